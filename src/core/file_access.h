@@ -1,0 +1,34 @@
+// Byte-level access to the program's two files: no buffering, every read and write one system
+// call at the position kept for the file, failures as numbered errors (raiseError).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/program.h"
+
+namespace kitvu {
+
+// The full path used for the "already open" checks, "." and ".." resolved. Raises 64 for
+// illegal characters, paths above the root or longer than 129 characters, 68 for a drive.
+// `isPattern` is set when the name holds "?" or "*".
+std::string completePath(Program& p, std::string_view name, bool* isPattern = nullptr);
+
+void openBinary(Program& p, std::string_view name, std::int16_t fileNumber);
+// Positions count from 1.
+void seekTo(Program& p, std::int16_t fileNumber, std::int32_t position);
+// Short reads fill the rest of the destination with 0x00 and never fail.
+void readBytes(Program& p, std::int16_t fileNumber, std::uint8_t* destination, std::int16_t count);
+void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
+                std::int16_t count);
+void deleteFile(Program& p, std::string_view name);
+void closeFile(Program& p, std::int16_t fileNumber);
+void closeAllFiles(Program& p);
+
+// Conveniences for the common shapes: one byte, or a 16-bit word (first byte low).
+std::uint8_t readByte(Program& p, std::int16_t fileNumber);
+std::int16_t readWord(Program& p, std::int16_t fileNumber);
+void writeByte(Program& p, std::int16_t fileNumber, std::uint8_t value);
+
+}  // namespace kitvu

@@ -1,0 +1,55 @@
+// The context that every operation of the program takes: the shared state, the screen, the
+// open files and the host. No globals: a test builds a Program on a fake host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/file_table.h"
+#include "core/program_error.h"
+#include "core/program_state.h"
+#include "display/display_surface.h"
+#include "platform/host.h"
+
+namespace kitvu {
+
+struct Program {
+    explicit Program(Host& h) : host(h) {
+        screen.setBell([this] { host.bell.beep(); });
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    ProgramState state;
+    DisplaySurface screen;
+    FileTable files;
+    Host& host;
+
+    std::int16_t currentError = 0;  // 0 while no error has been reported
+    std::int16_t currentStep = 0;   // see core/steps.h
+    bool screenChanged = false;     // the mode set ran, so the end restores the display
+    bool presenterStarted = false;
+    std::uint64_t presentedRevision = ~std::uint64_t{0};
+    // The report as drawn on the surface, written to standard error once the display is back.
+    std::string consoleEcho;
+};
+
+// Sets the current step for the life of a scope, for the location suffix of a report.
+class StepScope {
+  public:
+    StepScope(Program& p, std::int16_t step) : p_(p), saved_(p.currentStep) {
+        p.currentStep = step;
+    }
+    ~StepScope() { p_.currentStep = saved_; }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+  private:
+    Program& p_;
+    std::int16_t saved_;
+};
+
+// Shows the surface when it changed since it was last shown.
+void presentIfChanged(Program& p);
+
+}  // namespace kitvu

@@ -1,0 +1,16 @@
+// Where the glyphs lie in the font file: two faces of 4,418 records of 32 bytes, no header.
+#pragma once
+
+#include <cstdint>
+
+#include "core/program.h"
+
+namespace kitvu {
+
+// The glyph number of a GB2312 byte pair; no range is tested.
+GlyphNumber glyphFromCode(int lead, int trail);
+
+// 1-based position of row r (1..16) of glyph n in the current face (faceOffset).
+std::int32_t glyphPosition(const Program& p, GlyphNumber n, std::int16_t row);
+
+}  // namespace kitvu

@@ -1,0 +1,4 @@
+#include "font/title_list.h"
+namespace kitvu {
+void loadTitleList(Program&) {}
+}  // namespace kitvu

@@ -1,0 +1,52 @@
+#include "input/key_wait.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors.h"
+
+namespace kitvu {
+
+std::string pollKey(Program& p) {
+    std::string key = p.host.keyboard.pollKey();
+    if (key.empty() && p.host.keyboard.inputEnded()) {
+        endProgram(p);
+    }
+    return key;
+}
+
+std::string KeyWait(Program& p, std::int16_t x, std::int16_t y, std::int16_t dx, std::int16_t dy) {
+    std::int16_t blinkState = 0;
+    float blinkReference = 0.0f;
+    for (;;) {
+        // The difference of the two single-precision readings is formed at full precision.
+        const float now = p.host.clock.clockSeconds();
+        if (std::fabs(static_cast<double>(now) - static_cast<double>(blinkReference)) >
+            static_cast<double>(blinkInterval)) {
+            blinkReference = p.host.clock.clockSeconds();
+            blinkState = static_cast<std::int16_t>(1 - blinkState);
+            p.screen.drawBox(x, y, dx, dy, blinkState);
+        }
+        std::string key = pollKey(p);
+        if (!key.empty()) {
+            return key;
+        }
+        // Nothing to do until the next toggle is due or a key comes: show the screen and sleep
+        // instead of spinning. The passes themselves stay as they are, clock test first.
+        presentIfChanged(p);
+        const double dueIn = static_cast<double>(blinkReference) +
+                             static_cast<double>(blinkInterval) -
+                             static_cast<double>(p.host.clock.clockSeconds());
+        p.host.keyboard.waitForInput(std::clamp(dueIn + 0.005, 0.005, 0.31));
+    }
+}
+
+void beep(Program& p) {
+    p.host.bell.beep();
+}
+
+std::int16_t keyCode(const std::string& key) {
+    return key.empty() ? 0 : static_cast<std::int16_t>(static_cast<unsigned char>(key[0]));
+}
+
+}  // namespace kitvu

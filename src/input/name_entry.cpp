@@ -1,0 +1,4 @@
+#include "input/name_entry.h"
+namespace kitvu {
+void runNameEntry(Program&) {}
+}  // namespace kitvu

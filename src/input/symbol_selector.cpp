@@ -1,0 +1,4 @@
+#include "input/symbol_selector.h"
+namespace kitvu {
+void runSymbolSelector(Program&) {}
+}  // namespace kitvu

@@ -1,0 +1,5 @@
+#include "output/text_art_writer.h"
+namespace kitvu {
+void saveOutput(Program&) {}
+void writeTextArt(Program&) {}
+}  // namespace kitvu

@@ -1,0 +1,36 @@
+// The handful of system calls behind file access, so that tests can inject faults. Every
+// call returns a non-negative result on success and minus an errno value (<cerrno>) on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kitvu {
+
+enum class OpenAccess { readWrite, writeOnly, readOnly };
+
+struct FileStatus {
+    bool isDirectory = false;
+    bool writable = false;  // any write permission bit is set
+};
+
+class SystemFiles {
+  public:
+    virtual ~SystemFiles() = default;
+
+    // Opens an existing file; never creates one. Returns a handle >= 0.
+    virtual int open(const std::string& path, OpenAccess access) = 0;
+    // Creates a new empty file with ordinary permissions, failing if it exists.
+    virtual int create(const std::string& path) = 0;
+    virtual long long readAt(int handle, void* buffer, std::size_t count, std::int64_t offset) = 0;
+    virtual long long writeAt(int handle, const void* buffer, std::size_t count,
+                              std::int64_t offset) = 0;
+    virtual int unlink(const std::string& path) = 0;
+    virtual int status(const std::string& path, FileStatus& out) = 0;
+    virtual int close(int handle) = 0;
+    // The absolute current directory, without a trailing slash (except "/").
+    virtual std::string currentDirectory() = 0;
+};
+
+}  // namespace kitvu
