@@ -1,9 +1,89 @@
 #include "app/run_command_line.h"
 
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/display_setup.h"
+#include "app/png_file.h"
+#include "core/driver.h"
+#include "core/program.h"
+#include "platform/posix_console.h"
+#include "platform/posix_system_files.h"
+#include "platform/real_clock.h"
+#include "platform/script_keyboard.h"
+#include "platform/stream_keyboard.h"
+
 namespace kitvu {
 
-int runCommandLine(int, char**) {
-    return 0;
+namespace {
+
+constexpr const char* versionText = "kitvu " KITVU_VERSION "\n";
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    if (!parsed.error.empty()) {
+        std::cerr << "kitvu: " << parsed.error << "\nTry 'kitvu --help' for more information.\n";
+        return 2;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << versionText;
+        return 0;
+    }
+
+    PosixConsole console;
+    RealClock clock;
+    PosixSystemFiles files;
+    DisplaySetup display = setUpDisplay(options, console);
+
+    // Where the keys come from, first match wins: the script, redirected standard input, the
+    // window or terminal that shows the screen, else standard input as it is.
+    std::unique_ptr<Keyboard> ownKeyboard;
+    Keyboard* keyboard = display.keyboard;
+    if (options.keys) {
+        ownKeyboard = std::make_unique<ScriptKeyboard>(*options.keys);
+        keyboard = ownKeyboard.get();
+    } else if (console.inputRedirected() || keyboard == nullptr) {
+        ownKeyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+        keyboard = ownKeyboard.get();
+    }
+
+    bool screenshotFailed = false;
+    Host host{*keyboard, clock, *display.bell, console, *display.presenter, files};
+    if (!options.screenshot.empty()) {
+        host.atEnd = [&](const DisplaySurface& surface) {
+            screenshotFailed = !writeScreenshotPng(options.screenshot, surface);
+        };
+    }
+
+    int exitCode = 0;
+    try {
+        Program program(host);
+        exitCode = runProgram(program);
+    } catch (const std::exception& failure) {
+        display.presenter->restore();
+        std::cerr << "kitvu: internal error: " << failure.what() << "\n";
+        return 70;
+    }
+    display.presenter->restore();
+    if (screenshotFailed) {
+        std::cerr << "kitvu: cannot write the screenshot " << options.screenshot << "\n";
+        return 1;
+    }
+    return exitCode;
 }
 
 }  // namespace kitvu

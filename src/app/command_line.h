@@ -1,0 +1,33 @@
+// The command line: with no arguments the program runs as it always did; the options only
+// choose the presenter, script the keys and take a screenshot at the end.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kitvu {
+
+enum class DisplayChoice { automatic, window, terminal, none };
+enum class TerminalChoice { automatic, kitty, sixel, cells };
+
+struct Options {
+    DisplayChoice display = DisplayChoice::automatic;
+    TerminalChoice terminal = TerminalChoice::automatic;
+    std::optional<std::vector<std::string>> keys;  // from --keys
+    std::string screenshot;                        // empty: none
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedCommandLine {
+    Options options;
+    std::string error;  // a usage error, empty when the line is good
+};
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help.
+std::string usageText();
+
+}  // namespace kitvu

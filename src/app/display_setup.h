@@ -1,0 +1,25 @@
+// Chooses and builds the presenter, and with it the keyboard and bell that belong to it.
+#pragma once
+
+#include <memory>
+
+#include "app/command_line.h"
+#include "platform/bell.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/presenter.h"
+
+namespace kitvu {
+
+struct DisplaySetup {
+    std::shared_ptr<Presenter> presenter;
+    Keyboard* keyboard = nullptr;  // null when the presenter brings no keys (none)
+    Bell* bell = nullptr;
+    std::shared_ptr<void> owner;  // keeps whatever the pointers point into alive
+};
+
+// With no choice: a window when a graphical display is reachable, else the terminal when there
+// is one, else none. A chosen presenter that cannot start fails later, at the mode set.
+DisplaySetup setUpDisplay(const Options& options, Console& console);
+
+}  // namespace kitvu
