@@ -1,0 +1,323 @@
+// Builds kitvu.fnt: two faces of 4,418 glyphs of 16 x 16 pixels in GB2312 order (symbol rows
+// 0xA1..0xA7, then the level-one hanzi rows 0xB0..0xD7, 94 positions each), the first in
+// simplified forms, the second with every hanzi replaced by its traditional form, followed by
+// a GB2312 title ended by 0x00. The glyphs come from GNU Unifont, the code conversion from
+// glibc's iconv, the traditional forms from OpenCC. Any missing data is an error: the tool
+// never writes a font with blank glyphs in place of data it could not read.
+#include <iconv.h>
+#include <opencc.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int recordBytes = 32;
+constexpr int rowCells = 94;
+constexpr int faceRecords = 47 * rowCells;
+constexpr long faceBytes = static_cast<long>(faceRecords) * recordBytes;
+
+// "汉字图案制作", chosen so that every glyph lies in the level-one rows the font carries.
+constexpr char title[] = "\xBA\xBA\xD7\xD6\xCD\xBC\xB0\xB8\xD6\xC6\xD7\xF7";
+
+using Record = std::array<std::uint8_t, recordBytes>;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// An 8-pixel glyph is centred in the 16-pixel record, so half-width symbols do not hug the
+// left edge of their cell.
+std::optional<Record> parseGlyph(const std::string& hex) {
+    if (hex.size() != 32 && hex.size() != 64) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int hi = hexDigit(hex[i]);
+        const int lo = hexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+    }
+    Record record{};
+    for (int row = 0; row < 16; ++row) {
+        if (bytes.size() == 32) {
+            record[2 * row] = bytes[2 * row];
+            record[2 * row + 1] = bytes[2 * row + 1];
+        } else {
+            record[2 * row] = static_cast<std::uint8_t>(bytes[row] >> 4);
+            record[2 * row + 1] = static_cast<std::uint8_t>(bytes[row] << 4);
+        }
+    }
+    return record;
+}
+
+std::unordered_map<char32_t, Record> readUnifont(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        throw Failure(path + ": cannot open the Unifont hex file");
+    }
+    std::unordered_map<char32_t, Record> glyphs;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty()) {
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        std::optional<Record> glyph;
+        char32_t code = 0;
+        if (colon != std::string::npos && colon > 0 && colon <= 6) {
+            try {
+                code = static_cast<char32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
+                glyph = parseGlyph(line.substr(colon + 1));
+            } catch (const std::exception&) {
+                glyph.reset();
+            }
+        }
+        if (!glyph) {
+            throw Failure(path + ":" + std::to_string(lineNumber) + ": not a Unifont hex line");
+        }
+        glyphs[code] = *glyph;
+    }
+    if (glyphs.empty()) {
+        throw Failure(path + ": no glyphs in the Unifont hex file");
+    }
+    return glyphs;
+}
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Decodes text that must be exactly one code point; anything else gives nothing.
+std::optional<char32_t> singleCodePoint(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto lead = static_cast<std::uint8_t>(text[0]);
+    std::size_t length = 1;
+    char32_t c = lead;
+    if (lead >= 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+    } else if (lead >= 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if (lead >= 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0x80) {
+        return std::nullopt;
+    }
+    if (text.size() != length) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        c = (c << 6) | (static_cast<std::uint8_t>(text[i]) & 0x3F);
+    }
+    return c;
+}
+
+class Gb2312Decoder {
+  public:
+    Gb2312Decoder() : cd_(iconv_open("UTF-32LE", "EUC-CN")) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            throw Failure("iconv has no EUC-CN (GB2312) converter");
+        }
+    }
+    ~Gb2312Decoder() { iconv_close(cd_); }
+    Gb2312Decoder(const Gb2312Decoder&) = delete;
+    Gb2312Decoder& operator=(const Gb2312Decoder&) = delete;
+
+    // Nothing for a position that GB2312 leaves empty.
+    std::optional<char32_t> decode(int lead, int trail) {
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        unsigned char out[8] = {};
+        char* inPtr = in;
+        char* outPtr = reinterpret_cast<char*>(out);
+        std::size_t inLeft = sizeof in;
+        std::size_t outLeft = sizeof out;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        const std::size_t done = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+        if (done == static_cast<std::size_t>(-1) || inLeft != 0 || outLeft != 4) {
+            return std::nullopt;
+        }
+        return static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24));
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+class TraditionalForms {
+  public:
+    explicit TraditionalForms(const std::string& config) {
+        if (!std::filesystem::is_regular_file(config)) {
+            throw Failure(config + ": OpenCC configuration not found");
+        }
+        cc_ = opencc_open(config.c_str());
+        if (cc_ == reinterpret_cast<opencc_t>(-1)) {
+            throw Failure(config + ": OpenCC cannot load it: " + opencc_error());
+        }
+    }
+    ~TraditionalForms() { opencc_close(cc_); }
+    TraditionalForms(const TraditionalForms&) = delete;
+    TraditionalForms& operator=(const TraditionalForms&) = delete;
+
+    // Converting one character alone keeps the phrase tables out of it and leaves the first
+    // candidate of the character table; a character without a traditional form comes back as
+    // it went in.
+    char32_t of(char32_t simplified) {
+        const std::string in = utf8(simplified);
+        char* converted = opencc_convert_utf8(cc_, in.c_str(), in.size());
+        if (converted == nullptr) {
+            throw Failure("OpenCC failed on U+" + hex(simplified) + ": " + opencc_error());
+        }
+        const std::string out = converted;
+        opencc_convert_utf8_free(converted);
+        const std::optional<char32_t> c = singleCodePoint(out);
+        if (!c) {
+            throw Failure("OpenCC turned U+" + hex(simplified) + " into \"" + out +
+                          "\", not one character");
+        }
+        return *c;
+    }
+
+    static std::string hex(char32_t c) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(c));
+        return text;
+    }
+
+  private:
+    opencc_t cc_;
+};
+
+std::vector<int> leadBytes() {
+    std::vector<int> leads;
+    for (int lead = 0xA1; lead <= 0xA7; ++lead) {
+        leads.push_back(lead);
+    }
+    for (int lead = 0xB0; lead <= 0xD7; ++lead) {
+        leads.push_back(lead);
+    }
+    return leads;
+}
+
+void writeFont(const std::string& unifontPath, const std::string& openccConfig,
+               const std::string& outPath) {
+    const auto glyphs = readUnifont(unifontPath);
+    Gb2312Decoder gb2312;
+    TraditionalForms traditional(openccConfig);
+
+    std::vector<std::uint8_t> font(2 * faceBytes, 0);
+    int record = 0;
+    int drawn = 0;
+    int changed = 0;
+    for (const int lead : leadBytes()) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail, ++record) {
+            const std::optional<char32_t> simplified = gb2312.decode(lead, trail);
+            if (!simplified) {
+                continue;
+            }
+            const char32_t traditionalForm =
+                lead >= 0xB0 ? traditional.of(*simplified) : *simplified;
+            const char32_t faces[2] = {*simplified, traditionalForm};
+            for (int face = 0; face < 2; ++face) {
+                const auto glyph = glyphs.find(faces[face]);
+                if (glyph == glyphs.end()) {
+                    throw Failure(unifontPath + ": no glyph for U+" +
+                                  TraditionalForms::hex(faces[face]));
+                }
+                const long at = face * faceBytes + static_cast<long>(record) * recordBytes;
+                std::copy(glyph->second.begin(), glyph->second.end(), font.begin() + at);
+            }
+            ++drawn;
+            changed += traditionalForm != *simplified;
+        }
+    }
+
+    // Written aside and renamed, so that a failed run never leaves a half font behind that a
+    // later build would take as done.
+    const std::string partPath = outPath + ".part";
+    {
+        std::ofstream out(partPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(font.data()),
+                  static_cast<std::streamsize>(font.size()));
+        out.write(title, sizeof title);  // with its ending 0x00
+        out.close();
+        if (!out) {
+            std::remove(partPath.c_str());
+            throw Failure(outPath + ": cannot write the font file");
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(partPath, outPath, error);
+    if (error) {
+        std::remove(partPath.c_str());
+        throw Failure(outPath + ": " + error.message());
+    }
+    std::cout << outPath << ": " << drawn << " of " << faceRecords << " positions drawn, "
+              << changed << " in traditional form\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: mkfont UNIFONT.hex OPENCC-s2t.json OUT.fnt\n";
+        return 2;
+    }
+    try {
+        writeFont(argv[1], argv[2], argv[3]);
+    } catch (const std::exception& failure) {
+        std::cerr << "mkfont: " << failure.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
