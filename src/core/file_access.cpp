@@ -1,29 +1,444 @@
 #include "core/file_access.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+
 namespace kitvu {
-std::string completePath(Program&, std::string_view name, bool*) {
-    return std::string(name);
+
+namespace {
+
+constexpr std::size_t longestPath = 129;
+constexpr std::int16_t lowestFileNumber = 1;
+constexpr std::int16_t highestFileNumber = 255;
+constexpr std::int64_t lastPosition = std::numeric_limits<std::int32_t>::max();
+
+namespace error {
+constexpr std::int16_t badFileNameOrNumber = 52;
+constexpr std::int16_t fileNotFound = 53;
+constexpr std::int16_t fileAlreadyOpen = 55;
+constexpr std::int16_t deviceIoError = 57;
+constexpr std::int16_t diskFull = 61;
+constexpr std::int16_t badRecordNumber = 63;
+constexpr std::int16_t badFileName = 64;
+constexpr std::int16_t tooManyFiles = 67;
+constexpr std::int16_t deviceUnavailable = 68;
+constexpr std::int16_t permissionDenied = 70;
+constexpr std::int16_t diskNotReady = 71;
+constexpr std::int16_t diskMediaError = 72;
+constexpr std::int16_t pathFileAccessError = 75;
+constexpr std::int16_t pathNotFound = 76;
+}  // namespace error
+
+// What was being done when the system refused: the same errno means different things
+// when creating a file and when writing to one.
+enum class Doing { lookUp, open, create, read, write, remove };
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return "/";
+    }
+    return path.substr(0, slash);
 }
-void openBinary(Program&, std::string_view, std::int16_t) {}
-void seekTo(Program&, std::int16_t, std::int32_t) {}
-void readBytes(Program&, std::int16_t, std::uint8_t* d, std::int16_t c) {
-    for (int i = 0; i < c; ++i)
-        d[i] = 0;
+
+// A missing file and a missing folder on its path both come back as ENOENT; the parent
+// folder tells them apart.
+bool folderMissing(Program& p, const std::string& path) {
+    FileStatus parent;
+    return p.host.files.status(parentOf(path), parent) < 0 || !parent.isDirectory;
 }
-void writeBytes(Program&, std::int16_t, const std::uint8_t*, std::int16_t) {}
-void deleteFile(Program&, std::string_view) {}
-void closeFile(Program&, std::int16_t) {}
-void closeAllFiles(Program&) {}
-std::uint8_t readByte(Program& p, std::int16_t n) {
-    std::uint8_t b = 0;
-    readBytes(p, n, &b, 1);
-    return b;
+
+// A folder without write bits is this platform's write-protected disk: nothing is created in
+// it or deleted from it, even by root, whom the system itself would let through.
+bool folderWriteProtected(Program& p, const std::string& path) {
+    FileStatus parent;
+    return p.host.files.status(parentOf(path), parent) == 0 && !parent.writable;
 }
-std::int16_t readWord(Program& p, std::int16_t n) {
-    std::uint8_t b[2];
-    readBytes(p, n, b, 2);
-    return static_cast<std::int16_t>(b[0] | (b[1] << 8));
+
+std::int16_t errorNumberFor(Program& p, int systemError, const std::string& path, Doing doing) {
+    switch (-systemError) {
+        case ENOENT:
+            return folderMissing(p, path) ? error::pathNotFound : error::fileNotFound;
+        case ENOTDIR:
+        case ELOOP:
+            return error::pathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EBADF:
+            return error::pathFileAccessError;
+        case EROFS:
+        case EBUSY:
+        case ETXTBSY:
+        case EAGAIN:
+            return error::permissionDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return doing == Doing::write ? error::diskFull : error::tooManyFiles;
+        case EMFILE:
+        case ENFILE:
+            return error::tooManyFiles;
+        case ENAMETOOLONG:
+            return error::badFileName;
+        case ENXIO:
+        case ENODEV:
+            return error::deviceUnavailable;
+        case ENOMEDIUM:
+            return error::diskNotReady;
+        case EMEDIUMTYPE:
+            return error::diskMediaError;
+        default:
+            return error::deviceIoError;
+    }
 }
-void writeByte(Program& p, std::int16_t n, std::uint8_t v) {
-    writeBytes(p, n, &v, 1);
+
+[[noreturn]] void raiseSystemError(Program& p, int systemError, const std::string& path,
+                                   Doing doing) {
+    raiseError(p, errorNumberFor(p, systemError, path, doing));
 }
+
+bool isRefusal(int result) {
+    return result == -EACCES || result == -EPERM;
+}
+
+bool isDeviceName(std::string_view name) {
+    static constexpr std::string_view devices[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
+                                                   "LPT1", "LPT2", "LPT3", "PIPE"};
+    if (name.size() < 5 || name[4] != ':') {
+        return false;
+    }
+    for (std::string_view device : devices) {
+        bool same = true;
+        for (std::size_t i = 0; i < 4 && same; ++i) {
+            char c = name[i];
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+            same = c == device[i];
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isIllegalCharacter(unsigned char c) {
+    return c < 0x20 || std::strchr("\"+,:;<=>[]|", c) != nullptr;
+}
+
+bool validNumber(std::int16_t fileNumber) {
+    return fileNumber >= lowestFileNumber && fileNumber <= highestFileNumber;
+}
+
+// The open file of a number, for the operations that need one; 52 for any other number.
+OpenFile& openFileOf(Program& p, std::int16_t fileNumber) {
+    if (!validNumber(fileNumber)) {
+        raiseError(p, error::badFileNameOrNumber);
+    }
+    auto found = p.files.find(fileNumber);
+    if (found == p.files.end()) {
+        raiseError(p, error::badFileNameOrNumber);
+    }
+    return found->second;
+}
+
+bool pathIsOpen(const Program& p, const std::string& path) {
+    for (const auto& [number, file] : p.files) {
+        if (file.path == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Creates the missing file and opens it again, as the system would open any existing file.
+int createAndOpen(Program& p, const std::string& path) {
+    SystemFiles& files = p.host.files;
+    if (folderMissing(p, path)) {
+        raiseError(p, error::pathNotFound);
+    }
+    if (folderWriteProtected(p, path)) {
+        raiseError(p, error::permissionDenied);
+    }
+    const int created = files.create(path);
+    if (created >= 0) {
+        files.close(created);
+    } else if (created != -EEXIST) {  // someone else made it meanwhile: just open it
+        raiseSystemError(p, created, path, Doing::create);
+    }
+    return files.open(path, OpenAccess::readWrite);
+}
+
+}  // namespace
+
+std::string completePath(Program& p, std::string_view name, bool* isPattern) {
+    std::string typed(name);
+    for (char& c : typed) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    // This platform has no drives, so a leading letter and colon always name a missing one;
+    // it is reported only after the name itself has passed every other check.
+    const bool namesDrive = typed.size() >= 2 && isLetter(typed[0]) && typed[1] == ':';
+    std::string_view rest(typed);
+    if (namesDrive) {
+        rest.remove_prefix(2);
+    }
+
+    std::string start;
+    if (rest.empty() || rest.front() != '/') {
+        start = p.host.files.currentDirectory();
+        if (start.empty()) {
+            raiseError(p, error::pathNotFound);
+        }
+    }
+    std::vector<std::string_view> parts;
+    bool aboveRoot = false;
+    auto addParts = [&](std::string_view text) {
+        while (!text.empty()) {
+            const std::size_t slash = text.find('/');
+            const std::string_view part = text.substr(0, slash);
+            text = slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
+            if (part.empty() || part == ".") {
+                continue;
+            }
+            if (part == "..") {
+                if (parts.empty()) {
+                    aboveRoot = true;
+                } else {
+                    parts.pop_back();
+                }
+                continue;
+            }
+            parts.push_back(part);
+        }
+    };
+    addParts(start);
+    addParts(rest);
+    if (aboveRoot) {
+        raiseError(p, error::badFileName);
+    }
+
+    bool pattern = false;
+    for (char c : rest) {
+        if (isIllegalCharacter(static_cast<unsigned char>(c))) {
+            raiseError(p, error::badFileName);
+        }
+        pattern = pattern || c == '?' || c == '*';
+    }
+
+    std::string path;
+    for (std::string_view part : parts) {
+        path += '/';
+        path += part;
+    }
+    if (path.empty()) {
+        path = "/";
+    }
+    if (path.size() > longestPath) {
+        raiseError(p, error::badFileName);
+    }
+    if (namesDrive) {
+        raiseError(p, error::deviceUnavailable);
+    }
+    if (isPattern != nullptr) {
+        *isPattern = pattern;
+    }
+    return path;
+}
+
+void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
+    if (name.empty() || !validNumber(fileNumber)) {
+        raiseError(p, error::badFileNameOrNumber);
+    }
+    if (isDeviceName(name)) {
+        raiseError(p, error::deviceUnavailable);
+    }
+    bool pattern = false;
+    const std::string path = completePath(p, name, &pattern);
+    if (pattern) {
+        raiseError(p, error::badFileName);
+    }
+    if (p.files.count(fileNumber) != 0 || pathIsOpen(p, path)) {
+        raiseError(p, error::fileAlreadyOpen);
+    }
+
+    SystemFiles& files = p.host.files;
+    FileStatus existing;
+    const int looked = files.status(path, existing);
+    if (looked < 0 && looked != -ENOENT) {
+        raiseSystemError(p, looked, path, Doing::lookUp);
+    }
+    if (looked == 0 && existing.isDirectory) {
+        raiseError(p, error::pathFileAccessError);
+    }
+
+    OpenAccess access = OpenAccess::readOnly;
+    int handle;
+    if (looked == 0 && !existing.writable) {
+        // The read-only attribute: asking for write access first would succeed for root.
+        handle = files.open(path, OpenAccess::readOnly);
+    } else {
+        access = OpenAccess::readWrite;
+        handle = files.open(path, access);
+        if (handle == -ENOENT) {
+            handle = createAndOpen(p, path);
+        }
+        if (isRefusal(handle)) {
+            access = OpenAccess::writeOnly;
+            handle = files.open(path, access);
+        }
+        if (isRefusal(handle)) {
+            access = OpenAccess::readOnly;
+            handle = files.open(path, access);
+        }
+    }
+    if (handle < 0) {
+        raiseSystemError(p, handle, path, Doing::open);
+    }
+    p.files[fileNumber] = OpenFile{fileNumber, handle, path, access, 0};
+}
+
+void seekTo(Program& p, std::int16_t fileNumber, std::int32_t position) {
+    OpenFile& file = openFileOf(p, fileNumber);
+    if (position <= 0) {
+        raiseError(p, error::badRecordNumber);
+    }
+    file.position = position - 1;
+}
+
+void readBytes(Program& p, std::int16_t fileNumber, std::uint8_t* destination, std::int16_t count) {
+    assert(count >= 0 && "a byte count is never negative");
+    OpenFile& file = openFileOf(p, fileNumber);
+    if (file.access == OpenAccess::writeOnly) {
+        // The system would answer EBADF; zeros would hide that the file cannot be read.
+        raiseError(p, error::pathFileAccessError);
+    }
+    // Reading stops where the position would leave its 32-bit range, as it stops at the end.
+    const std::int64_t room = lastPosition - file.position;
+    const std::size_t asked = static_cast<std::size_t>(std::min<std::int64_t>(count, room));
+    std::uint8_t buffer[2];
+    std::vector<std::uint8_t> large;
+    std::uint8_t* into = buffer;
+    if (asked > sizeof buffer) {
+        large.resize(asked);
+        into = large.data();
+    }
+    const long long got = p.host.files.readAt(file.handle, into, asked, file.position);
+    if (got < 0) {
+        raiseSystemError(p, static_cast<int>(got), file.path, Doing::read);
+    }
+    std::memcpy(destination, into, static_cast<std::size_t>(got));
+    std::memset(destination + got, 0, static_cast<std::size_t>(count - got));
+    file.position += static_cast<std::int32_t>(got);
+}
+
+void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
+                std::int16_t count) {
+    assert(count >= 0 && "a byte count is never negative");
+    OpenFile& file = openFileOf(p, fileNumber);
+    if (file.access == OpenAccess::readOnly) {
+        raiseError(p, error::pathFileAccessError);
+    }
+    auto fullDisk = [&] {
+        // The file cannot take the bytes: it is given up before the error is raised, and
+        // what was written before stays in it.
+        p.host.files.close(file.handle);
+        p.files.erase(fileNumber);
+        raiseError(p, error::diskFull);
+    };
+    if (file.position + static_cast<std::int64_t>(count) > lastPosition) {
+        fullDisk();
+    }
+    const long long put =
+        p.host.files.writeAt(file.handle, source, static_cast<std::size_t>(count), file.position);
+    if (put < 0 &&
+        errorNumberFor(p, static_cast<int>(put), file.path, Doing::write) != error::diskFull) {
+        raiseSystemError(p, static_cast<int>(put), file.path, Doing::write);
+    }
+    if (put < count) {
+        fullDisk();
+    }
+    file.position += count;
+}
+
+void deleteFile(Program& p, std::string_view name) {
+    if (name.empty()) {
+        raiseError(p, error::fileNotFound);
+    }
+    bool pattern = false;
+    const std::string path = completePath(p, name, &pattern);
+    if (pattern) {
+        raiseError(p, error::badFileName);
+    }
+    if (pathIsOpen(p, path)) {
+        raiseError(p, error::fileAlreadyOpen);
+    }
+    SystemFiles& files = p.host.files;
+    FileStatus existing;
+    const int looked = files.status(path, existing);
+    if (looked < 0) {
+        raiseSystemError(p, looked, path, Doing::lookUp);
+    }
+    if (existing.isDirectory || !existing.writable) {
+        // POSIX lets anyone with a writable folder delete a read-only file; this program keeps
+        // the read-only attribute's promise instead.
+        raiseError(p, error::pathFileAccessError);
+    }
+    if (folderWriteProtected(p, path)) {
+        raiseError(p, error::permissionDenied);
+    }
+    const int removed = files.unlink(path);
+    if (removed < 0) {
+        raiseSystemError(p, removed, path, Doing::remove);
+    }
+}
+
+void closeFile(Program& p, std::int16_t fileNumber) {
+    auto found = p.files.find(fileNumber);
+    if (found == p.files.end()) {
+        return;
+    }
+    // Nothing is held back in memory, so a failing close loses no byte and is not reported.
+    p.host.files.close(found->second.handle);
+    p.files.erase(found);
+}
+
+void closeAllFiles(Program& p) {
+    for (auto& [number, file] : p.files) {
+        p.host.files.close(file.handle);
+    }
+    p.files.clear();
+}
+
+std::uint8_t readByte(Program& p, std::int16_t fileNumber) {
+    std::uint8_t value = 0;
+    readBytes(p, fileNumber, &value, 1);
+    return value;
+}
+
+std::int16_t readWord(Program& p, std::int16_t fileNumber) {
+    std::uint8_t bytes[2] = {0, 0};
+    readBytes(p, fileNumber, bytes, 2);
+    return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void writeByte(Program& p, std::int16_t fileNumber, std::uint8_t value) {
+    writeBytes(p, fileNumber, &value, 1);
+}
+
 }  // namespace kitvu

@@ -1,0 +1,311 @@
+#include "core/file_access.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/fake_host.h"
+
+namespace kitvu::test {
+namespace {
+
+// The number of the error that `action` raises, or 0 when it raises none.
+int errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ProgramError& error) {
+        return error.number;
+    }
+    return 0;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string text;
+    for (int value : values) {
+        text.push_back(static_cast<char>(value));
+    }
+    return text;
+}
+
+std::vector<std::int16_t> openNumbers(const Program& p) {
+    std::vector<std::int16_t> numbers;
+    for (const auto& [number, file] : p.files) {
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
+void makeReadOnly(const std::string& path) {
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+}
+
+TEST(OpenBinary, MissingFileIsCreatedEmptyAndReadsAsZeros) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+
+    openBinary(p, "kitvu.fnt", 1);
+
+    EXPECT_TRUE(fileExists("kitvu.fnt"));
+    EXPECT_EQ(readFile("kitvu.fnt"), "");
+    EXPECT_EQ(readWord(p, 1), 0);
+    EXPECT_EQ(readByte(p, 1), 0);
+    const OpenFile& file = p.files.at(1);
+    EXPECT_EQ(file.path, folder.path() + "/kitvu.fnt");
+    EXPECT_EQ(file.access, OpenAccess::readWrite);
+    EXPECT_EQ(file.position, 0);
+}
+
+TEST(OpenBinary, ExistingFileKeepsItsBytesAndWritesOverwriteFromThePosition) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    writeFile("OUT.TXT", "abcdef");
+
+    openBinary(p, "OUT.TXT", 2);
+    seekTo(p, 2, 3);
+    writeByte(p, 2, 'X');
+    seekTo(p, 2, 6);
+    const std::uint8_t pair[2] = {'Y', 'Z'};
+    writeBytes(p, 2, pair, 2);
+
+    // Nothing is buffered: the bytes are in the file before it is closed.
+    EXPECT_EQ(readFile("OUT.TXT"), "abXdeYZ");
+    EXPECT_EQ(p.files.at(2).position, 7);
+}
+
+TEST(ReadBytes, WordTakesTheFirstByteLowAndAdvancesTwo) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    writeFile("f", bytes({0x34, 0x12, 0xFE, 0xFF}));
+    openBinary(p, "f", 1);
+
+    EXPECT_EQ(readWord(p, 1), 0x1234);
+    EXPECT_EQ(readWord(p, 1), -2);
+    EXPECT_EQ(p.files.at(1).position, 4);
+}
+
+TEST(ReadBytes, WithOneByteLeftStoresItThenZerosAndStopsAtTheEnd) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    writeFile("f", "abc");
+    openBinary(p, "f", 1);
+    seekTo(p, 1, 3);
+
+    std::uint8_t word[2] = {0xAA, 0xAA};
+    readBytes(p, 1, word, 2);
+    EXPECT_EQ(word[0], 'c');
+    EXPECT_EQ(word[1], 0);
+    EXPECT_EQ(p.files.at(1).position, 3);
+
+    word[0] = word[1] = 0xAA;
+    readBytes(p, 1, word, 2);
+    EXPECT_EQ(word[0], 0);
+    EXPECT_EQ(word[1], 0);
+    EXPECT_EQ(p.files.at(1).position, 3);
+}
+
+TEST(ReadBytes, FarBeyondTheEndGivesZerosAndRaisesNothing) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    writeFile("f", "abc");
+    openBinary(p, "f", 1);
+
+    for (std::int32_t position : {4, 1000000, 2147483647}) {
+        SCOPED_TRACE(position);
+        seekTo(p, 1, position);
+        EXPECT_EQ(readWord(p, 1), 0);
+        EXPECT_EQ(p.files.at(1).position, position - 1);
+    }
+}
+
+TEST(SeekTo, PositionOneIsTheFirstByteAndZeroOrBelowIsABadRecord) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    writeFile("f", "abc");
+    openBinary(p, "f", 1);
+    seekTo(p, 1, 3);
+
+    EXPECT_EQ(errorOf([&] { seekTo(p, 1, 0); }), 63);
+    EXPECT_EQ(errorOf([&] { seekTo(p, 1, -5); }), 63);
+    EXPECT_EQ(p.files.at(1).position, 2);
+
+    seekTo(p, 1, 1);
+    EXPECT_EQ(readByte(p, 1), 'a');
+}
+
+TEST(WriteBytes, BeyondTheEndExtendsTheFileWithAGap) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    openBinary(p, "OUT.TXT", 2);
+    seekTo(p, 2, 4);
+    writeByte(p, 2, 'x');
+
+    EXPECT_EQ(readFile("OUT.TXT"), bytes({0, 0, 0, 'x'}));
+}
+
+TEST(FileNumbers, OutsideTheRangeOrNotOpenAreBadNumbers) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    openBinary(p, "f", 1);
+    std::uint8_t byte = 0;
+
+    for (std::int16_t number : {0, -1, 256, 3}) {
+        SCOPED_TRACE(number);
+        if (number != 3) {
+            EXPECT_EQ(errorOf([&] { openBinary(p, "g", number); }), 52);
+        }
+        EXPECT_EQ(errorOf([&] { seekTo(p, number, 1); }), 52);
+        EXPECT_EQ(errorOf([&] { readBytes(p, number, &byte, 1); }), 52);
+        EXPECT_EQ(errorOf([&] { writeBytes(p, number, &byte, 1); }), 52);
+    }
+    EXPECT_FALSE(fileExists("g"));
+    openBinary(p, "g", 255);
+    EXPECT_EQ(openNumbers(p), (std::vector<std::int16_t>{1, 255}));
+}
+
+TEST(OpenBinary, NumberInUseOrPathOpenUnderAnyNumberIsAlreadyOpen) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    openBinary(p, "kitvu.fnt", 1);
+
+    EXPECT_EQ(errorOf([&] { openBinary(p, "other", 1); }), 55);
+    EXPECT_FALSE(fileExists("other"));
+    for (const char* name : {"kitvu.fnt", "./kitvu.fnt", "sub/../kitvu.fnt", ".\\kitvu.fnt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(errorOf([&] { openBinary(p, name, 2); }), 55);
+    }
+    EXPECT_EQ(errorOf([&] { openBinary(p, folder.path() + "/kitvu.fnt", 2); }), 55);
+    EXPECT_EQ(openNumbers(p), std::vector<std::int16_t>{1});
+}
+
+TEST(OpenBinary, CaseIsKeptAsTyped) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    openBinary(p, "Temp.Txt", 2);
+
+    EXPECT_TRUE(fileExists("Temp.Txt"));
+    EXPECT_FALSE(fileExists("TEMP.TXT"));
+    openBinary(p, "TEMP.TXT", 3);  // another file on this file system
+    EXPECT_EQ(p.files.size(), 2u);
+}
+
+TEST(OpenBinary, RefusesEmptyNamesDevicesPatternsAndFolders) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    ::mkdir("sub", 0755);
+
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {"", 52},         {"LPT1:", 68},   {"lpt1:x", 68}, {"Com2:", 68}, {"KYBD:", 68},
+        {"SCRN:", 68},    {"cons:", 68},   {"PIPE:", 68},  {"LPT3:", 68}, {"LPT4:", 64},
+        {"A?.TXT", 64},   {"*.TXT", 64},   {"sub", 75},    {"sub/", 75},  {".", 75},
+        {"no/f.TXT", 76}, {"C:f.TXT", 68}, {"a|b", 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { openBinary(p, c.name, 2); }), c.error);
+        EXPECT_TRUE(p.files.empty());
+    }
+    EXPECT_FALSE(fileExists("LPT1:"));
+    EXPECT_FALSE(fileExists("no"));
+}
+
+TEST(OpenBinary, ReadOnlyFileOpensForReadingAndTheFirstWriteIsRefused) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    writeFile("OLD.TXT", "abc");
+    makeReadOnly("OLD.TXT");
+
+    // The tests may run as root, who could open it for writing: the attribute still holds.
+    openBinary(p, "OLD.TXT", 2);
+    EXPECT_EQ(p.files.at(2).access, OpenAccess::readOnly);
+    EXPECT_EQ(readByte(p, 2), 'a');
+    EXPECT_EQ(errorOf([&] { writeByte(p, 2, 'x'); }), 75);
+    EXPECT_EQ(p.files.at(2).position, 1);
+    EXPECT_EQ(readFile("OLD.TXT"), "abc");
+}
+
+TEST(DeleteFile, RemovesExactlyTheNamedFile) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    writeFile("AB.TXT", "x");
+    writeFile("AC.TXT", "x");
+
+    deleteFile(p, "AB.TXT");
+    EXPECT_FALSE(fileExists("AB.TXT"));
+    EXPECT_TRUE(fileExists("AC.TXT"));
+}
+
+TEST(DeleteFile, RefusesPatternsOpenFilesAndReadOnlyFiles) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    writeFile("AB.TXT", "x");
+    writeFile("AC.TXT", "x");
+    writeFile("RO.TXT", "x");
+    makeReadOnly("RO.TXT");
+    ::mkdir("sub", 0755);
+    openBinary(p, "kitvu.fnt", 1);
+
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {"A?.TXT", 64}, {"*", 64},        {"kitvu.fnt", 55}, {"./kitvu.fnt", 55},
+        {"RO.TXT", 75}, {"sub", 75},      {"none", 53},      {"", 53},
+        {"no/f", 76},   {"AB.TXT/x", 76}, {"LPT1:", 64},     {"Z:AB.TXT", 68},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { deleteFile(p, c.name); }), c.error);
+    }
+    for (const char* name : {"AB.TXT", "AC.TXT", "RO.TXT", "kitvu.fnt", "sub"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fileExists(name));
+    }
+    EXPECT_EQ(openNumbers(p), std::vector<std::int16_t>{1});
+}
+
+TEST(CloseFile, UnknownNumbersAndClosingTwiceDoNothing) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    openBinary(p, "a", 1);
+    openBinary(p, "b", 2);
+
+    closeFile(p, 7);
+    closeFile(p, -3);
+    closeFile(p, 2);
+    closeFile(p, 2);
+    EXPECT_EQ(openNumbers(p), std::vector<std::int16_t>{1});
+
+    // Once closed, the number and the path are free again.
+    openBinary(p, "b", 2);
+    closeAllFiles(p);
+    EXPECT_TRUE(p.files.empty());
+    closeAllFiles(p);
+    EXPECT_TRUE(p.files.empty());
+}
+
+}  // namespace
+}  // namespace kitvu::test
