@@ -61,9 +61,22 @@ class DisplaySurface {
     static const std::array<std::uint8_t, cellHeight>& glyphRows(std::uint8_t code);
 
   private:
+    // An inclusive range of pixel coordinates, wide enough for a corner plus any size.
+    struct Span {
+        long long from;
+        long long to;
+    };
+
     void lineEnd();
+    void writeOrdinary(std::uint8_t code);
     void paintCell(std::uint8_t code);
-    void setPixel(int x, int y, int colour);
+    // The helpers that set pixels say whether any pixel changed, for the revision.
+    bool setPixel(int x, int y, int colour);
+    static Span spanOf(int corner, int size);
+    bool fillClipped(Span across, Span down, int colour);
+    void scrollTextWindow();
+    void clearTextWindow();
+    void ringBell();
 
     std::array<std::uint8_t, width * height> pixels_{};
     std::array<int, rows * columns> cellCodes_{};
