@@ -1,4 +1,62 @@
 #include "input/name_entry.h"
+
+#include <limits>
+#include <string>
+
+#include "core/display_ops.h"
+#include "core/steps.h"
+#include "input/key_wait.h"
+
 namespace kitvu {
-void runNameEntry(Program&) {}
+
+namespace {
+
+constexpr std::int16_t boxX = 425;
+constexpr std::int16_t boxY = 380;
+constexpr std::int16_t boxWidth = 200;
+constexpr std::int16_t boxHeight = 21;
+
+bool endsEntry(std::int16_t code) {
+    return code == 32 || code == 27 || code == 13;
+}
+
+// From "." to "z": enough for drive letters, paths and extensions; no minus, no blanks.
+bool isAccepted(std::int16_t code) {
+    return code >= 46 && code <= 122;
+}
+
+}  // namespace
+
+void runNameEntry(Program& p) {
+    StepScope scope(p, step::nameEntry);
+    std::int16_t accepted = 0;
+    for (;;) {
+        const std::string key = KeyWait(p, boxX, boxY, boxWidth, boxHeight);
+        const std::int16_t code = keyCode(key);
+        p.screen.drawBox(boxX, boxY, boxWidth, boxHeight, 0);
+        if (endsEntry(code)) {
+            return;
+        }
+        if (!isAccepted(code)) {
+            beep(p);
+            continue;
+        }
+        // Saturate rather than wrap: a wrapped count would start a new name in mid-typing.
+        if (accepted < std::numeric_limits<std::int16_t>::max()) {
+            ++accepted;
+        }
+        if (accepted == 1) {
+            // The first character of a visit starts a new name over the width of "temp.txt".
+            p.state.outputName = key;
+            moveTextCursor(p, 25, 64);
+            p.screen.writeTextLine("        ");
+            moveTextCursor(p, 25, 64);
+            p.screen.writeText(key);
+        } else {
+            p.state.outputName += key;
+            p.screen.writeText(key);
+        }
+    }
+}
+
 }  // namespace kitvu
