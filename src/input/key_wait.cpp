@@ -7,6 +7,10 @@
 
 namespace kitvu {
 
+namespace {
+constexpr double secondsPerDay = 86400.0;
+}  // namespace
+
 std::string pollKey(Program& p) {
     std::string key = p.host.keyboard.pollKey();
     if (key.empty() && p.host.keyboard.inputEnded()) {
@@ -34,9 +38,11 @@ std::string KeyWait(Program& p, std::int16_t x, std::int16_t y, std::int16_t dx,
         // Nothing to do until the next toggle is due or a key comes: show the screen and sleep
         // instead of spinning. The passes themselves stay as they are, clock test first.
         presentIfChanged(p);
-        const double dueIn = static_cast<double>(blinkReference) +
-                             static_cast<double>(blinkInterval) -
-                             static_cast<double>(p.host.clock.clockSeconds());
+        // At midnight the clock falls to 0 and the box toggles at once, so wake up for that too.
+        const double reading = static_cast<double>(p.host.clock.clockSeconds());
+        const double dueIn = std::min(
+            static_cast<double>(blinkReference) + static_cast<double>(blinkInterval) - reading,
+            secondsPerDay - reading);
         p.host.keyboard.waitForInput(std::clamp(dueIn + 0.005, 0.005, 0.31));
     }
 }

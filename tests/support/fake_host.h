@@ -15,9 +15,10 @@ namespace kitvu::test {
 
 class FakeClock final : public Clock {
   public:
-    double now = 36000.0;  // 10:00 in the morning
+    double now = 36000.0;  // 10:00 in the morning; past 86,400 it is the next day
     float clockSeconds() override {
-        return static_cast<float>(std::floor(now * 100.0 + 1e-6) / 100.0);
+        const double hundredths = std::floor(std::fmod(now, 86400.0) * 100.0 + 1e-6);
+        return static_cast<float>(hundredths / 100.0);
     }
 };
 
