@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fake_host.h"
+#include "support/fault_injecting_files.h"
 
 namespace kitvu::test {
 namespace {
@@ -151,6 +152,19 @@ TEST(WriteBytes, BeyondTheEndExtendsTheFileWithAGap) {
     writeByte(p, 2, 'x');
 
     EXPECT_EQ(readFile("OUT.TXT"), bytes({0, 0, 0, 'x'}));
+}
+
+TEST(WriteBytes, PastTheLastPositionIsADiskFullThatClosesTheFile) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    openBinary(p, "OUT.TXT", 2);
+    seekTo(p, 2, 2147483647);
+    const std::uint8_t pair[2] = {'a', 'b'};
+
+    EXPECT_EQ(errorOf([&] { writeBytes(p, 2, pair, 2); }), 61);
+    EXPECT_TRUE(p.files.empty());
+    EXPECT_EQ(readFile("OUT.TXT"), "");
 }
 
 TEST(FileNumbers, OutsideTheRangeOrNotOpenAreBadNumbers) {
@@ -305,6 +319,114 @@ TEST(CloseFile, UnknownNumbersAndClosingTwiceDoNothing) {
     EXPECT_TRUE(p.files.empty());
     closeAllFiles(p);
     EXPECT_TRUE(p.files.empty());
+}
+
+TEST(CompletePath, NamesBecomeFullPathsOrErrors) {
+    struct Case {
+        std::string name;
+        std::string path;  // empty where the name raises `error`
+        int error = 0;
+        bool pattern = false;
+        std::string cwd = "/home/dos";
+    };
+    const std::string longest = "/" + std::string(128, 'x');
+    const Case cases[] = {
+        {"TEMP.TXT", "/home/dos/TEMP.TXT"},
+        {"Mixed.Case.name", "/home/dos/Mixed.Case.name"},
+        {"", "/home/dos"},
+        {".", "/home/dos"},
+        {"./a/./b", "/home/dos/a/b"},
+        {"a//b/", "/home/dos/a/b"},
+        {"../a", "/home/a"},
+        {"../../a", "/a"},
+        {"../..", "/"},
+        {"../../../a", "", 64},
+        {"a/../../../..", "", 64},
+        {"/", "/"},
+        {"/..", "", 64},
+        {"/etc/./x/../y", "/etc/y"},
+        {"sub\\f.txt", "/home/dos/sub/f.txt"},
+        {"\\abs\\..\\f", "/f"},
+        {"f", "/f", 0, false, "/"},
+        {"\x82\xA0.txt", "/home/dos/\x82\xA0.txt"},
+        {"A?.TXT", "/home/dos/A?.TXT", 0, true},
+        {"*.*", "/home/dos/*.*", 0, true},
+        // Characters a name may not hold.
+        {"a\x01", "", 64},
+        {"a\x1F", "", 64},
+        {"a\"b", "", 64},
+        {"a+b", "", 64},
+        {"a,b", "", 64},
+        {"ab:c", "", 64},
+        {"a;b", "", 64},
+        {"a<b", "", 64},
+        {"a=b", "", 64},
+        {"a>b", "", 64},
+        {"a[b", "", 64},
+        {"a]b", "", 64},
+        {"a|b", "", 64},
+        {"f", "/a+b/f", 0, false, "/a+b"},  // the current directory is the system's own
+        // A leading drive letter names no drive here, once the rest of the name is good.
+        {"C:f", "", 68},
+        {"c:\\f", "", 68},
+        {"C:", "", 68},
+        {"C::f", "", 64},
+        {"1:f", "", 64},
+        {"C:a|b", "", 64},
+        {"C:" + std::string(200, 'x'), "", 64},
+        // The full path counts, after "." and ".." are resolved.
+        {longest, longest},
+        {longest + "x", "", 64},
+        {std::string(120, 'x'), "", 64},
+        {std::string(119, 'x'), "/home/dos/" + std::string(119, 'x')},
+        {"/" + std::string(300, 'x') + "/../f", "/f"},
+        {"f", "", 64, false, "/" + std::string(128, 'x')},
+        {"f", "", 76, false, ""},  // the current directory was removed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("name \"" + c.name + "\" in " + c.cwd);
+        FaultyMachine machine;
+        machine.files.currentDirectoryAnswer = c.cwd;
+        std::string path;
+        bool pattern = !c.pattern;
+        EXPECT_EQ(errorOf([&] { path = completePath(machine.program, c.name, &pattern); }),
+                  c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(path, c.path);
+            EXPECT_EQ(pattern, c.pattern);
+        }
+    }
+}
+
+TEST(CompletePath, OpensNothing) {
+    TemporaryFolder folder;
+    FaultyMachine machine;
+    EXPECT_EQ(completePath(machine.program, "kitvu.fnt"), folder.path() + "/kitvu.fnt");
+    EXPECT_FALSE(fileExists("kitvu.fnt"));
+    EXPECT_EQ(machine.files.calls(FileCall::open) + machine.files.calls(FileCall::create) +
+                  machine.files.calls(FileCall::status),
+              0);
+}
+
+TEST(ReadOnlyFolder, NoFileIsCreatedInItOrDeletedFromIt) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    Program& p = machine.program;
+    ASSERT_EQ(::mkdir("ro", 0755), 0);
+    writeFile("ro/OLD.TXT", "abc");
+    ASSERT_EQ(::chmod("ro", 0555), 0);
+
+    // As on a write-protected disk, also for root, whom the system would let through.
+    EXPECT_EQ(errorOf([&] { openBinary(p, "ro/kitvu.fnt", 1); }), 70);
+    EXPECT_FALSE(fileExists("ro/kitvu.fnt"));
+    EXPECT_EQ(errorOf([&] { deleteFile(p, "ro/OLD.TXT"); }), 70);
+    EXPECT_TRUE(fileExists("ro/OLD.TXT"));
+    EXPECT_TRUE(p.files.empty());
+
+    // Its existing files are not protected by the folder: they open and take writes.
+    openBinary(p, "ro/OLD.TXT", 2);
+    writeByte(p, 2, 'X');
+    EXPECT_EQ(readFile("ro/OLD.TXT"), "Xbc");
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// System files that pass every call through to real ones, except the calls a test told them to
+// fail: per kind of call and after a number of calls that go through, with an errno value or,
+// for writes, a short count. They also record what was asked of them, so that a test can see
+// the calls that file access makes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "platform/posix_system_files.h"
+#include "support/fake_host.h"
+
+namespace kitvu::test {
+
+enum class FileCall { open, create, readAt, writeAt, unlink, status, close };
+
+class FaultInjectingFiles final : public SystemFiles {
+  public:
+    explicit FaultInjectingFiles(SystemFiles& real) : real_(real) {}
+
+    static constexpr int always = -1;
+
+    // After `after` calls of `call` have gone through, the next `times` of them fail with the
+    // errno value `error` (given positive, as in <cerrno>) without reaching the real files;
+    // a failing close still releases the real handle, as the system does.
+    void fail(FileCall call, int error, int after = 0, int times = 1);
+    // After `after` writes have gone through, the next one writes only its first `bytes`.
+    void shortWrite(std::size_t bytes, int after = 0);
+    // Forgets every fault that was set.
+    void heal() { faults_.clear(); }
+
+    // Calls seen so far of one kind, failed or not.
+    int calls(FileCall call) const { return seen_[static_cast<std::size_t>(call)]; }
+
+    // The access asked by each open, and the offset of each read and write, in call order.
+    std::vector<OpenAccess> openAccesses;
+    std::vector<std::int64_t> readOffsets;
+    std::vector<std::int64_t> writeOffsets;
+    // When set, the current directory answered instead of the real one ("" for a lost one).
+    std::optional<std::string> currentDirectoryAnswer;
+
+    int open(const std::string& path, OpenAccess access) override;
+    int create(const std::string& path) override;
+    long long readAt(int handle, void* buffer, std::size_t count, std::int64_t offset) override;
+    long long writeAt(int handle, const void* buffer, std::size_t count,
+                      std::int64_t offset) override;
+    int unlink(const std::string& path) override;
+    int status(const std::string& path, FileStatus& out) override;
+    int close(int handle) override;
+    std::string currentDirectory() override;
+
+  private:
+    struct Fault {
+        FileCall call;
+        int error;  // positive errno, or 0 for a short write
+        int from;
+        int times;
+        std::size_t shortBytes;
+    };
+    // Counts the call and gives the fault that applies to it, if any.
+    const Fault* nextCall(FileCall call);
+
+    SystemFiles& real_;
+    std::vector<Fault> faults_;
+    int seen_[7] = {};
+};
+
+// A fake machine whose file calls go through a fault injector over the real files.
+struct FaultyMachine {
+    FakeClock clock;
+    FakeKeyboard keyboard{clock};
+    FakeBell bell;
+    FakeConsole console;
+    FakePresenter presenter;
+    PosixSystemFiles realFiles;
+    FaultInjectingFiles files{realFiles};
+    Host host{keyboard, clock, bell, console, presenter, files};
+    Program program{host};
+};
+
+}  // namespace kitvu::test
