@@ -2,23 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_access.h"
 #include "support/fake_host.h"
 #include "support/golden.h"
 
 namespace kitvu::test {
 namespace {
-
-// A blank screen and the font file holding `font`, open as file 1, as the driver leaves them.
-void startWithFont(FakeMachine& machine, const std::string& font) {
-    writeFile("kitvu.fnt", font);
-    ProgramState& s = machine.program.state;
-    s.glyphSize = 16;
-    s.glyphImage[1] = 16;
-    s.glyphImage[2] = 16;
-    machine.program.screen.setScreenMode();
-    openBinary(machine.program, "kitvu.fnt", fontFileNumber);
-}
 
 // Set pixels outside the rectangle x0..x1 by y0..y1.
 int pixelsOutside(const DisplaySurface& surface, int x0, int y0, int x1, int y1) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/driver.h"
+#include "core/file_access.h"
 
 namespace kitvu::test {
 
@@ -66,6 +67,16 @@ std::vector<std::uint8_t> diffImage(const Bitmap& actual, const Bitmap& golden) 
 }
 
 }  // namespace
+
+void startWithFont(FakeMachine& machine, const std::string& font) {
+    writeFile("kitvu.fnt", font);
+    ProgramState& s = machine.program.state;
+    s.glyphSize = 16;
+    s.glyphImage[1] = 16;
+    s.glyphImage[2] = 16;
+    machine.program.screen.setScreenMode();
+    openBinary(machine.program, "kitvu.fnt", fontFileNumber);
+}
 
 Picture pixelRows(const DisplaySurface& surface, int x, int y, int w, int h) {
     return rowsOf(x, y, w, h, [&](int px, int py) { return surface.pixel(px, py) != 0; });

@@ -1,8 +1,8 @@
-// Pictures for screen tests: regions of the surface as '#'/'.' rows, glyph records made from
-// such rows, the screen as it stood when a whole run ended, and golden screenshots compared
-// with PNG files under tests/data/golden/. Setting KITVU_RECORD_GOLDEN=1 writes the goldens
-// instead of comparing; a mismatch leaves a diff image (differing pixels in red) in the
-// build folder and names it in the failure message.
+// Pictures for screen tests: a machine set up to draw, regions of the surface as '#'/'.'
+// rows, glyph records made from such rows, the screen as it stood when a whole run ended, and
+// golden screenshots compared with PNG files under tests/data/golden/. Setting
+// KITVU_RECORD_GOLDEN=1 writes the goldens instead of comparing; a mismatch leaves a diff
+// image (differing pixels in red) in the build folder and names it in the failure message.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,10 @@
 namespace kitvu::test {
 
 using Picture = std::vector<std::string>;
+
+// A blank screen and a font file holding `font`, open as file 1 with the state's glyph size
+// and image size words set, as the driver leaves them before it draws.
+void startWithFont(FakeMachine& machine, const std::string& font);
 
 // The w x h pixels from (x, y) as rows of '#' (colour 1) and '.' (colour 0).
 Picture pixelRows(const DisplaySurface& surface, int x, int y, int w, int h);
