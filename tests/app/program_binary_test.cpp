@@ -29,6 +29,14 @@ TEST(ProgramBinary, EscInAnEmptyFolderLeavesAnEmptyFontFileAndAScreenshot) {
     EXPECT_EQ(shot->height, 480);
 }
 
+TEST(ProgramBinary, AScreenshotThatCannotBeWrittenIsAFailure) {
+    TemporaryFolder folder;
+    const ProcessResult run =
+        runKitvu({"--display=none", "--keys=<Esc>", "--screenshot=no/such/folder/s.png"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write the screenshot"), std::string::npos);
+}
+
 TEST(ProgramBinary, UsageErrorsEndWithCodeTwoBeforeAnythingIsTouched) {
     TemporaryFolder folder;
     for (const char* argument : {"--bogus", "--keys=<Nope>", "--display=tv"}) {
