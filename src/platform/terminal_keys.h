@@ -1,0 +1,36 @@
+// Turns the bytes a terminal sends for its keys into keys as a DOS keyboard delivers them: one
+// byte, or "\0" followed by a scan code. Pure: bytes and the time they arrived go in, keys come
+// out. A lone Esc is told apart from the start of a sequence only by the time that passes
+// after it, so the caller hands in the time on every call.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kitvu {
+
+class TerminalKeyDecoder {
+  public:
+    // How long held bytes wait for the rest of a sequence before they count as typed keys
+    // (Esc alone, Alt+O for "Esc O", ...). Long enough for a sequence split across reads, short
+    // enough that a single Esc still feels immediate.
+    static constexpr double escTimeout = 0.035;
+
+    // `now` is in seconds on any clock that only moves forward.
+    void feed(std::string_view bytes, double now);
+
+    // The next key that is complete at `now`, or "" when none is. Sequences of keys that a
+    // DOS keyboard does not have, and terminal answers that come in late, are dropped here.
+    std::string next(double now);
+
+    // True while bytes are held that may still become a key; they are settled by a call to
+    // next() at or after holdDeadline().
+    bool holding() const { return !pending_.empty(); }
+    double holdDeadline() const { return lastArrival_ + escTimeout; }
+
+  private:
+    std::string pending_;
+    double lastArrival_ = 0.0;
+};
+
+}  // namespace kitvu
