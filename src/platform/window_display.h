@@ -1,0 +1,61 @@
+// The window presenter: the 640 x 480 surface in a resizable desktop window, scaled by a whole
+// factor with square pixels and black bars around it, and the keyboard and bell of that
+// window. Only changed pixels are drawn, and a frame goes out only when some changed; waiting
+// for a key sleeps in the system's event wait. Closing the window ends the key source.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "display/display_surface.h"
+#include "platform/bell.h"
+#include "platform/keyboard.h"
+#include "platform/presenter.h"
+
+// SDL stays out of this header, so that the program that builds a window needs none of it.
+union SDL_Event;
+
+namespace kitvu {
+
+class WindowDisplay final : public Presenter, public Keyboard, public Bell {
+  public:
+    WindowDisplay();  // opens nothing
+    ~WindowDisplay() override;
+    WindowDisplay(const WindowDisplay&) = delete;
+    WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+    // Whether a graphical display is there to open a window on (X11 or Wayland).
+    static bool reachable();
+
+    bool start() override;
+    void present(const DisplaySurface& surface) override;
+    void restore() override;
+    bool isConsole() const override { return true; }
+
+    std::string pollKey() override;
+    void waitForInput(double seconds) override;
+    bool inputEnded() const override;
+
+    void beep() override;
+
+    // The window's X11 id, so that tools and tests can find it; 0 when not on X11 or not open.
+    std::uint64_t nativeWindow() const;
+
+  private:
+    struct Window;
+
+    void handleEvent(const SDL_Event& event);
+    void pumpEvents();
+    void drawAll();
+    void drawChanges(const DisplaySurface& surface);
+
+    std::unique_ptr<Window> window_;
+    bool videoStarted_ = false;
+    bool closed_ = false;
+    // What the window shows, in surface pixels: the base for finding what changed.
+    std::array<std::uint8_t, DisplaySurface::width * DisplaySurface::height> shown_{};
+};
+
+}  // namespace kitvu
