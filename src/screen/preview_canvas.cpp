@@ -30,7 +30,7 @@ void drawPreview(Program& p) {
     assert(s.slotCount >= 1 && s.slotCount <= 5 && "drawPreview needs a slot 1..5");
     for (std::int16_t r = 1; r <= s.glyphSize; ++r) {
         const std::int16_t k = s.slotCount;
-        // Row by row, each row sought on its own.
+        // Each row is sought afresh, so a row never depends on where the previous read ended.
         seekTo(p, fontFileNumber, glyphPosition(p, s.selectedGlyph, r));
         for (int b = 0; b <= s.glyphSize / 8 - 1; ++b) {
             int v = readByte(p, fontFileNumber);
