@@ -150,6 +150,12 @@ bool WindowDisplay::start() {
         return false;
     }
     videoStarted_ = true;
+    // On X11 the window's pixels go straight to the server; SDL's default there would draw
+    // them through OpenGL, which costs threads and processor time for every frame.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     const int scale = startScale();
     SDL_Window* handle =
         SDL_CreateWindow("kitvu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -227,7 +233,7 @@ void WindowDisplay::waitForInput(double seconds) {
 }
 
 bool WindowDisplay::inputEnded() const {
-    return (!window_ || closed_) && (!window_ || window_->keys.empty());
+    return !window_ || (closed_ && window_->keys.empty());
 }
 
 void WindowDisplay::beep() {
