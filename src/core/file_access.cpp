@@ -376,6 +376,17 @@ void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
     file.position += count;
 }
 
+void truncateAtPosition(Program& p, std::int16_t fileNumber) {
+    OpenFile& file = openFileOf(p, fileNumber);
+    if (file.access == OpenAccess::readOnly) {
+        raiseError(p, error::pathFileAccessError);
+    }
+    const int cut = p.host.files.truncate(file.handle, file.position);
+    if (cut < 0) {
+        raiseSystemError(p, cut, file.path, Doing::write);
+    }
+}
+
 void deleteFile(Program& p, std::string_view name) {
     if (name.empty()) {
         raiseError(p, error::fileNotFound);

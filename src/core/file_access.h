@@ -23,6 +23,9 @@ void readBytes(Program& p, std::int16_t fileNumber, std::uint8_t* destination, s
 void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
                 std::int16_t count);
 void deleteFile(Program& p, std::string_view name);
+// Cuts the file at its current position, so that nothing of an older, longer file is left
+// after the bytes written since the open. Raises as writeBytes does.
+void truncateAtPosition(Program& p, std::int16_t fileNumber);
 void closeFile(Program& p, std::int16_t fileNumber);
 void closeAllFiles(Program& p);
 

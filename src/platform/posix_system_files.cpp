@@ -76,6 +76,14 @@ long long PosixSystemFiles::writeAt(int handle, const void* buffer, std::size_t 
     return put < 0 ? -errno : put;
 }
 
+int PosixSystemFiles::truncate(int handle, std::int64_t length) {
+    int result;
+    do {
+        result = ::ftruncate(handle, static_cast<off_t>(length));
+    } while (result < 0 && errno == EINTR);
+    return result < 0 ? -errno : 0;
+}
+
 int PosixSystemFiles::unlink(const std::string& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : -errno;
 }

@@ -1,4 +1,5 @@
-// The system files of a POSIX system: open(2), pread(2), pwrite(2), unlink(2), stat(2).
+// The system files of a POSIX system: open(2), pread(2), pwrite(2), unlink(2), stat(2),
+// ftruncate(2).
 #pragma once
 
 #include "platform/system_files.h"
@@ -15,6 +16,7 @@ class PosixSystemFiles final : public SystemFiles {
     int unlink(const std::string& path) override;
     int status(const std::string& path, FileStatus& out) override;
     int close(int handle) override;
+    int truncate(int handle, std::int64_t length) override;
     std::string currentDirectory() override;
 };
 

@@ -2,6 +2,7 @@
 // call returns a non-negative result on success and minus an errno value (<cerrno>) on failure.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,12 @@ class SystemFiles {
     virtual int unlink(const std::string& path) = 0;
     virtual int status(const std::string& path, FileStatus& out) = 0;
     virtual int close(int handle) = 0;
+    // Cuts an open file to `length` bytes. Without an override the call is unsupported.
+    virtual int truncate(int handle, std::int64_t length) {
+        (void)handle;
+        (void)length;
+        return -ENOSYS;
+    }
     // The absolute current directory, without a trailing slash (except "/").
     virtual std::string currentDirectory() = 0;
 };

@@ -51,6 +51,9 @@ class FaultInjectingFiles final : public SystemFiles {
     int unlink(const std::string& path) override;
     int status(const std::string& path, FileStatus& out) override;
     int close(int handle) override;
+    int truncate(int handle, std::int64_t length) override {
+        return real_.truncate(handle, length);
+    }
     std::string currentDirectory() override;
 
   private:
