@@ -15,6 +15,7 @@ constexpr std::uint8_t blank = 0x20;
 constexpr std::uint8_t lineEnd[2] = {0x0D, 0x0A};
 // The screen has 80 columns; the art keeps to them, so pixel 16 of slot 5 is left out.
 constexpr int lastColumn = 80;
+constexpr std::int16_t fileNotFound = 53;
 
 void writeLineEnd(Program& p) {
     writeBytes(p, outputFileNumber, lineEnd, 2);
@@ -26,12 +27,15 @@ void saveOutput(Program& p) {
     if (p.state.slotCount == 0) {
         return;
     }
+    // A delete that fails for any reason but a missing file may leave the old file in place,
+    // and the open does not shorten it.
+    bool oldFileMayRemain = false;
     {
         StepScope scope(p, step::deleteOutput);
         try {
             deleteFile(p, p.state.outputName);
-        } catch (const ProgramError&) {
-            // Most often there is no old file yet; a real obstacle shows again at the open.
+        } catch (const ProgramError& dropped) {
+            oldFileMayRemain = dropped.number != fileNotFound;
         }
     }
     {
@@ -40,6 +44,10 @@ void saveOutput(Program& p) {
     }
     StepScope scope(p, step::writeOutput);
     writeTextArt(p);
+    if (oldFileMayRemain) {
+        // Otherwise the tail of a longer old file would follow the art.
+        truncateAtPosition(p, outputFileNumber);
+    }
 }
 
 void writeTextArt(Program& p) {

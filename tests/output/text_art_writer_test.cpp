@@ -161,11 +161,26 @@ TEST(TextArtFile, AFullDiskIsReportedAndKeepsWhatWasWritten) {
 }
 
 TEST(TextArtFile, ReplacesALongerOldFileExactly) {
-    TemporaryFolder folder;
-    writeFile("TEMP.TXT", std::string(5000, 'X'));
-    FakeMachine machine;
-    runKeys(machine, "a" + esc);
-    EXPECT_EQ(readFile("TEMP.TXT"), expectedFile("one_slot.txt"));
+    struct Case {
+        const char* name;
+        bool folderWriteProtected;
+    };
+    // In a write-protected folder the delete fails and the old file is written over in place.
+    const Case cases[] = {{"deleted first", false}, {"kept by its folder", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        writeFile("kitvu.fnt", shapeFont());
+        writeFile("TEMP.TXT", std::string(5000, 'X'));
+        if (c.folderWriteProtected) {
+            ::chmod(".", 0555);
+        }
+        FakeMachine machine;
+        machine.keyboard.typeAll("a" + esc);
+        EXPECT_EQ(runProgram(machine.program), 0);
+        EXPECT_EQ(machine.console.out, "");
+        EXPECT_EQ(readFile("TEMP.TXT"), expectedFile("one_slot.txt"));
+    }
 }
 
 TEST(TextArtFile, NoPickLeavesEveryFileUntouched) {
