@@ -2,14 +2,8 @@
 
 #include "platform/console_bell.h"
 #include "platform/none_presenter.h"
-#if __has_include("platform/window_display.h")
-#include "platform/window_display.h"
-#define KITVU_HAVE_WINDOW 1
-#endif
-#if __has_include("platform/terminal_display.h")
 #include "platform/terminal_display.h"
-#define KITVU_HAVE_TERMINAL 1
-#endif
+#include "platform/window_display.h"
 
 namespace kitvu {
 
@@ -44,16 +38,12 @@ DisplayChoice resolve(DisplayChoice choice) {
     if (choice != DisplayChoice::automatic) {
         return choice;
     }
-#ifdef KITVU_HAVE_WINDOW
     if (WindowDisplay::reachable()) {
         return DisplayChoice::window;
     }
-#endif
-#ifdef KITVU_HAVE_TERMINAL
     if (TerminalDisplay::reachable()) {
         return DisplayChoice::terminal;
     }
-#endif
     return DisplayChoice::none;
 }
 
@@ -61,11 +51,8 @@ DisplayChoice resolve(DisplayChoice choice) {
 
 DisplaySetup setUpDisplay(const Options& options, Console& console) {
     switch (resolve(options.display)) {
-#ifdef KITVU_HAVE_WINDOW
         case DisplayChoice::window:
             return interactive(std::make_shared<WindowDisplay>());
-#endif
-#ifdef KITVU_HAVE_TERMINAL
         case DisplayChoice::terminal: {
             TerminalMode mode = TerminalMode::automatic;
             switch (options.terminal) {
@@ -83,10 +70,11 @@ DisplaySetup setUpDisplay(const Options& options, Console& console) {
             }
             return interactive(std::make_shared<TerminalDisplay>(mode));
         }
-#endif
-        default:
-            return headless(console);
+        case DisplayChoice::none:
+        case DisplayChoice::automatic:
+            break;
     }
+    return headless(console);
 }
 
 }  // namespace kitvu

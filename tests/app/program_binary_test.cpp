@@ -37,6 +37,19 @@ TEST(ProgramBinary, AScreenshotThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(run.err.find("cannot write the screenshot"), std::string::npos);
 }
 
+TEST(ProgramBinary, AChosenDisplayThatCannotStartFailsAtTheModeSet) {
+    TemporaryFolder folder;
+    for (const char* display : {"--display=terminal", "--display=window"}) {
+        SCOPED_TRACE(display);
+        const ProcessResult run = runProcess(
+            {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", KITVU_PROGRAM, display});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out.rfind("\r\nIllegal function call in line 70 of module KITVU", 0), 0u)
+            << run.out;
+        EXPECT_FALSE(fileExists("kitvu.fnt"));
+    }
+}
+
 TEST(ProgramBinary, UsageErrorsEndWithCodeTwoBeforeAnythingIsTouched) {
     TemporaryFolder folder;
     for (const char* argument : {"--bogus", "--keys=<Nope>", "--display=tv"}) {

@@ -31,6 +31,8 @@ ProcessResult runProcess(const std::vector<std::string>& command, const std::str
 
     const pid_t child = ::fork();
     if (child == 0) {
+        // A session of its own: the child has no controlling terminal, whatever runs the tests.
+        ::setsid();
         const int in = ::open(useNull ? "/dev/null" : inPath.c_str(), O_RDONLY);
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -1,4 +1,5 @@
-// Runs the kitvu program (or any command) as a child process in the current folder, with
+// Runs the kitvu program (or any command) as a child process in the current folder, in a
+// session of its own without a controlling terminal, with
 // standard input from given bytes (through a file, so that it counts as redirected) and the
 // standard streams captured.
 #pragma once
