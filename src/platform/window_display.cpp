@@ -146,14 +146,24 @@ bool WindowDisplay::start() {
     // A tool that waits for keys must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Without a desktop, SDL would fall back to drivers that show nothing, and the program would
+    // wait for keys that cannot come; SDL_VIDEODRIVER still lets a user choose one on purpose.
+    const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
+    if (!reachable() && !driverChosen) {
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
     videoStarted_ = true;
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        restore();
+        return false;
+    }
     // On X11 the window's pixels go straight to the server; SDL's default there would draw
     // them through OpenGL, which costs threads and processor time for every frame.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+    if (driver == "x11") {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     const int scale = startScale();

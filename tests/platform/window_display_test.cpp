@@ -164,29 +164,54 @@ std::string scan(int code) {
     return std::string{'\0', static_cast<char>(code)};
 }
 
+// Sets an environment variable (or unsets it, for nullptr) for the life of the object.
+class EnvironmentSetting {
+  public:
+    EnvironmentSetting(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~EnvironmentSetting() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 TEST(WindowDisplay, WithoutADisplayItDoesNotStartAndGivesNoKeys) {
-    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    const std::string wayland =
-        std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
-    ::unsetenv("DISPLAY");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    {
+    struct Case {
+        const char* name;
+        const char* display;
+    };
+    // SDL would otherwise fall back to a driver that shows nothing at all.
+    for (const Case c :
+         {Case{"no display named", nullptr}, Case{"nothing at the display", ":77"}}) {
+        SCOPED_TRACE(c.name);
+        EnvironmentSetting display("DISPLAY", c.display);
+        EnvironmentSetting wayland("WAYLAND_DISPLAY", nullptr);
+        EnvironmentSetting driver("SDL_VIDEODRIVER", nullptr);
         WindowDisplay window;
-        EXPECT_FALSE(WindowDisplay::reachable());
+        EXPECT_EQ(WindowDisplay::reachable(), c.display != nullptr);
         EXPECT_FALSE(window.start());
         window.restore();
         window.restore();
         EXPECT_EQ(window.pollKey(), "");
         EXPECT_TRUE(window.inputEnded());
         window.waitForInput(10.0);  // returns at once: there is nothing to wait for
-    }
-    ::unsetenv("SDL_VIDEODRIVER");
-    if (!display.empty()) {
-        ::setenv("DISPLAY", display.c_str(), 1);
-    }
-    if (!wayland.empty()) {
-        ::setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
     }
 }
 
