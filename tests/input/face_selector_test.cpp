@@ -4,45 +4,10 @@
 
 #include "core/driver.h"
 #include "support/fake_host.h"
+#include "support/whole_run.h"
 
 namespace kitvu::test {
 namespace {
-
-const std::string esc = "\x1b";
-
-std::string scanKey(int scanCode) {
-    return std::string(1, '\0') + static_cast<char>(scanCode);
-}
-
-const std::string left = scanKey(75);
-const std::string right = scanKey(77);
-const std::string up = scanKey(72);
-
-const std::string& patternFont() {
-    static const std::string font = makeFontFile("");
-    return font;
-}
-
-void runKeys(FakeMachine& machine, const std::string& keys) {
-    writeFile("kitvu.fnt", patternFont());
-    machine.keyboard.typeAll(keys);
-    ASSERT_EQ(runProgram(machine.program), 0);
-    EXPECT_EQ(machine.keyboard.pending(), 0u);
-}
-
-std::string bitsOf(std::uint8_t first, std::uint8_t second) {
-    const unsigned bits = static_cast<unsigned>(first) << 8 | second;
-    std::string row;
-    for (int bit = 15; bit >= 0; --bit) {
-        row += (bits >> bit & 1U) ? '#' : '.';
-    }
-    return row;
-}
-
-std::string patternPixels(int n, int r, int face) {
-    const auto [first, second] = patternRow(n, r, face);
-    return bitsOf(first, second);
-}
 
 // Pixel row r (1..16) of strip place i (0..38) as "#" and ".".
 std::string stripRow(const DisplaySurface& screen, int i, int r) {

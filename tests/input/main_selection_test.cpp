@@ -4,62 +4,10 @@
 
 #include "core/driver.h"
 #include "support/fake_host.h"
+#include "support/whole_run.h"
 
 namespace kitvu::test {
 namespace {
-
-const std::string esc = "\x1b";
-
-std::string scanKey(int scanCode) {
-    return std::string(1, '\0') + static_cast<char>(scanCode);
-}
-
-std::string times(int count, const std::string& key) {
-    std::string keys;
-    for (int i = 0; i < count; ++i) {
-        keys += key;
-    }
-    return keys;
-}
-
-const std::string f1 = scanKey(59);
-const std::string left = scanKey(75);
-const std::string right = scanKey(77);
-const std::string down = scanKey(80);
-
-const std::string& patternFont() {
-    static const std::string font = makeFontFile("");
-    return font;
-}
-
-// Runs the program from its start to its end on `keys`, in the current folder.
-void runKeys(FakeMachine& machine, const std::string& keys) {
-    writeFile("kitvu.fnt", patternFont());
-    machine.keyboard.typeAll(keys);
-    ASSERT_EQ(runProgram(machine.program), 0);
-}
-
-// Row r of a slot's Canvas cells as "#" and ".".
-std::string canvasRow(const ProgramState& s, int slot, int r) {
-    std::string row;
-    for (int i = 1; i <= 16; ++i) {
-        row += s.canvas[static_cast<std::size_t>(16 * (slot - 1) + i)][static_cast<std::size_t>(r)]
-                   ? '#'
-                   : '.';
-    }
-    return row;
-}
-
-// Row r of glyph n of the pattern font as "#" and ".".
-std::string patternPixels(int n, int r, int face) {
-    const auto [first, second] = patternRow(n, r, face);
-    const unsigned bits = static_cast<unsigned>(first) << 8 | second;
-    std::string row;
-    for (int bit = 15; bit >= 0; --bit) {
-        row += (bits >> bit & 1U) ? '#' : '.';
-    }
-    return row;
-}
 
 void expectSlotShows(const ProgramState& s, int slot, int glyph, int face) {
     SCOPED_TRACE("slot " + std::to_string(slot));

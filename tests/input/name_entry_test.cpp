@@ -4,26 +4,10 @@
 
 #include "core/driver.h"
 #include "support/fake_host.h"
+#include "support/whole_run.h"
 
 namespace kitvu::test {
 namespace {
-
-const std::string esc = "\x1b";
-const std::string left = std::string(1, '\0') + static_cast<char>(75);
-// Space three times: face selector, symbol selector, name entry.
-const std::string toName = "   ";
-
-const std::string& patternFont() {
-    static const std::string font = makeFontFile("");
-    return font;
-}
-
-void runKeys(FakeMachine& machine, const std::string& keys) {
-    writeFile("kitvu.fnt", patternFont());
-    machine.keyboard.typeAll(keys);
-    ASSERT_EQ(runProgram(machine.program), 0);
-    EXPECT_EQ(machine.keyboard.pending(), 0u);
-}
 
 // The codes shown in row `row` from column `first` on.
 std::string shownAt(const DisplaySurface& screen, int row, int first, int count) {

@@ -5,40 +5,10 @@
 
 #include "core/driver.h"
 #include "support/fake_host.h"
+#include "support/whole_run.h"
 
 namespace kitvu::test {
 namespace {
-
-const std::string esc = "\x1b";
-
-std::string scanKey(int scanCode) {
-    return std::string(1, '\0') + static_cast<char>(scanCode);
-}
-
-std::string times(int count, const std::string& key) {
-    std::string keys;
-    for (int i = 0; i < count; ++i) {
-        keys += key;
-    }
-    return keys;
-}
-
-const std::string up = scanKey(72);
-const std::string down = scanKey(80);
-// Space twice: into the face selector, then into the symbol selector.
-const std::string toSymbols = "  ";
-
-const std::string& patternFont() {
-    static const std::string font = makeFontFile("");
-    return font;
-}
-
-void runKeys(FakeMachine& machine, const std::string& keys) {
-    writeFile("kitvu.fnt", patternFont());
-    machine.keyboard.typeAll(keys);
-    ASSERT_EQ(runProgram(machine.program), 0);
-    EXPECT_EQ(machine.keyboard.pending(), 0u);
-}
 
 using Symbols = std::array<std::int16_t, 6>;
 

@@ -12,29 +12,10 @@
 #include "core/steps.h"
 #include "support/fake_host.h"
 #include "support/fault_injecting_files.h"
+#include "support/whole_run.h"
 
 namespace kitvu::test {
 namespace {
-
-const std::string esc = "\x1b";
-
-std::string scanKey(int scanCode) {
-    return std::string(1, '\0') + static_cast<char>(scanCode);
-}
-
-std::string times(int count, const std::string& key) {
-    std::string keys;
-    for (int i = 0; i < count; ++i) {
-        keys += key;
-    }
-    return keys;
-}
-
-const std::string f1 = scanKey(59);
-const std::string down = scanKey(80);
-// Space twice reaches the symbol selector, a third time the name entry.
-const std::string toSymbols = "  ";
-const std::string toName = "   ";
 
 using Shape = std::array<const char*, 16>;
 
@@ -98,8 +79,9 @@ std::string expectedFile(const std::string& name) {
     return readFile(std::string(KITVU_TEST_DATA) + "/expected/" + name);
 }
 
+// Runs the program on the shape font; the exit code.
 template <typename Machine>
-int runKeys(Machine& machine, const std::string& keys) {
+int runShapes(Machine& machine, const std::string& keys) {
     writeFile("kitvu.fnt", shapeFont());
     machine.keyboard.typeAll(keys);
     return runProgram(machine.program);
@@ -132,7 +114,7 @@ TEST(TextArtFile, MatchesTheHandWrittenArtForOneFourAndFiveSlots) {
         SCOPED_TRACE(c.name);
         TemporaryFolder folder;
         FakeMachine machine;
-        EXPECT_EQ(runKeys(machine, c.keys), 0);
+        EXPECT_EQ(runShapes(machine, c.keys), 0);
         EXPECT_EQ(readFile("TEMP.TXT"), expectedFile(c.expected));
         EXPECT_EQ(machine.console.out, "");
     }
@@ -141,7 +123,7 @@ TEST(TextArtFile, MatchesTheHandWrittenArtForOneFourAndFiveSlots) {
 TEST(TextArtFile, WritesEveryBlankAndCellAloneAndEveryLineEndInOneCall) {
     TemporaryFolder folder;
     FaultyMachine machine;
-    runKeys(machine, "abcd" + esc);
+    runShapes(machine, "abcd" + esc);
     const std::size_t size = readFile("TEMP.TXT").size();
     ASSERT_EQ(size, 1258u);
     // 21 line ends of two bytes, every other byte on its own: nothing is gathered up.
@@ -154,7 +136,7 @@ TEST(TextArtFile, AFullDiskIsReportedAndKeepsWhatWasWritten) {
     // 100 writes go through: 58 bytes up to the first art line's end, 47 single bytes after
     // it. The 101st finds the disk full.
     machine.files.fail(FileCall::writeAt, ENOSPC, 100);
-    runKeys(machine, "a" + esc);
+    runShapes(machine, "a" + esc);
     EXPECT_NE(machine.console.out.find(formatReport(61, step::writeOutput)), std::string::npos)
         << machine.console.out;
     EXPECT_EQ(readFile("TEMP.TXT"), expectedFile("one_slot.txt").substr(0, 105));
@@ -198,7 +180,7 @@ TEST(TextArtFile, NoPickLeavesEveryFileUntouched) {
         TemporaryFolder folder;
         writeFile("TEMP.TXT", "old text");
         FakeMachine machine;
-        EXPECT_EQ(runKeys(machine, c.keys), 0);
+        EXPECT_EQ(runShapes(machine, c.keys), 0);
         EXPECT_EQ(readFile("TEMP.TXT"), "old text");
         EXPECT_EQ(filesInFolder(), (std::set<std::string>{"kitvu.fnt", "TEMP.TXT"}));
     }
@@ -208,7 +190,7 @@ TEST(TextArtFile, WritesSymbolCodeThirteenRawInsideTheLine) {
     TemporaryFolder folder;
     FakeMachine machine;
     // 30 steps down from "+" (43) reach carriage return.
-    runKeys(machine, toSymbols + times(30, down) + esc + "a" + esc);
+    runShapes(machine, toSymbols + times(30, down) + esc + "a" + esc);
     const std::string art = readFile("TEMP.TXT");
     ASSERT_EQ(art.size(), 810u);
     const std::size_t thirdLine = 8 + 2 * 50;
@@ -220,7 +202,7 @@ TEST(TextArtFile, WritesTheSymbolASlotHasAtTheEndNotTheOneOnScreen) {
     TemporaryFolder folder;
     FakeMachine machine;
     // With five slots filled the new symbol goes to slot 5 alone, and its picture stays.
-    runKeys(machine, "abcde" + toSymbols + down + esc + esc);
+    runShapes(machine, "abcde" + toSymbols + down + esc + esc);
     const std::string art = readFile("TEMP.TXT");
     ASSERT_EQ(art.size(), 1306u);
     EXPECT_EQ(art.substr(8, 81),
@@ -246,7 +228,7 @@ TEST(SaveOutput, NamesThatCannotBeOpenedEndWithTheirReport) {
         SCOPED_TRACE(c.name);
         TemporaryFolder folder;
         FakeMachine machine;
-        EXPECT_EQ(runKeys(machine, "a" + toName + c.typed + "\r" + esc), 0);
+        EXPECT_EQ(runShapes(machine, "a" + toName + c.typed + "\r" + esc), 0);
         EXPECT_NE(machine.console.out.find(formatReport(c.error, step::openOutput)),
                   std::string::npos)
             << machine.console.out;
@@ -260,7 +242,7 @@ TEST(SaveOutput, AReadOnlyOldFileKeepsItsBytesAndReportsTheFirstWrite) {
     writeFile("TEMP.TXT", "old text");
     ::chmod("TEMP.TXT", 0444);
     FakeMachine machine;
-    EXPECT_EQ(runKeys(machine, "a" + esc), 0);
+    EXPECT_EQ(runShapes(machine, "a" + esc), 0);
     EXPECT_NE(machine.console.out.find(formatReport(75, step::writeOutput)), std::string::npos)
         << machine.console.out;
     EXPECT_NE(machine.console.out.find("Path/File access error"), std::string::npos);
