@@ -14,30 +14,12 @@
 namespace kitvu::test {
 namespace {
 
-// The number of the error that `action` raises, or 0 when it raises none.
-int errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ProgramError& error) {
-        return error.number;
-    }
-    return 0;
-}
-
 std::string bytes(std::initializer_list<int> values) {
     std::string text;
     for (int value : values) {
         text.push_back(static_cast<char>(value));
     }
     return text;
-}
-
-std::vector<std::int16_t> openNumbers(const Program& p) {
-    std::vector<std::int16_t> numbers;
-    for (const auto& [number, file] : p.files) {
-        numbers.push_back(number);
-    }
-    return numbers;
 }
 
 void makeReadOnly(const std::string& path) {

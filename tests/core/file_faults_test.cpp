@@ -13,24 +13,6 @@
 namespace kitvu::test {
 namespace {
 
-// The number of the error that `action` raises, or 0 when it raises none.
-int errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ProgramError& error) {
-        return error.number;
-    }
-    return 0;
-}
-
-std::vector<std::int16_t> openNumbers(const Program& p) {
-    std::vector<std::int16_t> numbers;
-    for (const auto& [number, file] : p.files) {
-        numbers.push_back(number);
-    }
-    return numbers;
-}
-
 // What the failing call is part of; each starts from "OLD.TXT" holding "abc" and the font
 // file open as file 1.
 enum class Attempt { openExisting, openMissing, read, write, remove };

@@ -43,6 +43,23 @@ TemporaryFolder::~TemporaryFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+int errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ProgramError& error) {
+        return error.number;
+    }
+    return 0;
+}
+
+std::vector<std::int16_t> openNumbers(const Program& p) {
+    std::vector<std::int16_t> numbers;
+    for (const auto& entry : p.files) {
+        numbers.push_back(entry.first);
+    }
+    return numbers;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/program.h"
 #include "platform/posix_system_files.h"
@@ -127,6 +129,12 @@ class TemporaryFolder {
     std::string path_;
     std::string previous_;
 };
+
+// The number of the error that `action` raises, or 0 when it raises none.
+int errorOf(const std::function<void()>& action);
+
+// The file numbers that are open, in order.
+std::vector<std::int16_t> openNumbers(const Program& p);
 
 // Whole-file helpers for test fixtures.
 std::string readFile(const std::string& path);
