@@ -117,11 +117,44 @@ void TerminalCellRenderer::setTerminalSize(int rows, int columns) {
     }
 }
 
+bool TerminalCellRenderer::rowUnchanged(const DisplaySurface& surface, int row) const {
+    const std::size_t band =
+        static_cast<std::size_t>(DisplaySurface::width) * DisplaySurface::cellHeight;
+    const auto from = surface.pixels().begin() + static_cast<std::ptrdiff_t>(band) * (row - 1);
+    if (!std::equal(from, from + static_cast<std::ptrdiff_t>(band),
+                    pixels_.begin() + static_cast<std::ptrdiff_t>(band) * (row - 1))) {
+        return false;
+    }
+    for (int column = 1; column <= DisplaySurface::columns; ++column) {
+        if (surface.cellCode(row, column) !=
+            codes_[static_cast<std::size_t>((row - 1) * DisplaySurface::columns + column - 1)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TerminalCellRenderer::noteRow(const DisplaySurface& surface, int row) {
+    const std::size_t band =
+        static_cast<std::size_t>(DisplaySurface::width) * DisplaySurface::cellHeight;
+    const auto from = surface.pixels().begin() + static_cast<std::ptrdiff_t>(band) * (row - 1);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(band),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(band) * (row - 1));
+    for (int column = 1; column <= DisplaySurface::columns; ++column) {
+        codes_[static_cast<std::size_t>((row - 1) * DisplaySurface::columns + column - 1)] =
+            surface.cellCode(row, column);
+    }
+}
+
 std::string TerminalCellRenderer::frame(const DisplaySurface& surface) {
     std::string out;
     bool reverse = false;
     std::array<CellLook, DisplaySurface::columns> looks{};
     for (int row = 1; row <= rows_; ++row) {
+        if (valid_ && rowUnchanged(surface, row)) {
+            continue;
+        }
+        noteRow(surface, row);
         for (int column = 1; column <= columns_; ++column) {
             looks[static_cast<std::size_t>(column - 1)] = terminalCellLook(surface, row, column);
         }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/display_surface.h"
 
@@ -33,7 +35,15 @@ class TerminalCellRenderer {
     std::string frame(const DisplaySurface& surface);
 
   private:
+    bool rowUnchanged(const DisplaySurface& surface, int row) const;
+    void noteRow(const DisplaySurface& surface, int row);
+
     std::array<CellLook, DisplaySurface::rows * DisplaySurface::columns> shown_{};
+    // The pixels and codes the shown looks were worked out from: a row whose pixels and codes
+    // are the same looks the same, and working out looks is the costly part of a frame.
+    std::vector<std::uint8_t> pixels_ =
+        std::vector<std::uint8_t>(DisplaySurface::width * DisplaySurface::height);
+    std::array<int, DisplaySurface::rows * DisplaySurface::columns> codes_{};
     bool valid_ = false;
     int rows_ = DisplaySurface::rows;
     int columns_ = DisplaySurface::columns;

@@ -158,6 +158,7 @@ void TerminalDisplay::present(const DisplaySurface& surface) {
     if (!displaying_) {
         return;
     }
+    handleEvents();  // with keys from elsewhere, this is where a resize is seen
     if (last_) {
         if (&surface != last_.get()) {
             *last_ = surface;

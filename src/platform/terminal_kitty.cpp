@@ -29,13 +29,12 @@ std::string base64(const std::vector<unsigned char>& bytes) {
 }
 
 std::vector<unsigned char> compressedRgb(const DisplaySurface& surface, int top, int height) {
-    std::vector<unsigned char> rgb;
-    rgb.reserve(static_cast<std::size_t>(DisplaySurface::width) * height * 3);
-    for (int y = top; y < top + height; ++y) {
-        for (int x = 0; x < DisplaySurface::width; ++x) {
-            const unsigned char level = surface.pixel(x, y) ? 0xff : 0x00;
-            rgb.insert(rgb.end(), {level, level, level});
-        }
+    const auto first = surface.pixels().begin() + top * DisplaySurface::width;
+    const std::size_t count = static_cast<std::size_t>(DisplaySurface::width) * height;
+    std::vector<unsigned char> rgb(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char level = first[static_cast<std::ptrdiff_t>(i)] ? 0xff : 0x00;
+        rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = level;
     }
     uLongf size = compressBound(static_cast<uLong>(rgb.size()));
     std::vector<unsigned char> packed(size);

@@ -1,0 +1,154 @@
+// The whole program on a pseudo-terminal, in each way the terminal presenter shows the screen:
+// processor time while the cursor box blinks and nobody types (goal: under 1 % of a core), and
+// the bytes sent to the terminal for the first screen, for one blink toggle and for one page of
+// the strip (Right; the main loop's box is erased and drawn again with it).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/run_command_line.h"
+#include "platform/terminal_test_pty.h"
+
+namespace {
+
+using kitvu::test::secondsNow;
+
+// The font file the build made, next to the program: the benchmark runs from build/bench/.
+std::string builtFont() {
+    char self[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return {};
+    }
+    const auto font = std::filesystem::path(self).parent_path().parent_path() / "kitvu.fnt";
+    return std::filesystem::exists(font) ? font.string() : std::string{};
+}
+
+double processorSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t afterName = text.rfind(')');
+    if (afterName == std::string::npos) {
+        return 0;
+    }
+    std::vector<std::string> fields;
+    std::string field;
+    for (std::size_t at = afterName + 2; at <= text.size(); ++at) {
+        if (at == text.size() || text[at] == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += text[at];
+        }
+    }
+    // Fields 14 and 15 of the file (utime, stime); the list starts at field 3.
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return (std::stod(fields.at(11)) + std::stod(fields.at(12))) / ticks;
+}
+
+// Reads the terminal for `seconds`; each burst of output (bytes less than 60 ms apart) is one
+// frame.
+std::vector<std::size_t> readBursts(int master, double seconds) {
+    std::vector<std::size_t> bursts;
+    double lastByte = 0;
+    const double until = secondsNow() + seconds;
+    char buffer[65536];
+    while (secondsNow() < until) {
+        pollfd watch{master, POLLIN, 0};
+        if (::poll(&watch, 1, 20) <= 0) {
+            continue;
+        }
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        const double now = secondsNow();
+        if (bursts.empty() || now - lastByte > 0.06) {
+            bursts.push_back(0);
+        }
+        bursts.back() += static_cast<std::size_t>(got);
+        lastByte = now;
+    }
+    return bursts;
+}
+
+void runSession(benchmark::State& state, const char* mode, unsigned short pixelWidth,
+                unsigned short pixelHeight) {
+    const double idleSeconds = 10.0;
+    for (auto _ : state) {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("kitvu-terminal-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        if (const std::string font = builtFont(); !font.empty()) {
+            std::filesystem::copy_file(font, folder / "kitvu.fnt",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        winsize window{30, 80, pixelWidth, pixelHeight};
+        int master = -1;
+        const pid_t child = ::forkpty(&master, nullptr, nullptr, &window);
+        if (child == 0) {
+            ::setenv("TERM", "xterm-256color", 1);
+            ::unsetenv("TMUX");
+            std::filesystem::current_path(folder);
+            std::string terminalOption = std::string("--terminal=") + mode;
+            char program[] = "kitvu";
+            char display[] = "--display=terminal";
+            char* arguments[] = {program, display, terminalOption.data(), nullptr};
+            ::_exit(kitvu::runCommandLine(3, arguments));
+        }
+        const std::vector<std::size_t> start = readBursts(master, 1.5);
+        const double before = processorSeconds(child);
+        const double began = secondsNow();
+        const std::vector<std::size_t> idle = readBursts(master, idleSeconds);
+        const double used = processorSeconds(child) - before;
+        const double waited = secondsNow() - began;
+
+        [[maybe_unused]] ssize_t typed = ::write(master, "\x1b[C", 3);
+        const std::vector<std::size_t> page = readBursts(master, 0.2);
+        typed = ::write(master, "\x1b", 1);
+        readBursts(master, 0.5);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(master);
+        std::filesystem::remove_all(folder);
+
+        std::vector<std::size_t> blinks = idle;
+        std::sort(blinks.begin(), blinks.end());
+        state.counters["cpu_percent"] = 100.0 * used / waited;
+        state.counters["first_screen_bytes"] =
+            start.empty() ? 0.0 : static_cast<double>(start.front());
+        state.counters["blink_bytes"] =
+            blinks.empty() ? 0.0 : static_cast<double>(blinks[blinks.size() / 2]);
+        state.counters["blinks"] = static_cast<double>(idle.size());
+        state.counters["strip_page_bytes"] = page.empty() ? 0.0 : static_cast<double>(page.front());
+    }
+}
+
+void BM_TerminalSessionCells(benchmark::State& state) {
+    runSession(state, "cells", 0, 0);
+}
+void BM_TerminalSessionSixel(benchmark::State& state) {
+    runSession(state, "sixel", 800, 600);
+}
+void BM_TerminalSessionKitty(benchmark::State& state) {
+    runSession(state, "kitty", 800, 600);
+}
+
+BENCHMARK(BM_TerminalSessionCells)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TerminalSessionSixel)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TerminalSessionKitty)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
