@@ -2,13 +2,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -16,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/png_file.h"
 #include "display/display_surface.h"
 #include "platform/window_tone.h"
+#include "support/fake_host.h"
 
 // Last, because Xlib defines macros with common names.
 #include <X11/Xlib.h>
@@ -102,8 +109,8 @@ std::optional<Capture> capture(Display* x, std::uint64_t window) {
 
 // What a window of the capture's size must show: the surface at the largest whole factor
 // that fits, centred, black around it.
-::testing::AssertionResult showsSurface(const std::optional<Capture>& shot,
-                                        const DisplaySurface& surface) {
+::testing::AssertionResult showsPixels(const std::optional<Capture>& shot,
+                                       const std::uint8_t* pixels) {
     if (!shot) {
         return ::testing::AssertionFailure() << "the window cannot be read";
     }
@@ -117,7 +124,7 @@ std::optional<Capture> capture(Display* x, std::uint64_t window) {
             const int sx = (x - left) / scale;
             const int sy = (y - top) / scale;
             const bool inside = x >= left && y >= top && sx < 640 && sy < 480;
-            const int expected = inside ? surface.pixel(sx, sy) : 0;
+            const int expected = inside ? pixels[sy * 640 + sx] : 0;
             const int actual = shot->pixels[static_cast<std::size_t>(y) * shot->width + x];
             if (actual != expected && wrong++ == 0) {
                 first << "window pixel (" << x << ", " << y << ") is " << actual << ", expected "
@@ -130,6 +137,11 @@ std::optional<Capture> capture(Display* x, std::uint64_t window) {
                                              << " x " << shot->height << " window; " << first.str();
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult showsSurface(const std::optional<Capture>& shot,
+                                        const DisplaySurface& surface) {
+    return showsPixels(shot, surface.pixels().data());
 }
 
 // Keeps the window's events flowing until `done` holds, for at most five seconds.
@@ -199,7 +211,7 @@ TEST(WindowDisplay, WithoutADisplayItDoesNotStartAndGivesNoKeys) {
     };
     // SDL would otherwise fall back to a driver that shows nothing at all.
     for (const Case c :
-         {Case{"no display named", nullptr}, Case{"nothing at the display", ":77"}}) {
+         {Case{"no display named", nullptr}, Case{"nothing at the display", ":64999"}}) {
         SCOPED_TRACE(c.name);
         EnvironmentSetting display("DISPLAY", c.display);
         EnvironmentSetting wayland("WAYLAND_DISPLAY", nullptr);
@@ -415,6 +427,98 @@ TEST(WindowDisplay, ClosingTheWindowEndsTheInputAfterTheKeysBeforeIt) {
     const auto before = std::chrono::steady_clock::now();
     window.waitForInput(10.0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s) << "waiting on a closed window";
+}
+
+// The program, started in the current folder with its keys from the window.
+pid_t startProgram(const std::vector<std::string>& arguments) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        std::vector<char*> argv{const_cast<char*>(KITVU_PROGRAM)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// The exit code, or -1 when the program did not end by itself within ten seconds.
+int waitForExit(pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::uint64_t windowOfProcess(pid_t process) {
+    const std::string command = "timeout 10 xdotool search --sync --pid " +
+                                std::to_string(process) + " --name '^kitvu$' 2>/dev/null";
+    FILE* output = ::popen(command.c_str(), "r");
+    unsigned long long window = 0;
+    if (output != nullptr) {
+        if (std::fscanf(output, "%llu", &window) != 1) {
+            window = 0;
+        }
+        ::pclose(output);
+    }
+    return window;
+}
+
+TEST(WindowProgram, TheWindowShowsWhatTheProgramsOwnScreenshotShows) {
+    if (!WindowDisplay::reachable()) {
+        GTEST_SKIP() << "no graphical display";
+    }
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    DisplayLock lock;
+    test::TemporaryFolder folder;
+    std::filesystem::copy_file(KITVU_BUILD_DIR "/kitvu.fnt", "kitvu.fnt");
+    XView x;
+    const pid_t program = startProgram({"--display=window", "--screenshot=shot.png"});
+    const std::uint64_t window = windowOfProcess(program);
+    ASSERT_NE(window, 0u) << "no window came up";
+
+    // The main loop's box blinks: over a second and a half the window shows it off as well as
+    // on. Off, it is the screen as it stands after Esc, which erases the box.
+    std::vector<Capture> seen;
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until) {
+        if (std::optional<Capture> shot = capture(x.get(), window)) {
+            seen.push_back(std::move(*shot));
+        }
+        std::this_thread::sleep_for(30ms);
+    }
+    ASSERT_TRUE(typeInto(window, "Escape"));
+    EXPECT_EQ(waitForExit(program), 0);
+
+    const std::optional<Bitmap> screenshot = readBitmapPng("shot.png");
+    ASSERT_TRUE(screenshot);
+    ASSERT_EQ(screenshot->width, 640);
+    ASSERT_EQ(screenshot->height, 480);
+    ASSERT_GT(std::count(screenshot->pixels.begin(), screenshot->pixels.end(), 1), 1000)
+        << "the screenshot shows next to nothing";
+    ASSERT_FALSE(seen.empty());
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    bool matched = false;
+    for (const Capture& shot : seen) {
+        last = showsPixels(shot, screenshot->pixels.data());
+        matched = matched || last;
+    }
+    EXPECT_TRUE(matched) << "none of " << seen.size()
+                         << " captures shows the screenshot; the last: " << last.message();
 }
 
 TEST(WindowTone, TheBellIsAShortToneSilentAtBothEnds) {
