@@ -151,6 +151,7 @@ void TerminalDisplay::readGeometry() {
     const int columns = geometry_.columns > 0 ? geometry_.columns : DisplaySurface::columns;
     cells_.setTerminalSize(rows, columns);
     sixel_.setCellHeight(cell.height);
+    sixel_.setTerminalRows(geometry_.rows);
     kitty_.setCellSize(cell);
 }
 

@@ -189,6 +189,8 @@ TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,
         return TerminalMode::kitty;
     }
     if (facts.sixel) {
+        // The picture must fit above the last row: a sixel image that reaches into it makes
+        // the terminal scroll.
         const CellSize cell = terminalCellSize(facts, geometry);
         int windowWidth = geometry.pixelWidth > 0 ? geometry.pixelWidth : facts.windowWidth;
         int windowHeight = geometry.pixelHeight > 0 ? geometry.pixelHeight : facts.windowHeight;
@@ -198,8 +200,8 @@ TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,
         }
         const bool sixelRoom =
             facts.sixelWidth == 0 || (facts.sixelWidth >= 640 && facts.sixelHeight >= 480);
-        if (cell.width > 0 && cell.height > 0 && windowWidth >= 640 && windowHeight >= 480 &&
-            sixelRoom) {
+        if (cell.width > 0 && cell.height > 0 && windowWidth >= 640 &&
+            windowHeight - cell.height >= 480 && sixelRoom) {
             return TerminalMode::sixel;
         }
     }

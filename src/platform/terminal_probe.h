@@ -65,8 +65,8 @@ CellSize terminalCellSize(const TerminalFacts& facts, const TerminalGeometry& ge
 
 // `requested` wins unless it is automatic. Inside a multiplexer only text passes through
 // reliably; elsewhere kitty graphics where answered, sixel where the device attributes list it
-// and the window (and the largest sixel image, where told) has room for 640 x 480 pixels at
-// a known cell size, else cells.
+// and the window (and the largest sixel image, where told) has room for 640 x 480 pixels above
+// its last row at a known cell size, else cells.
 TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,
                                 const TerminalFacts& facts, const TerminalGeometry& geometry);
 

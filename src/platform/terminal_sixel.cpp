@@ -90,14 +90,43 @@ void TerminalSixelRenderer::setCellHeight(int pixels) {
     }
 }
 
+void TerminalSixelRenderer::setTerminalRows(int rows) {
+    if (rows != terminalRows_) {
+        terminalRows_ = rows;
+        shown_.invalidate();
+    }
+}
+
 std::string TerminalSixelRenderer::frame(const DisplaySurface& surface) {
     std::string out;
-    for (int top = 0, row = 1; top < DisplaySurface::height; top += cellHeight_, ++row) {
-        const int height = std::min(cellHeight_, DisplaySurface::height - top);
-        if (shown_.take(surface, top, height)) {
-            out += "\x1b[" + std::to_string(row) + ";1H";
-            out += encodeSixel(surface, top, height);
+    // Terminals scroll the whole screen when an image reaches into their last row, so the
+    // picture stays above it.
+    const int bands = (DisplaySurface::height + cellHeight_ - 1) / cellHeight_;
+    const int lastRow = terminalRows_ > 0 ? std::min(bands, terminalRows_ - 1) : bands;
+    for (int row = 1; row <= lastRow; ++row) {
+        int top = (row - 1) * cellHeight_;
+        int height = std::min(cellHeight_, DisplaySurface::height - top);
+        if (!shown_.take(surface, top, height)) {
+            continue;
         }
+        int at = row;
+        if (row == lastRow) {
+            // The last sixel row of a band may stick out below it. Below the last band that
+            // would be the row that must stay clear, so the band starts a row or two higher
+            // instead and ends on a whole sixel row; the rows above it are drawn again as
+            // they are.
+            const int ownHeight = height;
+            const auto overhang = [&height] {
+                return (sixelRows - height % sixelRows) % sixelRows;
+            };
+            while (at > 1 && ownHeight + overhang() > cellHeight_) {
+                --at;
+                top -= cellHeight_;
+                height += cellHeight_;
+            }
+        }
+        out += "\x1b[" + std::to_string(at) + ";1H";
+        out += encodeSixel(surface, top, height);
     }
     shown_.frameDone();
     return out;

@@ -1,7 +1,8 @@
 // Shows the surface as two-colour sixel images, one band per terminal row, each drawn at the
 // start of its row. A frame sends only the bands whose pixels changed. Pixels that a band
 // leaves out (below the band's last row, inside its last sixel row) stay as they are on the
-// terminal, so bands of any cell height tile the picture without overwriting each other.
+// terminal, so bands of any cell height tile the picture without overwriting each other. No
+// image reaches into the terminal's last row: terminals scroll the whole screen then.
 #pragma once
 
 #include <string>
@@ -19,12 +20,16 @@ class TerminalSixelRenderer {
   public:
     // The terminal's cell height in pixels: the height of one band.
     void setCellHeight(int pixels);
+    // The terminal's rows; bands that would reach into the last of them are not drawn. 0: as
+    // many as the picture needs.
+    void setTerminalRows(int rows);
     void invalidate() { shown_.invalidate(); }
     std::string frame(const DisplaySurface& surface);
 
   private:
     TerminalShownPixels shown_;
     int cellHeight_ = DisplaySurface::cellHeight;
+    int terminalRows_ = 0;
 };
 
 }  // namespace kitvu

@@ -175,6 +175,41 @@ TEST(TerminalSixel, AFrameTilesThePictureInBandsOfOneTerminalRow) {
     expectBandMatches(surface, canvas, 0, 480);
 }
 
+// The pixel row below the last sixel row of an image drawn at terminal row `row`: the cursor
+// ends on the terminal row of the pixel row above it.
+int sixelExtent(const std::string& image, int row, int cellHeight) {
+    const std::size_t raster = image.find('"');
+    std::size_t at = raster + 1;
+    const int height = numbersAt(image, at)[3];
+    return (row - 1) * cellHeight + (height + 5) / 6 * 6;
+}
+
+TEST(TerminalSixel, NoImageReachesIntoTheLastRowSoTheTerminalNeverScrolls) {
+    const DisplaySurface surface = busySurface();
+    for (int cellHeight = 13; cellHeight <= 26; ++cellHeight) {
+        SCOPED_TRACE(testing::Message() << "cell height " << cellHeight);
+        for (const int rows : {(480 + cellHeight - 1) / cellHeight + 1, 20}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows");
+            TerminalSixelRenderer renderer;
+            renderer.setCellHeight(cellHeight);
+            renderer.setTerminalRows(rows);
+            Canvas canvas(rows * cellHeight + 6);
+            int lowest = 0;
+            for (const auto& [row, image] : imagesOf(renderer.frame(surface), "\x1bP", "\x1b\\")) {
+                EXPECT_GE(row, 1);
+                lowest = std::max(lowest, sixelExtent(image, row, cellHeight));
+                decodeSixel(image, canvas, (row - 1) * cellHeight);
+            }
+            EXPECT_LE(lowest, (rows - 1) * cellHeight);
+            const int shown = std::min(480, (rows - 1) * cellHeight);
+            Canvas visible(shown + 6);
+            std::copy(canvas.pixels.begin(), canvas.pixels.begin() + 640 * shown,
+                      visible.pixels.begin());
+            expectBandMatches(surface, visible, 0, shown);
+        }
+    }
+}
+
 TEST(TerminalSixel, ABlinkOfTheCursorBoxSendsTheBandsItTouches) {
     DisplaySurface surface = busySurface();
     TerminalSixelRenderer renderer;

@@ -97,6 +97,8 @@ TEST(TerminalProbe, ChoosesKittyThenSixelWhereItFitsThenCells) {
     sixelCellsOnly.cellHeight = 20;
     const TerminalGeometry large{40, 100, 1000, 800};
     const TerminalGeometry small{30, 80, 560, 420};
+    const TerminalGeometry exact{30, 80, 640, 480};
+    const TerminalGeometry oneRowMore{31, 80, 640, 496};
     const TerminalGeometry unknown{40, 100, 0, 0};
     struct Case {
         const char* what;
@@ -112,6 +114,10 @@ TEST(TerminalProbe, ChoosesKittyThenSixelWhereItFitsThenCells) {
          TerminalMode::sixel},
         {"sixel in a small window", TerminalMode::automatic, false, sixel, small,
          TerminalMode::cells},
+        {"sixel, picture would reach the last row", TerminalMode::automatic, false, sixel, exact,
+         TerminalMode::cells},
+        {"sixel, a row to spare", TerminalMode::automatic, false, sixel, oneRowMore,
+         TerminalMode::sixel},
         {"sixel images too small", TerminalMode::automatic, false, smallSixel, large,
          TerminalMode::cells},
         {"sixel without any pixel size", TerminalMode::automatic, false, sixel, unknown,
