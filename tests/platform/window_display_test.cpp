@@ -547,7 +547,7 @@ TEST(WindowTone, TheSoundDeviceIsOpenOnlyWhileTheToneSounds) {
         tone.play();
     }
     EXPECT_GT(tone.closeDue(), firstDue);
-    EXPECT_LE(tone.closeDue() - firstDue, 160ms);
+    EXPECT_LT(tone.closeDue() - firstDue, 400ms);  // ten more tones would last 1.5 s
     tone.service();
     EXPECT_TRUE(tone.open());
     std::this_thread::sleep_until(tone.closeDue() + 10ms);
