@@ -287,7 +287,8 @@ TEST(TerminalDisplay, SendsAFrameInOneWriteAndABlinkAsAFewRows) {
     child.clearOutput();
     child.type("x");
     ASSERT_EQ(child.nextReport(), "blinked");
-    child.pump(100);
+    while (child.pump(100)) {
+    }
     const std::string blink = child.output();
     EXPECT_GT(blink.size(), 0u);
     EXPECT_LT(blink.size(), 2048u);
@@ -398,6 +399,24 @@ TEST(TerminalDisplay, TheBellIsOneBelByteToTheTerminal) {
     child.type("q");
     EXPECT_EQ(child.nextReport(), "71");
     EXPECT_EQ(child.waitForExit(), 0);
+}
+
+TEST(TerminalDisplay, InputEndsWhenTheTerminalIsGoneOnceTheKeysAreTaken) {
+    PtyChild child([](int report) {
+        ::signal(SIGHUP, SIG_IGN);  // live on after the hang-up, as under nohup
+        const int status = greetAndReportKeys(report);
+        reportLine(report, status == 4 ? "ended" : "status " + std::to_string(status));
+        return 0;
+    });
+    ASSERT_EQ(child.nextReport(), "started");
+    child.type("a\x1b");
+    EXPECT_EQ(child.nextReport(), "61");
+    child.pump(10);
+    child.hangUp();
+    EXPECT_EQ(child.nextReport(), "1B");  // the Esc still counts once its wait is over
+    EXPECT_EQ(child.nextReport(), "ended");
+    const int status = child.waitForExit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(TerminalDisplay, WithoutATerminalItCannotStartAndRestoreIsHarmless) {

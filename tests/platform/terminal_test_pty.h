@@ -121,6 +121,12 @@ class PtyChild {
         ::ioctl(master_, TIOCSWINSZ, &window);
     }
     void signal(int number) { ::kill(pid_, number); }
+    // Hangs the terminal up, as when its window is closed.
+    void hangUp() {
+        ::close(master_);
+        master_ = -1;
+        terminalGone_ = true;
+    }
 
     // Everything the child sent to the terminal so far.
     const std::string& output() const { return output_; }
@@ -131,7 +137,7 @@ class PtyChild {
     bool waitForOutput(std::string_view text, double timeout = 5.0) {
         const double until = secondsNow() + timeout;
         while (output_.find(text) == std::string::npos) {
-            if (secondsNow() > until || !pump(50)) {
+            if (secondsNow() > until || (!pump(50) && (terminalGone_ || master_ < 0))) {
                 return output_.find(text) != std::string::npos;
             }
         }
@@ -148,10 +154,9 @@ class PtyChild {
                 reports_.erase(0, end + 1);
                 return line;
             }
-            if (secondsNow() > until) {
+            if (secondsNow() > until || (!pump(50) && reportsGone_)) {
                 return "";
             }
-            pump(50);
         }
     }
 
@@ -163,7 +168,7 @@ class PtyChild {
             const pid_t done = ::waitpid(pid_, &status, WNOHANG);
             if (done == pid_) {
                 exited_ = true;
-                while (pump(0)) {
+                while (pump(20)) {
                 }
                 return status;
             }
@@ -192,30 +197,37 @@ class PtyChild {
         return now;
     }
 
-    // Reads what is there within `milliseconds`; false when nothing can come any more.
+    // Reads what is there within `milliseconds`; true when something came.
     bool pump(int milliseconds) {
-        pollfd watch[2] = {{master_, POLLIN, 0}, {report_, POLLIN, 0}};
-        const int ready = ::poll(watch, 2, milliseconds);
-        if (ready <= 0) {
-            return ready == 0;
+        pollfd watch[2] = {{master_, POLLIN, 0}, {report_, POLLIN, 0}};  // poll skips a -1
+        if (::poll(watch, 2, milliseconds) <= 0) {
+            return false;
         }
-        bool open = false;
+        bool read = false;
         char buffer[65536];
-        if (watch[0].revents & POLLIN) {
+        if (watch[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t got = ::read(master_, buffer, sizeof buffer);
             if (got > 0) {
                 output_.append(buffer, static_cast<std::size_t>(got));
-                open = true;
+                read = true;
+            } else {
+                terminalGone_ = true;
             }
         }
-        if (watch[1].revents & POLLIN) {
+        if (watch[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t got = ::read(report_, buffer, sizeof buffer);
             if (got > 0) {
                 reports_.append(buffer, static_cast<std::size_t>(got));
-                open = true;
+                read = true;
+            } else {
+                reportsGone_ = true;
             }
         }
-        return open || !(watch[0].revents & (POLLHUP | POLLERR));
+        if (!read) {
+            // Both ends that are gone stay readable: do not come back at once.
+            ::poll(nullptr, 0, milliseconds);
+        }
+        return read;
     }
 
   private:
@@ -223,6 +235,8 @@ class PtyChild {
     int master_ = -1;
     int report_ = -1;
     bool exited_ = false;
+    bool terminalGone_ = false;
+    bool reportsGone_ = false;
     std::string output_;
     std::string reports_;
 };
