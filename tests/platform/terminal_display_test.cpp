@@ -133,7 +133,8 @@ TEST(TerminalDisplay, EveryWayOfEndingPutsTheTerminalBack) {
         {"restore", End::restore, 0},
         {"exit() without restore", End::exitCall, 0},
         {"uncaught exception", End::uncaught, SIGABRT},
-        {"crash", End::crash, SIGSEGV},
+        // An illegal instruction: a crash that the sanitizers leave to the program's handlers.
+        {"crash", End::crash, SIGILL},
         {"SIGTERM", End::signal, SIGTERM},
         {"SIGHUP", End::signal, SIGHUP},
         {"SIGINT from elsewhere", End::signal, SIGINT},
@@ -161,11 +162,8 @@ TEST(TerminalDisplay, EveryWayOfEndingPutsTheTerminalBack) {
                 case End::uncaught:
                     callWithoutExceptions(throwSomething);
                     break;
-                case End::crash: {
-                    volatile int* nowhere = nullptr;
-                    *nowhere = 1;
-                    break;
-                }
+                case End::crash:
+                    __builtin_trap();
                 case End::signal:
                     for (;;) {
                         display.waitForInput(1.0);
