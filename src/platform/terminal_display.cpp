@@ -104,6 +104,10 @@ bool TerminalDisplay::start() {
     }
     readGeometry();
     guard_.setEnterAndLeave(enterBytes(), leaveBytes());
+    cells_.invalidate();
+    sixel_.invalidate();
+    kitty_.invalidate();
+    last_.reset();
     send(std::string(clearInColours));
     return true;
 }
@@ -120,8 +124,8 @@ void TerminalDisplay::probe() {
         }
         pollfd watch{fd_, POLLIN, 0};
         const int ready = ::poll(&watch, 1, millisecondsFor(left));
-        if (ready < 0 && errno == EINTR) {
-            continue;
+        if (ready < 0 && errno != EINTR) {
+            break;
         }
         if (ready <= 0) {
             continue;
