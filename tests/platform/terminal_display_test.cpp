@@ -323,7 +323,7 @@ TEST(TerminalDisplay, TheProbeChoosesHowToShowTheSurface) {
             [&c](int report) {
                 asPlainTerminal();
                 if (c.insideTmux) {
-                    ::setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+                    ::setenv("TMUX", "kitvu-test,1,0", 1);
                 }
                 TerminalDisplay display;
                 if (!display.start()) {
