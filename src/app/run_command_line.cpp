@@ -18,6 +18,7 @@
 #include "platform/real_clock.h"
 #include "platform/script_keyboard.h"
 #include "platform/stream_keyboard.h"
+#include "platform/terminal_display.h"
 
 namespace kitvu {
 
@@ -50,14 +51,20 @@ int runCommandLine(int argc, char** argv) {
     DisplaySetup display = setUpDisplay(options, console);
 
     // Where the keys come from, first match wins: the script, redirected standard input, the
-    // window or terminal that shows the screen, else standard input as it is.
+    // window or terminal that shows the screen, the controlling terminal in raw mode, else
+    // standard input as it is (/dev/null: no keys at all).
     std::unique_ptr<Keyboard> ownKeyboard;
     Keyboard* keyboard = display.keyboard;
     if (options.keys) {
         ownKeyboard = std::make_unique<ScriptKeyboard>(*options.keys);
-        keyboard = ownKeyboard.get();
-    } else if (console.inputRedirected() || keyboard == nullptr) {
+    } else if (console.inputRedirected()) {
         ownKeyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+    } else if (keyboard == nullptr && TerminalDisplay::reachable()) {
+        ownKeyboard = std::make_unique<TerminalDisplay>();
+    } else if (keyboard == nullptr) {
+        ownKeyboard = std::make_unique<StreamKeyboard>(STDIN_FILENO);
+    }
+    if (ownKeyboard) {
         keyboard = ownKeyboard.get();
     }
 
