@@ -4,28 +4,38 @@
 #include <cctype>
 #include <map>
 
+#include "platform/dos_keys.h"
+
 namespace kitvu {
 
 namespace {
 
-std::string scanKey(int scanCode) {
-    std::string key(1, '\0');
-    key.push_back(static_cast<char>(scanCode));
-    return key;
-}
+using dosKey::scanKey;
 
 const std::map<std::string, std::string, std::less<>>& namedKeys() {
     static const std::map<std::string, std::string, std::less<>> keys = [] {
         std::map<std::string, std::string, std::less<>> table = {
-            {"esc", "\x1b"},       {"enter", "\r"},        {"space", " "},
-            {"tab", "\t"},         {"bs", "\b"},           {"lt", "<"},
-            {"del", scanKey(83)},  {"ins", scanKey(82)},   {"home", scanKey(71)},
-            {"end", scanKey(79)},  {"pgup", scanKey(73)},  {"pgdn", scanKey(81)},
-            {"left", scanKey(75)}, {"right", scanKey(77)}, {"up", scanKey(72)},
-            {"down", scanKey(80)}, {"f11", scanKey(133)},  {"f12", scanKey(134)},
+            {"esc", "\x1b"},
+            {"enter", "\r"},
+            {"space", " "},
+            {"tab", "\t"},
+            {"bs", "\b"},
+            {"lt", "<"},
+            {"del", scanKey(dosKey::del)},
+            {"ins", scanKey(dosKey::insert)},
+            {"home", scanKey(dosKey::home)},
+            {"end", scanKey(dosKey::end)},
+            {"pgup", scanKey(dosKey::pageUp)},
+            {"pgdn", scanKey(dosKey::pageDown)},
+            {"left", scanKey(dosKey::left)},
+            {"right", scanKey(dosKey::right)},
+            {"up", scanKey(dosKey::up)},
+            {"down", scanKey(dosKey::down)},
+            {"f11", scanKey(dosKey::f11)},
+            {"f12", scanKey(dosKey::f12)},
         };
         for (int f = 1; f <= 10; ++f) {
-            table["f" + std::to_string(f)] = scanKey(58 + f);
+            table["f" + std::to_string(f)] = scanKey(dosKey::f1 + f - 1);
         }
         for (char letter = 'a'; letter <= 'z'; ++letter) {
             table[std::string("c-") + letter] = std::string(1, static_cast<char>(letter - 'a' + 1));

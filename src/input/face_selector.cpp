@@ -5,6 +5,7 @@
 #include "core/steps.h"
 #include "input/key_wait.h"
 #include "input/symbol_selector.h"
+#include "platform/dos_keys.h"
 #include "screen/glyph_strip.h"
 
 namespace kitvu {
@@ -28,8 +29,8 @@ void redrawStripInPlace(Program& p) {
 
 void runFaceSelector(Program& p) {
     StepScope scope(p, step::faceSelector);
-    const std::string left = std::string(1, '\0') + static_cast<char>(75);
-    const std::string right = std::string(1, '\0') + static_cast<char>(77);
+    const std::string left = dosKey::scanKey(dosKey::left);
+    const std::string right = dosKey::scanKey(dosKey::right);
     std::int16_t edge = p.state.faceOffset == faceSize ? secondFaceEdge : firstFaceEdge;
     for (;;) {
         const std::string key = KeyWait(p, edge, boxY, boxWidth, boxHeight);

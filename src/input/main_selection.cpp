@@ -5,6 +5,7 @@
 #include "core/display_ops.h"
 #include "input/face_selector.h"
 #include "input/key_wait.h"
+#include "platform/dos_keys.h"
 #include "screen/glyph_strip.h"
 #include "screen/preview_canvas.h"
 
@@ -20,10 +21,6 @@ constexpr std::int16_t boxHeight = 21;
 // The strip never starts after this glyph, so its 39 glyphs stay within 1..4,414.
 constexpr std::int16_t lastStripStart = 4376;
 constexpr std::int16_t lastSlot = 5;
-
-std::string scanKey(int scanCode) {
-    return std::string(1, '\0') + static_cast<char>(scanCode);
-}
 
 void pageLeft(Program& p) {
     ProgramState& s = p.state;
@@ -83,9 +80,9 @@ void removeLastPick(Program& p) {
 }  // namespace
 
 void runMainSelection(Program& p) {
-    const std::string f1 = scanKey(59);
-    const std::string left = scanKey(75);
-    const std::string right = scanKey(77);
+    const std::string f1 = dosKey::scanKey(dosKey::f1);
+    const std::string left = dosKey::scanKey(dosKey::left);
+    const std::string right = dosKey::scanKey(dosKey::right);
     for (;;) {
         const std::string key = KeyWait(p, boxX, boxY, boxWidth, boxHeight);
         const std::int16_t code = keyCode(key);

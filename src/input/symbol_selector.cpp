@@ -6,6 +6,7 @@
 #include "core/steps.h"
 #include "input/key_wait.h"
 #include "input/name_entry.h"
+#include "platform/dos_keys.h"
 
 namespace kitvu {
 
@@ -28,8 +29,8 @@ bool isSkipped(std::int16_t symbol) {
 
 void runSymbolSelector(Program& p) {
     StepScope scope(p, step::symbolSelector);
-    const std::string down = std::string(1, '\0') + static_cast<char>(80);
-    const std::string up = std::string(1, '\0') + static_cast<char>(72);
+    const std::string down = dosKey::scanKey(dosKey::down);
+    const std::string up = dosKey::scanKey(dosKey::up);
     ProgramState& s = p.state;
     std::int16_t symbol = s.slotSymbol[static_cast<std::size_t>(s.slotCount)];
     for (;;) {

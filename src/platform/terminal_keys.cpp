@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "display/cp437.h"
+#include "platform/dos_keys.h"
+#include "platform/terminal_parameters.h"
 
 namespace kitvu {
 
@@ -31,9 +33,7 @@ Step dropped(std::size_t length) {
     return {true, length, {}};
 }
 
-std::string scanKey(int scanCode) {
-    return std::string(1, '\0') + static_cast<char>(scanCode);
-}
+using dosKey::scanKey;
 
 // The modifier of an xterm sequence is 1 + shift(1) + alt(2) + ctrl(4) + meta(8); a DOS keyboard
 // has one scan code per key for plain, Shift, Ctrl and Alt, Ctrl taking precedence.
@@ -109,23 +109,11 @@ std::optional<int> altScanCode(char c) {
     }
 }
 
-std::vector<int> numbersOf(std::string_view parameters) {
-    std::vector<int> numbers{0};
-    for (const char c : parameters) {
-        if (c == ';') {
-            numbers.push_back(0);
-        } else if (c >= '0' && c <= '9' && numbers.back() < 10000) {
-            numbers.back() = numbers.back() * 10 + (c - '0');
-        }
-    }
-    return numbers;
-}
-
 std::string csiKey(std::string_view parameters, char final) {
     if (!parameters.empty() && (parameters[0] < '0' || parameters[0] > ';')) {
         return {};  // private sequences ("?", "<", ">") are answers and reports, not keys
     }
-    const std::vector<int> numbers = numbersOf(parameters);
+    const std::vector<int> numbers = parameterNumbers(parameters);
     const Modifier modifier = modifierOf(numbers.size() > 1 ? numbers[1] : 1);
     switch (final) {
         case 'A':

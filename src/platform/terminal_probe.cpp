@@ -2,24 +2,14 @@
 
 #include <vector>
 
+#include "platform/terminal_parameters.h"
+
 namespace kitvu {
 
 namespace {
 
 constexpr char esc = '\x1b';
 constexpr int kittyQueryId = 31;
-
-std::vector<int> numbersOf(std::string_view text) {
-    std::vector<int> numbers{0};
-    for (const char c : text) {
-        if (c == ';') {
-            numbers.push_back(0);
-        } else if (c >= '0' && c <= '9' && numbers.back() < 100000) {
-            numbers.back() = numbers.back() * 10 + (c - '0');
-        }
-    }
-    return numbers;
-}
 
 enum class Kind { incomplete, answer, typed };
 
@@ -31,7 +21,7 @@ struct Token {
 // An answer to a control sequence with private parameters: device attributes or graphics
 // attributes. Anything else in this form is no key either, so it counts as an answer.
 void readPrivateAnswer(std::string_view parameters, char final, TerminalFacts& facts) {
-    const std::vector<int> numbers = numbersOf(parameters.substr(1));
+    const std::vector<int> numbers = parameterNumbers(parameters.substr(1));
     if (final == 'c') {
         facts.answeredFence = true;
         for (std::size_t i = 1; i < numbers.size(); ++i) {
@@ -65,7 +55,7 @@ Token csiToken(std::string_view bytes, TerminalFacts& facts) {
         return {Kind::answer, at + 1};
     }
     if (final == 't') {
-        const std::vector<int> numbers = numbersOf(parameters);
+        const std::vector<int> numbers = parameterNumbers(parameters);
         if (numbers.size() == 3 && numbers[0] == 6) {
             facts.cellHeight = numbers[1];
             facts.cellWidth = numbers[2];

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "display/cp437.h"
+#include "platform/dos_keys.h"
 
 namespace kitvu {
 
 namespace {
-
-std::string extendedKey(int scanCode) {
-    return std::string{'\0', static_cast<char>(scanCode)};
-}
 
 // The keys that have no character code, by the modifier held: the scan codes of the BIOS
 // keyboard services (Shift changes only the function keys; Alt wins over Ctrl over Shift).
@@ -74,18 +71,18 @@ std::string altKeyOf(SDL_Keycode symbol) {
         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n .. z
     };
     if (symbol >= SDLK_a && symbol <= SDLK_z) {
-        return extendedKey(letterScanCodes[symbol - SDLK_a]);
+        return dosKey::scanKey(letterScanCodes[symbol - SDLK_a]);
     }
     if (symbol >= SDLK_1 && symbol <= SDLK_9) {
-        return extendedKey(120 + (symbol - SDLK_1));
+        return dosKey::scanKey(120 + (symbol - SDLK_1));
     }
     switch (symbol) {
         case SDLK_0:
-            return extendedKey(129);
+            return dosKey::scanKey(129);
         case SDLK_MINUS:
-            return extendedKey(130);
+            return dosKey::scanKey(130);
         case SDLK_EQUALS:
-            return extendedKey(131);
+            return dosKey::scanKey(131);
         default:
             return "";
     }
@@ -110,7 +107,7 @@ std::string ctrlKeyOf(SDL_Keycode symbol) {
         case SDLK_SPACE:
             return " ";
         case SDLK_2:
-            return extendedKey(3);  // the NUL character, as code 0 and scan code 3
+            return dosKey::scanKey(3);  // the NUL character, as code 0 and scan code 3
         default:
             return "";
     }
@@ -129,17 +126,17 @@ std::optional<std::string> controlKeyOf(SDL_Keycode symbol, bool shift, bool ctr
             return "\x1b";
         case SDLK_BACKSPACE:
             if (alt) {
-                return extendedKey(14);
+                return dosKey::scanKey(14);
             }
             return ctrl ? "\x7f" : "\b";
         case SDLK_TAB:
             if (alt) {
-                return extendedKey(165);
+                return dosKey::scanKey(165);
             }
             if (ctrl) {
-                return extendedKey(148);
+                return dosKey::scanKey(148);
             }
-            return shift ? extendedKey(15) : "\t";
+            return shift ? dosKey::scanKey(15) : "\t";
         default:
             return std::nullopt;
     }
@@ -199,7 +196,7 @@ void WindowKeyTranslator::keyDown(const SDL_Keysym& key) {
                              : ctrl  ? extended.ctrl
                              : shift ? extended.shifted
                                      : extended.plain;
-            push(extendedKey(code));
+            push(dosKey::scanKey(code));
             swallowText_ = true;
             return;
         }
