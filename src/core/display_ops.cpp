@@ -15,7 +15,6 @@ void setScreenMode(Program& p) {
         raiseError(p, 5);
     }
     p.presenterStarted = true;
-    p.screenChanged = true;
     p.screen.setScreenMode();
 }
 

@@ -1,6 +1,8 @@
 #include "core/errors.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "core/display_ops.h"
 #include "core/file_access.h"
@@ -83,12 +85,27 @@ std::string formatReport(std::int16_t number, std::int16_t step) {
     return report;
 }
 
-void writeConsoleReport(Program& p, std::string_view bytes) {
-    if (p.presenterStarted && p.host.presenter.isConsole() && !p.host.console.outputRedirected()) {
+namespace {
+
+// Direct console output lands on the surface where the surface is the console.
+bool consoleIsSurface(const Program& p) {
+    return p.presenterStarted && p.host.presenter.isConsole() && !p.host.console.outputRedirected();
+}
+
+void writeDirect(Program& p, std::string_view bytes) {
+    if (consoleIsSurface(p)) {
         p.screen.writeConsole(bytes);
-        p.consoleEcho += bytes;
     } else {
         p.host.console.writeStandardOutput(bytes);
+    }
+}
+
+}  // namespace
+
+void writeConsoleReport(Program& p, std::string_view bytes) {
+    writeDirect(p, bytes);
+    if (consoleIsSurface(p)) {
+        p.consoleEcho += bytes;
     }
 }
 
@@ -104,7 +121,9 @@ namespace {
 // ends the wait too.
 void waitForAnyKey(Program& p) {
     Keyboard& keyboard = p.host.keyboard;
-    keyboard.waitForInput(0.05);  // the brief pause before the waiting keys are discarded
+    // A brief pause first, so that keys still coming from the moment of the failure are
+    // discarded with the rest rather than taken as the answer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     while (!keyboard.pollKey().empty()) {
     }
     for (;;) {
@@ -122,24 +141,14 @@ void endProgram(Program& p) {
     closeAllFiles(p);
     if (p.currentError != 0 && !p.host.console.inputRedirected() &&
         !p.host.console.outputRedirected()) {
-        const bool onSurface = p.presenterStarted && p.host.presenter.isConsole();
-        std::string prompt = std::string(lineEnd) + "Hit any key to return to system";
-        if (onSurface) {
-            p.screen.writeConsole(prompt);
-        } else {
-            p.host.console.writeStandardOutput(prompt);
-        }
+        writeDirect(p, std::string(lineEnd) + "Hit any key to return to system");
         waitForAnyKey(p);
-        if (onSurface) {
-            p.screen.writeConsole(lineEnd);
-        } else {
-            p.host.console.writeStandardOutput(lineEnd);
-        }
+        writeDirect(p, lineEnd);
     }
     if (p.host.atEnd) {
         p.host.atEnd(p.screen);
     }
-    if (p.screenChanged) {
+    if (p.presenterStarted) {
         restoreScreenMode(p);
     }
     if (!p.consoleEcho.empty()) {

@@ -27,8 +27,7 @@ struct Program {
 
     std::int16_t currentError = 0;  // 0 while no error has been reported
     std::int16_t currentStep = 0;   // see core/steps.h
-    bool screenChanged = false;     // the mode set ran, so the end restores the display
-    bool presenterStarted = false;
+    bool presenterStarted = false;  // the mode set ran and the display is not restored yet
     std::uint64_t presentedRevision = ~std::uint64_t{0};
     // The report as drawn on the surface, written to standard error once the display is back.
     std::string consoleEcho;
