@@ -1,7 +1,8 @@
 // The whole program on a pseudo-terminal, in each way the terminal presenter shows the screen:
 // processor time while the cursor box blinks and nobody types (goal: under 1 % of a core), and
 // the bytes sent to the terminal for the first screen, for one blink toggle and for one page of
-// the strip (Right; the main loop's box is erased and drawn again with it).
+// the strip (Right; the main loop's box is erased and drawn again with it), and the time from a
+// key to the first bytes of its frame (a page of the strip, a pick).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,11 +61,12 @@ double processorSeconds(pid_t pid) {
 }
 
 // Reads the terminal for `seconds`; each burst of output (bytes less than 60 ms apart) is one
-// frame.
-std::vector<std::size_t> readBursts(int master, double seconds) {
+// frame. `firstByte`, when given, receives the seconds from the call to the first byte.
+std::vector<std::size_t> readBursts(int master, double seconds, double* firstByte = nullptr) {
     std::vector<std::size_t> bursts;
     double lastByte = 0;
-    const double until = secondsNow() + seconds;
+    const double began = secondsNow();
+    const double until = began + seconds;
     char buffer[65536];
     while (secondsNow() < until) {
         pollfd watch{master, POLLIN, 0};
@@ -76,6 +78,9 @@ std::vector<std::size_t> readBursts(int master, double seconds) {
             break;
         }
         const double now = secondsNow();
+        if (firstByte != nullptr && bursts.empty()) {
+            *firstByte = now - began;
+        }
         if (bursts.empty() || now - lastByte > 0.06) {
             bursts.push_back(0);
         }
@@ -116,8 +121,15 @@ void runSession(benchmark::State& state, const char* mode, unsigned short pixelW
         const double used = processorSeconds(child) - before;
         const double waited = secondsNow() - began;
 
+        // From a key to its frame: the key is written right after a frame, so the next blink
+        // toggle is still far off and the first bytes that come are the key's own frame.
+        double pageLatency = 0;
+        double pickLatency = 0;
+        readBursts(master, 0.35);
         [[maybe_unused]] ssize_t typed = ::write(master, "\x1b[C", 3);
-        const std::vector<std::size_t> page = readBursts(master, 0.2);
+        const std::vector<std::size_t> page = readBursts(master, 0.2, &pageLatency);
+        typed = ::write(master, "a", 1);
+        readBursts(master, 0.2, &pickLatency);
         typed = ::write(master, "\x1b", 1);
         readBursts(master, 0.5);
         int status = 0;
@@ -134,6 +146,8 @@ void runSession(benchmark::State& state, const char* mode, unsigned short pixelW
             blinks.empty() ? 0.0 : static_cast<double>(blinks[blinks.size() / 2]);
         state.counters["blinks"] = static_cast<double>(idle.size());
         state.counters["strip_page_bytes"] = page.empty() ? 0.0 : static_cast<double>(page.front());
+        state.counters["key_to_frame_page_ms"] = 1000.0 * pageLatency;
+        state.counters["key_to_frame_pick_ms"] = 1000.0 * pickLatency;
     }
 }
 
