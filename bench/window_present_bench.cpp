@@ -20,14 +20,13 @@ void changeStrip(kitvu::DisplaySurface& surface, int round) {
     }
 }
 
-void BM_WindowPresentStripPage(benchmark::State& state) {
-    if (!kitvu::WindowDisplay::reachable()) {
-        state.SkipWithError("no display");
-        return;
-    }
+// Starts a window showing a blank surface and times its presents of what `change` does to the
+// surface before each one; skipped where no window can start.
+template <typename Change>
+void timePresents(benchmark::State& state, Change change) {
     kitvu::WindowDisplay window;
-    if (!window.start()) {
-        state.SkipWithError("the window did not start");
+    if (!kitvu::WindowDisplay::reachable() || !window.start()) {
+        state.SkipWithError("no window can start here");
         return;
     }
     kitvu::DisplaySurface surface;
@@ -36,35 +35,21 @@ void BM_WindowPresentStripPage(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        changeStrip(surface, ++round);
+        change(surface, ++round);
         state.ResumeTiming();
         window.present(surface);
     }
     window.restore();
 }
 
+void BM_WindowPresentStripPage(benchmark::State& state) {
+    timePresents(state, changeStrip);
+}
+
 void BM_WindowPresentWholeScreen(benchmark::State& state) {
-    if (!kitvu::WindowDisplay::reachable()) {
-        state.SkipWithError("no display");
-        return;
-    }
-    kitvu::WindowDisplay window;
-    if (!window.start()) {
-        state.SkipWithError("the window did not start");
-        return;
-    }
-    kitvu::DisplaySurface surface;
-    surface.setScreenMode();
-    window.present(surface);
-    int colour = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        colour = 1 - colour;
-        surface.fillBox(0, 0, 639, 479, colour);
-        state.ResumeTiming();
-        window.present(surface);
-    }
-    window.restore();
+    timePresents(state, [](kitvu::DisplaySurface& surface, int round) {
+        surface.fillBox(0, 0, 639, 479, round % 2);
+    });
 }
 
 BENCHMARK(BM_WindowPresentStripPage)->Unit(benchmark::kMicrosecond);
