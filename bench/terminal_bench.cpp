@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/run_command_line.h"
-#include "platform/terminal_test_pty.h"
+#include "harness/pty_session.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/display_surface.h"
-#include "platform/window_display.h"
+#include "platform/window/window_display.h"
 
 namespace {
 

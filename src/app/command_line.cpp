@@ -59,13 +59,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             }
         } else if (auto terminal = valueOf(argument, "--terminal")) {
             if (*terminal == "auto") {
-                options.terminal = TerminalChoice::automatic;
+                options.terminal = TerminalMode::automatic;
             } else if (*terminal == "kitty") {
-                options.terminal = TerminalChoice::kitty;
+                options.terminal = TerminalMode::kitty;
             } else if (*terminal == "sixel") {
-                options.terminal = TerminalChoice::sixel;
+                options.terminal = TerminalMode::sixel;
             } else if (*terminal == "cells") {
-                options.terminal = TerminalChoice::cells;
+                options.terminal = TerminalMode::cells;
             } else {
                 parsed.error =
                     "invalid terminal mode '" + *terminal + "' (auto, kitty, sixel or cells)";

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/terminal_mode.h"
+
 namespace kitvu {
 
 enum class DisplayChoice { automatic, window, terminal, none };
-enum class TerminalChoice { automatic, kitty, sixel, cells };
 
 struct Options {
     DisplayChoice display = DisplayChoice::automatic;
-    TerminalChoice terminal = TerminalChoice::automatic;
+    TerminalMode terminal = TerminalMode::automatic;
     std::optional<std::vector<std::string>> keys;  // from --keys
     std::string screenshot;                        // empty: none
     bool help = false;

@@ -1,9 +1,11 @@
 #include "app/display_setup.h"
 
-#include "platform/console_bell.h"
-#include "platform/none_presenter.h"
-#include "platform/terminal_display.h"
-#include "platform/window_display.h"
+#include "platform/headless/console_bell.h"
+#include "platform/headless/none_presenter.h"
+#include "platform/terminal/terminal_display.h"
+#if KITVU_HAS_WINDOW
+#include "platform/window/window_display.h"
+#endif
 
 namespace kitvu {
 
@@ -24,6 +26,25 @@ DisplaySetup headless(Console& console) {
     return setup;
 }
 
+#if !KITVU_HAS_WINDOW
+// A build without the window: choosing it fails at the mode set, as a window that cannot open.
+struct NoWindow final : Presenter {
+    bool start() override { return false; }
+    void present(const DisplaySurface&) override {}
+    void restore() override {}
+    bool isConsole() const override { return false; }
+};
+
+DisplaySetup unavailable(Console& console) {
+    DisplaySetup setup = headless(console);
+    auto presenter = std::make_shared<NoWindow>();
+    setup.presenter = presenter;
+    setup.owner = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+        setup.owner, presenter);
+    return setup;
+}
+#endif
+
 template <typename Display>
 DisplaySetup interactive(std::shared_ptr<Display> display) {
     DisplaySetup setup;
@@ -38,9 +59,11 @@ DisplayChoice resolve(DisplayChoice choice) {
     if (choice != DisplayChoice::automatic) {
         return choice;
     }
+#if KITVU_HAS_WINDOW
     if (WindowDisplay::reachable()) {
         return DisplayChoice::window;
     }
+#endif
     if (TerminalDisplay::reachable()) {
         return DisplayChoice::terminal;
     }
@@ -52,24 +75,13 @@ DisplayChoice resolve(DisplayChoice choice) {
 DisplaySetup setUpDisplay(const Options& options, Console& console) {
     switch (resolve(options.display)) {
         case DisplayChoice::window:
+#if KITVU_HAS_WINDOW
             return interactive(std::make_shared<WindowDisplay>());
-        case DisplayChoice::terminal: {
-            TerminalMode mode = TerminalMode::automatic;
-            switch (options.terminal) {
-                case TerminalChoice::kitty:
-                    mode = TerminalMode::kitty;
-                    break;
-                case TerminalChoice::sixel:
-                    mode = TerminalMode::sixel;
-                    break;
-                case TerminalChoice::cells:
-                    mode = TerminalMode::cells;
-                    break;
-                case TerminalChoice::automatic:
-                    break;
-            }
-            return interactive(std::make_shared<TerminalDisplay>(mode));
-        }
+#else
+            return unavailable(console);
+#endif
+        case DisplayChoice::terminal:
+            return interactive(std::make_shared<TerminalDisplay>(options.terminal));
         case DisplayChoice::none:
         case DisplayChoice::automatic:
             break;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <map>
 
-#include "platform/dos_keys.h"
+#include "codes/pc_keyboard.h"
 
 namespace kitvu {
 

@@ -1,9 +1,8 @@
 // One-bit pictures as PNG files: the screenshot of the surface (colour 0 black, colour 1
-// white), and reading such a file back for golden-image comparisons.
+// white), and RGB pictures for the tools that make the documentation's images.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,9 @@ struct Bitmap {
 
 // Writes 0/1 pixels as an 8-bit greyscale PNG (0 black, 1 white). False when it cannot.
 bool writeBitmapPng(const std::string& path, const Bitmap& bitmap);
-// Writes an RGB PNG from three bytes a pixel (for diff images).
+// Writes an RGB PNG from three bytes a pixel (diff images, screenshots of other programs).
 bool writeRgbPng(const std::string& path, int width, int height,
                  const std::vector<std::uint8_t>& rgb);
-// Reads a PNG as 0/1 pixels: a pixel is 1 when its grey level is at least half.
-std::optional<Bitmap> readBitmapPng(const std::string& path);
 
 Bitmap surfaceBitmap(const DisplaySurface& surface);
 bool writeScreenshotPng(const std::string& path, const DisplaySurface& surface);

@@ -11,14 +11,14 @@
 #include "app/command_line.h"
 #include "app/display_setup.h"
 #include "app/png_file.h"
-#include "core/driver.h"
 #include "core/program.h"
-#include "platform/posix_console.h"
-#include "platform/posix_system_files.h"
-#include "platform/real_clock.h"
-#include "platform/script_keyboard.h"
-#include "platform/stream_keyboard.h"
-#include "platform/terminal_display.h"
+#include "driver/driver.h"
+#include "platform/headless/script_keyboard.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_system_files.h"
+#include "platform/posix/real_clock.h"
+#include "platform/posix/stream_keyboard.h"
+#include "platform/terminal/terminal_display.h"
 
 namespace kitvu {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "codes/pc_keyboard.h"
 #include "core/steps.h"
 #include "input/key_wait.h"
 #include "input/symbol_selector.h"
-#include "platform/dos_keys.h"
 #include "screen/glyph_strip.h"
 
 namespace kitvu {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "codes/pc_keyboard.h"
 #include "core/display_ops.h"
 #include "input/face_selector.h"
 #include "input/key_wait.h"
-#include "platform/dos_keys.h"
 #include "screen/glyph_strip.h"
 #include "screen/preview_canvas.h"
 

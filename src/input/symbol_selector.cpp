@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "codes/pc_keyboard.h"
 #include "core/display_ops.h"
 #include "core/steps.h"
 #include "input/key_wait.h"
 #include "input/name_entry.h"
-#include "platform/dos_keys.h"
 
 namespace kitvu {
 

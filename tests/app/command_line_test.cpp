@@ -9,7 +9,7 @@ TEST(CommandLine, NoArgumentsLeaveEverythingToTheProgram) {
     const ParsedCommandLine parsed = parseCommandLine({});
     EXPECT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.display, DisplayChoice::automatic);
-    EXPECT_EQ(parsed.options.terminal, TerminalChoice::automatic);
+    EXPECT_EQ(parsed.options.terminal, TerminalMode::automatic);
     EXPECT_FALSE(parsed.options.keys.has_value());
     EXPECT_EQ(parsed.options.screenshot, "");
 }
@@ -19,7 +19,7 @@ TEST(CommandLine, OptionsAreTakenAsWritten) {
         {"--display=terminal", "--terminal=sixel", "--keys=a<Esc>", "--screenshot=s.png"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.display, DisplayChoice::terminal);
-    EXPECT_EQ(parsed.options.terminal, TerminalChoice::sixel);
+    EXPECT_EQ(parsed.options.terminal, TerminalMode::sixel);
     ASSERT_TRUE(parsed.options.keys.has_value());
     EXPECT_EQ(*parsed.options.keys, (std::vector<std::string>{"a", "\x1b"}));
     EXPECT_EQ(parsed.options.screenshot, "s.png");

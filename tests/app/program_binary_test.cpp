@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/png_file.h"
 #include "support/fake_host.h"
+#include "support/png_read.h"
 #include "support/run_process.h"
 
 namespace kitvu::test {

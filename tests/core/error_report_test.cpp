@@ -1,9 +1,9 @@
 // The error report, the "Hit any key" wait and the common end of the program.
 #include <gtest/gtest.h>
 
-#include "core/driver.h"
 #include "core/errors.h"
 #include "core/file_access.h"
+#include "driver/driver.h"
 #include "support/fake_host.h"
 
 namespace kitvu::test {

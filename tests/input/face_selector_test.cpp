@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "support/fake_host.h"
 #include "support/whole_run.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 #include "support/fake_host.h"
 #include "support/whole_run.h"
 

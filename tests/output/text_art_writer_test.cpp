@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "core/driver.h"
 #include "core/errors.h"
 #include "core/steps.h"
+#include "driver/driver.h"
 #include "support/fake_host.h"
 #include "support/fault_injecting_files.h"
 #include "support/whole_run.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/driver.h"
 #include "core/errors.h"
 #include "core/steps.h"
+#include "driver/driver.h"
 #include "support/fake_host.h"
 #include "support/golden.h"
 

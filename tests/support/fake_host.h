@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/program.h"
-#include "platform/posix_system_files.h"
+#include "platform/posix/posix_system_files.h"
 
 namespace kitvu::test {
 

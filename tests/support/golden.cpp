@@ -6,8 +6,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/driver.h"
 #include "core/file_access.h"
+#include "driver/driver.h"
 
 namespace kitvu::test {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/png_file.h"
 #include "display/display_surface.h"
 #include "support/fake_host.h"
+#include "support/png_read.h"
 
 namespace kitvu::test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/driver.h"
+#include "driver/driver.h"
 
 namespace kitvu::test {
 

@@ -1,0 +1,84 @@
+#include "driver/driver.h"
+
+#include "core/display_ops.h"
+#include "core/errors.h"
+#include "core/file_access.h"
+#include "core/steps.h"
+#include "input/main_selection.h"
+#include "output/text_art_writer.h"
+#include "screen/fixed_screen.h"
+#include "screen/glyph_strip.h"
+
+namespace kitvu {
+
+namespace {
+
+// The glyph at which the strip starts after Ctrl+A .. Ctrl+Z: the first level-one hanzi of
+// each pinyin initial (C one before it; I, U and V repeat the next letter that has readings).
+constexpr std::array<std::int16_t, 26> sectionStarts = {
+    659,  695,  878,  1112, 1296, 1318, 1443, 1598, 1779, 1779, 2074, 2174, 2422,
+    2573, 2654, 2662, 2784, 2941, 3000, 3286, 3442, 3442, 3442, 3562, 3785, 4091};
+
+}  // namespace
+
+void runDriver(Program& p) {
+    ProgramState& s = p.state;
+    s.fontName = "kitvu.fnt";
+    s.glyphSize = 16;
+    s.outputName = "TEMP.TXT";
+    s.glyphImage[1] = s.glyphSize;
+    s.glyphImage[2] = s.glyphSize;
+    for (std::size_t entry = 1; entry <= 26; ++entry) {
+        s.sectionTable[entry] = sectionStarts[entry - 1];
+    }
+    {
+        StepScope step(p, step::clearScreen);
+        clearScreen(p);
+    }
+    {
+        StepScope step(p, step::setScreenMode);
+        setScreenMode(p);
+    }
+    {
+        StepScope step(p, step::openFont);
+        openBinary(p, s.fontName, fontFileNumber);
+    }
+    for (std::size_t entry = 0; entry <= 5; ++entry) {
+        s.slotSymbol[entry] = 43;
+    }
+    {
+        StepScope step(p, step::fixedScreen);
+        drawFixedScreen(p);
+    }
+    {
+        StepScope step(p, step::firstStrip);
+        s.stripCursor = 200;
+        drawStrip(p);
+    }
+    {
+        StepScope step(p, step::mainSelection);
+        runMainSelection(p);
+    }
+    saveOutput(p);
+    {
+        StepScope step(p, step::closeFiles);
+        closeFile(p, fontFileNumber);
+        closeFile(p, outputFileNumber);
+    }
+    endProgram(p);
+}
+
+int runProgram(Program& p) {
+    try {
+        try {
+            runDriver(p);
+        } catch (const ProgramError& error) {
+            reportError(p, error);
+        }
+    } catch (const ProgramEnd& end) {
+        return end.exitCode;
+    }
+    return 0;
+}
+
+}  // namespace kitvu

@@ -1,0 +1,328 @@
+#include "platform/terminal/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace kitvu {
+
+namespace {
+
+double monotonicSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+int openControllingTerminal() {
+    return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+int millisecondsFor(double seconds) {
+    if (seconds <= 0) {
+        return 0;
+    }
+    // Rounded up, so that a wait for a deadline never wakes just before it and spins.
+    return static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000.0));
+}
+
+bool startsWith(const char* text, std::string_view prefix) {
+    return text != nullptr && std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// Multiplexers pass text through faithfully but graphics only in some builds and set-ups, and
+// the Linux console has no graphics at all: there the question is not worth asking.
+bool textOnlyTerminal() {
+    const char* term = std::getenv("TERM");
+    const char* tmux = std::getenv("TMUX");
+    return (tmux != nullptr && *tmux != '\0') || startsWith(term, "tmux") ||
+           startsWith(term, "screen") || (term != nullptr && std::string_view(term) == "linux");
+}
+
+constexpr std::string_view clearInColours = "\x1b[0;97;40m\x1b[H\x1b[2J";
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(TerminalMode mode) : requested_(mode) {}
+
+TerminalDisplay::~TerminalDisplay() {
+    restore();
+}
+
+bool TerminalDisplay::reachable() {
+    const int fd = openControllingTerminal();
+    if (fd < 0) {
+        return false;
+    }
+    const bool terminal = ::isatty(fd) != 0;
+    ::close(fd);
+    return terminal;
+}
+
+bool TerminalDisplay::openTerminal(bool forDisplay) {
+    fd_ = openControllingTerminal();
+    if (fd_ < 0) {
+        return false;
+    }
+    displaying_ = forDisplay;
+    if (!guard_.engage(fd_, enterBytes(), leaveBytes())) {
+        ::close(fd_);
+        fd_ = -1;
+        displaying_ = false;
+        return false;
+    }
+    ended_ = false;
+    return true;
+}
+
+bool TerminalDisplay::start() {
+    if (displaying_) {
+        return true;
+    }
+    if (fd_ >= 0) {
+        restore();  // held for the keys alone so far; take it over again as a display
+    }
+    if (!openTerminal(true)) {
+        return false;
+    }
+    readGeometry();
+    shown_ = requested_;
+    if (requested_ == TerminalMode::automatic) {
+        const bool textOnly = textOnlyTerminal();
+        if (!textOnly) {
+            probe();
+        }
+        shown_ = chooseTerminalMode(requested_, textOnly, facts_, geometry_);
+    }
+    readGeometry();
+    guard_.setEnterAndLeave(enterBytes(), leaveBytes());
+    cells_.invalidate();
+    sixel_.invalidate();
+    kitty_.invalidate();
+    last_.reset();
+    send(std::string(clearInColours));
+    return true;
+}
+
+void TerminalDisplay::probe() {
+    send(terminalProbeQuery());
+    TerminalProbeParser parser;
+    const double deadline = monotonicSeconds() + terminalProbeTimeout;
+    char buffer[1024];
+    while (!parser.complete() && !ended_) {
+        const double left = deadline - monotonicSeconds();
+        if (left <= 0) {
+            break;
+        }
+        pollfd watch{fd_, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, millisecondsFor(left));
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got > 0) {
+            parser.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+            ended_ = true;
+        }
+    }
+    parser.finish();
+    keys_.feed(parser.takeTyped(), monotonicSeconds());
+    facts_ = parser.facts();
+}
+
+void TerminalDisplay::readGeometry() {
+    winsize size{};
+    if (fd_ >= 0 && ::ioctl(fd_, TIOCGWINSZ, &size) == 0) {
+        geometry_ = {size.ws_row, size.ws_col, size.ws_xpixel, size.ws_ypixel};
+    }
+    CellSize cell = terminalCellSize(facts_, geometry_);
+    if (cell.width <= 0 || cell.height <= 0) {
+        cell = {DisplaySurface::cellWidth, DisplaySurface::cellHeight};
+    }
+    const int rows = geometry_.rows > 0 ? geometry_.rows : DisplaySurface::rows;
+    const int columns = geometry_.columns > 0 ? geometry_.columns : DisplaySurface::columns;
+    cells_.setTerminalSize(rows, columns);
+    sixel_.setCellHeight(cell.height);
+    sixel_.setTerminalRows(geometry_.rows);
+    kitty_.setCellSize(cell);
+}
+
+void TerminalDisplay::present(const DisplaySurface& surface) {
+    if (!displaying_) {
+        return;
+    }
+    handleEvents();  // with keys from elsewhere, this is where a resize is seen
+    if (last_) {
+        if (&surface != last_.get()) {
+            *last_ = surface;
+        }
+    } else {
+        last_ = std::make_unique<DisplaySurface>(surface);
+    }
+    switch (shown_) {
+        case TerminalMode::kitty:
+            send(kitty_.frame(surface));
+            break;
+        case TerminalMode::sixel:
+            send(sixel_.frame(surface));
+            break;
+        default:
+            send(cells_.frame(surface));
+            break;
+    }
+}
+
+void TerminalDisplay::redrawAll() {
+    send(std::string(clearInColours));
+    cells_.invalidate();
+    sixel_.invalidate();
+    kitty_.invalidate();
+    if (last_) {
+        present(*last_);
+    }
+}
+
+void TerminalDisplay::handleEvents() {
+    if (fd_ < 0) {
+        return;
+    }
+    const TerminalGuard::Events events = guard_.takeEvents();
+    if (displaying_ && (events.resized || events.continued)) {
+        readGeometry();
+        redrawAll();
+    }
+}
+
+void TerminalDisplay::restore() {
+    guard_.release();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    displaying_ = false;
+    triedKeyboard_ = true;  // the keys end with the terminal; never take it over again unasked
+}
+
+void TerminalDisplay::send(const std::string& bytes) {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < bytes.size()) {
+        const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN) {
+                pollfd watch{fd_, POLLOUT, 0};
+                ::poll(&watch, 1, 100);
+                continue;
+            }
+            ended_ = true;  // the terminal is gone
+            return;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+std::string TerminalDisplay::enterBytes() const {
+    return displaying_ ? "\x1b[?1049h\x1b[?25l" : "";
+}
+
+std::string TerminalDisplay::leaveBytes() const {
+    if (!displaying_) {
+        return "";
+    }
+    std::string leave = shown_ == TerminalMode::kitty ? kittyDeleteAll() : "";
+    // Cleared first for terminals without an alternate screen, which then come back empty as a
+    // text screen does after a mode change.
+    leave += "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+    return leave;
+}
+
+void TerminalDisplay::readAvailable(int timeoutMilliseconds) {
+    pollfd watch[2] = {};
+    nfds_t count = 0;
+    if (!ended_) {
+        watch[count++] = {fd_, POLLIN, 0};
+    }
+    if (guard_.wakeDescriptor() >= 0) {
+        watch[count++] = {guard_.wakeDescriptor(), POLLIN, 0};
+    }
+    const int ready = ::poll(watch, count, timeoutMilliseconds);
+    if (ready <= 0 || ended_ || !(watch[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        return;
+    }
+    char buffer[4096];
+    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+        keys_.feed(std::string_view(buffer, static_cast<std::size_t>(got)), monotonicSeconds());
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ended_ = true;
+    }
+}
+
+std::string TerminalDisplay::pollKey() {
+    if (fd_ < 0 && !triedKeyboard_) {
+        triedKeyboard_ = true;
+        openTerminal(false);
+    }
+    handleEvents();
+    if (!ready_.empty()) {
+        std::string key = std::move(ready_.front());
+        ready_.pop_front();
+        return key;
+    }
+    if (fd_ >= 0 && !ended_) {
+        readAvailable(0);
+    }
+    return keys_.next(monotonicSeconds());
+}
+
+void TerminalDisplay::waitForInput(double seconds) {
+    handleEvents();
+    if (std::string key = keys_.next(monotonicSeconds()); !key.empty()) {
+        ready_.push_back(std::move(key));
+    }
+    if (!ready_.empty()) {
+        return;
+    }
+    double timeout = seconds;
+    if (keys_.holding()) {
+        timeout = std::min(timeout, keys_.holdDeadline() - monotonicSeconds());
+    }
+    if (fd_ < 0) {
+        ::poll(nullptr, 0, millisecondsFor(timeout));
+        return;
+    }
+    readAvailable(millisecondsFor(timeout));
+    handleEvents();
+}
+
+bool TerminalDisplay::inputEnded() const {
+    return (ended_ || fd_ < 0) && ready_.empty() && !keys_.holding();
+}
+
+void TerminalDisplay::beep() {
+    if (fd_ >= 0) {
+        send("\a");
+        return;
+    }
+    const int fd = openControllingTerminal();
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t ignored = ::write(fd, "\a", 1);
+        ::close(fd);
+    }
+}
+
+}  // namespace kitvu

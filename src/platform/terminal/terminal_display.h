@@ -1,0 +1,87 @@
+// The terminal presenter: shows the surface on the controlling terminal and takes the keys and
+// the bell from it. It asks the terminal at start how it can show pixels (kitty graphics,
+// sixel, else text cells), holds it in raw mode on the alternate screen with the cursor hidden,
+// redraws after a resize or a continue, and sends per frame only the rows that changed, in one
+// write. Everything goes to the terminal device itself, never to standard output, and every
+// way the process ends puts the terminal back as it was.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "display/display_surface.h"
+#include "platform/bell.h"
+#include "platform/keyboard.h"
+#include "platform/presenter.h"
+#include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/terminal_guard.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_kitty.h"
+#include "platform/terminal/terminal_probe.h"
+#include "platform/terminal/terminal_sixel.h"
+
+namespace kitvu {
+
+class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
+  public:
+    // Opens nothing yet: start() does.
+    explicit TerminalDisplay(TerminalMode mode = TerminalMode::automatic);
+    ~TerminalDisplay() override;
+    TerminalDisplay(const TerminalDisplay&) = delete;
+    TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+    // True when the process has a controlling terminal to open.
+    static bool reachable();
+
+    // Opens the controlling terminal, enters raw mode and the alternate screen, hides the
+    // cursor and, in automatic mode, asks the terminal what it supports (about a second at most
+    // for one that never answers; keys typed meanwhile are kept). False when there is no
+    // terminal.
+    bool start() override;
+    void present(const DisplaySurface& surface) override;
+    void restore() override;
+    bool isConsole() const override { return true; }
+
+    // Keys typed on the terminal. Used without start() (another presenter shows the surface),
+    // the first call takes the terminal into raw mode for the keys alone.
+    std::string pollKey() override;
+    void waitForInput(double seconds) override;
+    bool inputEnded() const override;
+
+    void beep() override;
+
+    // The way the surface is shown since start(); automatic before.
+    TerminalMode mode() const { return shown_; }
+
+  private:
+    bool openTerminal(bool forDisplay);
+    void probe();
+    void readAvailable(int timeoutMilliseconds);
+    void handleEvents();
+    void readGeometry();
+    void redrawAll();
+    void send(const std::string& bytes);
+    std::string enterBytes() const;
+    std::string leaveBytes() const;
+
+    TerminalMode requested_;
+    TerminalMode shown_ = TerminalMode::automatic;
+    int fd_ = -1;
+    bool displaying_ = false;
+    bool triedKeyboard_ = false;
+    bool ended_ = false;
+    TerminalGuard guard_;
+    TerminalKeyDecoder keys_;
+    std::deque<std::string> ready_;  // decoded while waiting, not yet polled
+    TerminalFacts facts_;
+    TerminalGeometry geometry_;
+    CellSize cell_;
+    TerminalCellRenderer cells_;
+    TerminalSixelRenderer sixel_;
+    TerminalKittyRenderer kitty_;
+    // The last surface shown, for redrawing on the presenter's own account (resize, continue).
+    std::unique_ptr<DisplaySurface> last_;
+};
+
+}  // namespace kitvu

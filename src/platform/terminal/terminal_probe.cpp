@@ -1,0 +1,201 @@
+#include "platform/terminal/terminal_probe.h"
+
+#include <vector>
+
+#include "platform/terminal/terminal_parameters.h"
+
+namespace kitvu {
+
+namespace {
+
+constexpr char esc = '\x1b';
+constexpr int kittyQueryId = 31;
+
+enum class Kind { incomplete, answer, typed };
+
+struct Token {
+    Kind kind = Kind::incomplete;
+    std::size_t length = 0;
+};
+
+// An answer to a control sequence with private parameters: device attributes or graphics
+// attributes. Anything else in this form is no key either, so it counts as an answer.
+void readPrivateAnswer(std::string_view parameters, char final, TerminalFacts& facts) {
+    const std::vector<int> numbers = parameterNumbers(parameters.substr(1));
+    if (final == 'c') {
+        facts.answeredFence = true;
+        for (std::size_t i = 1; i < numbers.size(); ++i) {
+            facts.sixel |= numbers[i] == 4;
+        }
+    } else if (final == 'S' && numbers.size() >= 4 && numbers[0] == 2 && numbers[1] == 0) {
+        facts.sixelWidth = numbers[2];
+        facts.sixelHeight = numbers[3];
+    }
+}
+
+Token csiToken(std::string_view bytes, TerminalFacts& facts) {
+    std::size_t at = 2;
+    while (at < bytes.size() && bytes[at] >= 0x30 && bytes[at] <= 0x3f) {
+        ++at;
+    }
+    const std::size_t parametersEnd = at;
+    while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x2f) {
+        ++at;
+    }
+    if (at >= bytes.size()) {
+        return {Kind::incomplete, 0};
+    }
+    const char final = bytes[at];
+    if (final < 0x40 || final > 0x7e) {
+        return {Kind::typed, 1};
+    }
+    const std::string_view parameters = bytes.substr(2, parametersEnd - 2);
+    if (!parameters.empty() && parameters[0] == '?') {
+        readPrivateAnswer(parameters, final, facts);
+        return {Kind::answer, at + 1};
+    }
+    if (final == 't') {
+        const std::vector<int> numbers = parameterNumbers(parameters);
+        if (numbers.size() == 3 && numbers[0] == 6) {
+            facts.cellHeight = numbers[1];
+            facts.cellWidth = numbers[2];
+        } else if (numbers.size() == 3 && numbers[0] == 4) {
+            facts.windowHeight = numbers[1];
+            facts.windowWidth = numbers[2];
+        }
+        return {Kind::answer, at + 1};
+    }
+    return {Kind::typed, at + 1};  // a key: arrows, function keys, ...
+}
+
+// ESC _ G keys ; message ESC \ : the graphics answer is "OK" for our query's id.
+Token apcToken(std::string_view bytes, TerminalFacts& facts) {
+    const std::size_t end = bytes.find(esc, 2);
+    if (end == std::string_view::npos || end + 1 >= bytes.size()) {
+        return {Kind::incomplete, 0};
+    }
+    const std::string_view content = bytes.substr(2, end - 2);
+    if (!content.empty() && content[0] == 'G') {
+        const std::size_t semicolon = content.find(';');
+        const std::string_view keys = content.substr(1, semicolon - 1);
+        const std::string_view message = semicolon == std::string_view::npos
+                                             ? std::string_view{}
+                                             : content.substr(semicolon + 1);
+        const std::string idKey = "i=" + std::to_string(kittyQueryId);
+        bool ours = false;
+        for (std::size_t from = 0; from <= keys.size();) {
+            std::size_t comma = keys.find(',', from);
+            if (comma == std::string_view::npos) {
+                comma = keys.size();
+            }
+            ours |= keys.substr(from, comma - from) == idKey;
+            from = comma + 1;
+        }
+        if (ours && message.substr(0, 2) == "OK") {
+            facts.kittyGraphics = true;
+        }
+    }
+    return {Kind::answer, bytes[end + 1] == '\\' ? end + 2 : end};
+}
+
+Token firstToken(std::string_view bytes, TerminalFacts& facts) {
+    if (bytes[0] != esc) {
+        return {Kind::typed, 1};
+    }
+    if (bytes.size() < 2) {
+        return {Kind::incomplete, 0};
+    }
+    switch (bytes[1]) {
+        case '[':
+            return csiToken(bytes, facts);
+        case '_':
+            return apcToken(bytes, facts);
+        default:
+            return {Kind::typed, 1};  // Esc or Alt+key; the key decoder pairs them up again
+    }
+}
+
+}  // namespace
+
+std::string terminalProbeQuery() {
+    std::string query;
+    query += "\x1b_Gi=" + std::to_string(kittyQueryId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    query += "\x1b[?2;1;0S";  // largest sixel image
+    query += "\x1b[16t";      // cell size in pixels
+    query += "\x1b[14t";      // window size in pixels
+    query += "\x1b[c";        // the fence
+    return query;
+}
+
+void TerminalProbeParser::feed(std::string_view bytes) {
+    pending_.append(bytes);
+    while (!pending_.empty()) {
+        const Token token = firstToken(pending_, facts_);
+        if (token.kind == Kind::incomplete) {
+            return;
+        }
+        if (token.kind == Kind::typed) {
+            typed_.append(pending_, 0, token.length);
+        }
+        pending_.erase(0, token.length);
+    }
+}
+
+void TerminalProbeParser::finish() {
+    typed_ += pending_;
+    pending_.clear();
+}
+
+std::string TerminalProbeParser::takeTyped() {
+    std::string typed;
+    typed.swap(typed_);
+    return typed;
+}
+
+CellSize terminalCellSize(const TerminalFacts& facts, const TerminalGeometry& geometry) {
+    if (geometry.pixelWidth > 0 && geometry.pixelHeight > 0 && geometry.rows > 0 &&
+        geometry.columns > 0) {
+        return {geometry.pixelWidth / geometry.columns, geometry.pixelHeight / geometry.rows};
+    }
+    if (facts.cellWidth > 0 && facts.cellHeight > 0) {
+        return {facts.cellWidth, facts.cellHeight};
+    }
+    if (facts.windowWidth > 0 && facts.windowHeight > 0 && geometry.rows > 0 &&
+        geometry.columns > 0) {
+        return {facts.windowWidth / geometry.columns, facts.windowHeight / geometry.rows};
+    }
+    return {};
+}
+
+TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,
+                                const TerminalFacts& facts, const TerminalGeometry& geometry) {
+    if (requested != TerminalMode::automatic) {
+        return requested;
+    }
+    if (insideMultiplexer) {
+        return TerminalMode::cells;
+    }
+    if (facts.kittyGraphics) {
+        return TerminalMode::kitty;
+    }
+    if (facts.sixel) {
+        // The picture must fit above the last row: a sixel image that reaches into it makes
+        // the terminal scroll.
+        const CellSize cell = terminalCellSize(facts, geometry);
+        int windowWidth = geometry.pixelWidth > 0 ? geometry.pixelWidth : facts.windowWidth;
+        int windowHeight = geometry.pixelHeight > 0 ? geometry.pixelHeight : facts.windowHeight;
+        if (windowWidth <= 0 || windowHeight <= 0) {
+            windowWidth = cell.width * geometry.columns;
+            windowHeight = cell.height * geometry.rows;
+        }
+        const bool sixelRoom =
+            facts.sixelWidth == 0 || (facts.sixelWidth >= 640 && facts.sixelHeight >= 480);
+        if (cell.width > 0 && cell.height > 0 && windowWidth >= 640 &&
+            windowHeight - cell.height >= 480 && sixelRoom) {
+            return TerminalMode::sixel;
+        }
+    }
+    return TerminalMode::cells;
+}
+
+}  // namespace kitvu

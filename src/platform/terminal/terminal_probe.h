@@ -1,0 +1,73 @@
+// The start-up questions to the terminal and what its answers mean: which way of showing the
+// surface it supports (kitty graphics, sixel, or only text cells) and how large its cells and
+// its window are in pixels. The parser keeps apart the bytes of keys typed while the answers
+// come in, so that no key is lost; the choice of the mode is a pure function of the facts.
+#pragma once
+
+#include <string>
+
+#include <string_view>
+#include "platform/terminal/terminal_mode.h"
+
+namespace kitvu {
+
+// The questions, fenced by a request for the primary device attributes that every terminal
+// answers, and answers last: once that answer is in, so is every other.
+std::string terminalProbeQuery();
+
+// Waiting longer than this for the fence means the terminal does not answer at all.
+inline constexpr double terminalProbeTimeout = 1.0;
+
+struct TerminalFacts {
+    bool answeredFence = false;  // the device attributes came back
+    bool sixel = false;          // ... and list sixel graphics
+    bool kittyGraphics = false;  // the graphics query came back OK
+    int cellWidth = 0;           // pixels, 0 when not told
+    int cellHeight = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int sixelWidth = 0;  // largest sixel image, 0 when not told
+    int sixelHeight = 0;
+};
+
+class TerminalProbeParser {
+  public:
+    void feed(std::string_view bytes);
+    bool complete() const { return facts_.answeredFence; }
+    // The probe is over: bytes held because they might have started an answer are typed keys.
+    void finish();
+    const TerminalFacts& facts() const { return facts_; }
+    // The bytes that were no answer, in the order they came; taking them empties the store.
+    std::string takeTyped();
+
+  private:
+    std::string pending_;
+    std::string typed_;
+    TerminalFacts facts_;
+};
+
+// The terminal's size as the kernel tells it (pixel sizes 0 when it does not know them).
+struct TerminalGeometry {
+    int rows = 0;
+    int columns = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+struct CellSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The pixel size of one terminal cell, from the kernel, else from the answers; {0, 0} when
+// neither tells.
+CellSize terminalCellSize(const TerminalFacts& facts, const TerminalGeometry& geometry);
+
+// `requested` wins unless it is automatic. Inside a multiplexer only text passes through
+// reliably; elsewhere kitty graphics where answered, sixel where the device attributes list it
+// and the window (and the largest sixel image, where told) has room for 640 x 480 pixels above
+// its last row at a known cell size, else cells.
+TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,
+                                const TerminalFacts& facts, const TerminalGeometry& geometry);
+
+}  // namespace kitvu

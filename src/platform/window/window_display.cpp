@@ -1,0 +1,382 @@
+#include "platform/window/window_display.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/window/window_keys.h"
+#include "platform/window/window_tone.h"
+
+namespace kitvu {
+
+namespace {
+
+constexpr int surfaceWidth = DisplaySurface::width;
+constexpr int surfaceHeight = DisplaySurface::height;
+
+bool environmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// The factor the window opens with: 2 when the screen has room for it, else 1.
+int startScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * surfaceWidth &&
+        usable.h >= 2 * surfaceHeight) {
+        return 2;
+    }
+    return 1;
+}
+
+// Where the surface lies in a window of the given size: the largest whole factor that fits
+// (at least 1, cut off at the edges if the window is smaller still), centred.
+struct Layout {
+    int scale;
+    int left;
+    int top;
+};
+
+Layout layoutFor(int windowWidth, int windowHeight) {
+    const int scale =
+        std::max(1, std::min(windowWidth / surfaceWidth, windowHeight / surfaceHeight));
+    return {scale, (windowWidth - surfaceWidth * scale) / 2,
+            (windowHeight - surfaceHeight * scale) / 2};
+}
+
+// The part of a rectangle that lies on the window surface; empty (w or h 0) when none.
+SDL_Rect clipped(SDL_Rect rect, const SDL_Surface& target) {
+    const int right = std::min(rect.x + rect.w, target.w);
+    const int bottom = std::min(rect.y + rect.h, target.h);
+    rect.x = std::max(rect.x, 0);
+    rect.y = std::max(rect.y, 0);
+    rect.w = std::max(0, right - rect.x);
+    rect.h = std::max(0, bottom - rect.y);
+    return rect;
+}
+
+void storePixel(std::uint8_t* at, int bytesPerPixel, Uint32 value) {
+    if (bytesPerPixel == 4) {
+        std::memcpy(at, &value, 4);
+        return;
+    }
+    // A mapped colour of fewer bytes sits in the low-order bytes of the value.
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+    std::memcpy(at, reinterpret_cast<const std::uint8_t*>(&value) + (4 - bytesPerPixel),
+                static_cast<std::size_t>(bytesPerPixel));
+#else
+    std::memcpy(at, &value, static_cast<std::size_t>(bytesPerPixel));
+#endif
+}
+
+// Writes the shown pixels of rows top..bottom-1, columns left..right-1 scaled into the window
+// surface, and returns the window rectangle they cover.
+SDL_Rect paint(const std::uint8_t* shown, SDL_Surface& target, std::vector<std::uint8_t>& row,
+               int top, int bottom, int left, int right) {
+    const Layout layout = layoutFor(target.w, target.h);
+    const int scale = layout.scale;
+    const SDL_Rect area = clipped({layout.left + left * scale, layout.top + top * scale,
+                                   (right - left) * scale, (bottom - top) * scale},
+                                  target);
+    if (area.w == 0 || area.h == 0) {
+        return area;
+    }
+    const int bytesPerPixel = target.format->BytesPerPixel;
+    const Uint32 colours[2] = {SDL_MapRGB(target.format, 0, 0, 0),
+                               SDL_MapRGB(target.format, 255, 255, 255)};
+    row.resize(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(bytesPerPixel));
+    if (SDL_MUSTLOCK(&target)) {
+        SDL_LockSurface(&target);
+    }
+    auto* pixels = static_cast<std::uint8_t*>(target.pixels);
+    int builtFor = -1;
+    for (int windowY = area.y; windowY < area.y + area.h; ++windowY) {
+        const int surfaceY = (windowY - layout.top) / scale;
+        if (surfaceY != builtFor) {
+            const std::uint8_t* from = shown + surfaceY * surfaceWidth;
+            for (int i = 0; i < area.w; ++i) {
+                const int surfaceX = (area.x + i - layout.left) / scale;
+                storePixel(row.data() + i * bytesPerPixel, bytesPerPixel,
+                           colours[from[surfaceX] != 0]);
+            }
+            builtFor = surfaceY;
+        }
+        std::memcpy(pixels + windowY * target.pitch + area.x * bytesPerPixel, row.data(),
+                    row.size());
+    }
+    if (SDL_MUSTLOCK(&target)) {
+        SDL_UnlockSurface(&target);
+    }
+    return area;
+}
+
+}  // namespace
+
+struct WindowDisplay::Window {
+    SDL_Window* handle = nullptr;
+    WindowKeyTranslator keys;
+    WindowTone tone;
+    bool exposed = false;
+    bool resized = false;
+    std::vector<std::uint8_t> row;  // one scaled row of window pixels
+};
+
+WindowDisplay::WindowDisplay() = default;
+
+WindowDisplay::~WindowDisplay() {
+    restore();
+}
+
+bool WindowDisplay::reachable() {
+    return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY");
+}
+
+bool WindowDisplay::start() {
+    if (window_) {
+        return true;
+    }
+    // The program handles its own signals; SDL would turn them into a window close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A tool that waits for keys must not keep the screen saver away.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Without a desktop, SDL would fall back to drivers that show nothing, and the program would
+    // wait for keys that cannot come; SDL_VIDEODRIVER still lets a user choose one on purpose.
+    const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
+    if (!reachable() && !driverChosen) {
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    videoStarted_ = true;
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        restore();
+        return false;
+    }
+    // On X11 the window's pixels go straight to the server; SDL's default there would draw
+    // them through OpenGL, which costs threads and processor time for every frame.
+    if (driver == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    const int scale = startScale();
+    SDL_Window* handle =
+        SDL_CreateWindow("kitvu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         surfaceWidth * scale, surfaceHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (handle == nullptr || SDL_GetWindowSurface(handle) == nullptr) {
+        if (handle != nullptr) {
+            SDL_DestroyWindow(handle);
+        }
+        restore();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(handle, surfaceWidth, surfaceHeight);
+    window_ = std::make_unique<Window>();
+    window_->handle = handle;
+    closed_ = false;
+    shown_.fill(0);
+    SDL_StartTextInput();
+    drawAll();
+    return true;
+}
+
+void WindowDisplay::restore() {
+    if (window_) {
+        window_->tone.stop();
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_->handle);
+        window_.reset();
+    }
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoStarted_ = false;
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            SDL_Quit();
+        }
+    }
+}
+
+void WindowDisplay::present(const DisplaySurface& surface) {
+    if (!window_) {
+        return;
+    }
+    pumpEvents();
+    drawChanges(surface);
+}
+
+std::string WindowDisplay::pollKey() {
+    if (window_) {
+        pumpEvents();
+        window_->tone.service();
+        return window_->keys.take();
+    }
+    return "";
+}
+
+void WindowDisplay::waitForInput(double seconds) {
+    if (!window_ || closed_ || !window_->keys.empty()) {
+        return;
+    }
+    double timeout = std::max(0.0, seconds);
+    if (window_->tone.open()) {
+        const std::chrono::duration<double> untilClose =
+            window_->tone.closeDue() - WindowTone::Clock::now();
+        timeout = std::clamp(untilClose.count(), 0.0, timeout);
+    }
+    const double milliseconds = std::ceil(timeout * 1000.0);
+    const int wait = milliseconds >= std::numeric_limits<int>::max()
+                         ? std::numeric_limits<int>::max()
+                         : static_cast<int>(milliseconds);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, wait) == 1) {
+        handleEvent(event);
+    }
+    pumpEvents();
+    window_->tone.service();
+}
+
+bool WindowDisplay::inputEnded() const {
+    return !window_ || (closed_ && window_->keys.empty());
+}
+
+void WindowDisplay::beep() {
+    if (window_) {
+        window_->tone.play();
+    }
+}
+
+std::uint64_t WindowDisplay::nativeWindow() const {
+    if (!window_) {
+        return 0;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_->handle, &info) != SDL_TRUE) {
+        return 0;
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
+        return static_cast<std::uint64_t>(info.info.x11.window);
+    }
+#endif
+    return 0;
+}
+
+void WindowDisplay::handleEvent(const SDL_Event& event) {
+    Window& w = *window_;
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            w.keys.keyDown(event.key.keysym);
+            break;
+        case SDL_TEXTINPUT:
+            w.keys.textInput(event.text.text);
+            break;
+        case SDL_QUIT:
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closed_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    w.exposed = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    w.resized = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowDisplay::pumpEvents() {
+    Window& w = *window_;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        handleEvent(event);
+    }
+    // Every event of a key press has been read by now, its text included.
+    w.keys.flush();
+    if (w.resized) {
+        drawAll();
+    } else if (w.exposed) {
+        SDL_UpdateWindowSurface(w.handle);
+    }
+    w.resized = false;
+    w.exposed = false;
+}
+
+// Repaints the whole window from what it shows, bars included: at the start and after a resize,
+// when the window surface is new.
+void WindowDisplay::drawAll() {
+    SDL_Surface* target = SDL_GetWindowSurface(window_->handle);
+    if (target == nullptr) {
+        return;
+    }
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    paint(shown_.data(), *target, window_->row, 0, surfaceHeight, 0, surfaceWidth);
+    SDL_UpdateWindowSurface(window_->handle);
+}
+
+// Takes over the changed pixels, one band of changed rows at a time, and sends only those
+// bands to the screen. Nothing changed, nothing sent.
+void WindowDisplay::drawChanges(const DisplaySurface& surface) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_->handle);
+    if (target == nullptr) {
+        return;
+    }
+    const std::uint8_t* incoming = surface.pixels().data();
+    std::vector<SDL_Rect> sent;
+    int y = 0;
+    while (y < surfaceHeight) {
+        const auto rowDiffers = [&](int row) {
+            return std::memcmp(incoming + row * surfaceWidth, shown_.data() + row * surfaceWidth,
+                               surfaceWidth) != 0;
+        };
+        if (!rowDiffers(y)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        int left = surfaceWidth;
+        int right = 0;
+        while (y < surfaceHeight && rowDiffers(y)) {
+            const std::uint8_t* now = incoming + y * surfaceWidth;
+            std::uint8_t* was = shown_.data() + y * surfaceWidth;
+            int first = 0;
+            while (now[first] == was[first]) {
+                ++first;
+            }
+            int last = surfaceWidth - 1;
+            while (now[last] == was[last]) {
+                --last;
+            }
+            left = std::min(left, first);
+            right = std::max(right, last + 1);
+            std::memcpy(was, now, surfaceWidth);
+            ++y;
+        }
+        const SDL_Rect rect = paint(shown_.data(), *target, window_->row, top, y, left, right);
+        if (rect.w > 0 && rect.h > 0) {
+            sent.push_back(rect);
+        }
+    }
+    if (!sent.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_->handle, sent.data(), static_cast<int>(sent.size()));
+    }
+}
+
+}  // namespace kitvu

@@ -1,0 +1,57 @@
+// The driver's start values and its phases.
+#include <gtest/gtest.h>
+
+#include "driver/driver.h"
+#include "support/fake_host.h"
+
+namespace kitvu::test {
+namespace {
+
+TEST(Driver, SetsTheStartValuesAndTheSectionTable) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    machine.keyboard.typeAll("\x1b");
+    EXPECT_EQ(runProgram(machine.program), 0);
+    const ProgramState& s = machine.program.state;
+    EXPECT_EQ(s.fontName, "kitvu.fnt");
+    EXPECT_EQ(s.outputName, "TEMP.TXT");
+    EXPECT_EQ(s.glyphSize, 16);
+    EXPECT_EQ(s.glyphImage[1], 16);
+    EXPECT_EQ(s.glyphImage[2], 16);
+    const std::int16_t sections[27] = {0,    659,  695,  878,  1112, 1296, 1318, 1443, 1598,
+                                       1779, 1779, 2074, 2174, 2422, 2573, 2654, 2662, 2784,
+                                       2941, 3000, 3286, 3442, 3442, 3442, 3562, 3785, 4091};
+    for (int letter = 1; letter <= 26; ++letter) {
+        SCOPED_TRACE(letter);
+        EXPECT_EQ(s.sectionTable[letter], sections[letter]);
+    }
+    for (int k = 0; k <= 5; ++k) {
+        EXPECT_EQ(s.slotSymbol[k], 43);
+    }
+    EXPECT_EQ(s.stripCursor, 239);
+    EXPECT_EQ(s.faceOffset, 0);
+}
+
+TEST(Driver, EntryZeroOfTheSymbolsStaysPlusWhateverTheUserChooses) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    // Space twice reaches the symbol selector; Up three times, then back; pick; Esc.
+    machine.keyboard.typeAll(std::string("  ") + std::string("\0H\0H\0H", 6) + "\x1b" + "a\x1b");
+    EXPECT_EQ(runProgram(machine.program), 0);
+    EXPECT_EQ(machine.program.state.slotSymbol[0], 43);
+    EXPECT_EQ(machine.program.state.slotSymbol[1], 46);
+}
+
+TEST(Driver, InputThatRunsOutEndsTheProgramWithoutWritingTheOutput) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    machine.keyboard.typeAll("abc");
+    EXPECT_EQ(runProgram(machine.program), 0);
+    EXPECT_EQ(machine.program.state.slotCount, 3);
+    EXPECT_FALSE(fileExists("TEMP.TXT"));
+    EXPECT_TRUE(machine.program.files.empty());
+    EXPECT_EQ(machine.presenter.restores, 1);
+}
+
+}  // namespace
+}  // namespace kitvu::test

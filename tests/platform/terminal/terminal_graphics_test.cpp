@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/terminal_kitty.h"
+#include "platform/terminal/terminal_sixel.h"
+
+namespace kitvu {
+namespace {
+
+constexpr int untouched = -1;
+
+// What a terminal's pixels end up as: 0, 1, or untouched.
+struct Canvas {
+    explicit Canvas(int rows)
+        : height(rows), pixels(static_cast<std::size_t>(640 * rows), untouched) {}
+    int height;
+    std::vector<int> pixels;
+    int& at(int x, int y) { return pixels[static_cast<std::size_t>(y * 640 + x)]; }
+};
+
+// A surface with text, outlines and pixels that differ from row to row and column to column.
+DisplaySurface busySurface() {
+    DisplaySurface surface;
+    surface.setScreenMode();
+    surface.moveTextCursor(2, 3);
+    surface.writeText("Sixel and kitty");
+    surface.drawBox(28, 380, 175, 21, 1);
+    surface.fillBox(600, 0, 39, 479, 1);
+    std::vector<std::uint8_t> noise(16 * 40);
+    std::uint32_t seed = 12345;
+    for (auto& byte : noise) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(seed >> 16);
+    }
+    surface.putImage(100, 100, 128, 40, noise);
+    surface.putImage(300, 413, 128, 40, noise);
+    return surface;
+}
+
+std::vector<int> numbersAt(std::string_view text, std::size_t& at) {
+    std::vector<int> numbers{0};
+    while (at < text.size() && ((text[at] >= '0' && text[at] <= '9') || text[at] == ';')) {
+        if (text[at] == ';') {
+            numbers.push_back(0);
+        } else {
+            numbers.back() = numbers.back() * 10 + (text[at] - '0');
+        }
+        ++at;
+    }
+    return numbers;
+}
+
+struct SixelImage {
+    std::vector<int> introducer;
+    std::vector<int> raster;
+    std::map<int, std::vector<int>> colours;  // register: 2 (RGB), r, g, b in percent
+};
+
+// Paints one sixel image (ESC P ... q ... ESC \) on the canvas with its top at `top`, register
+// 0 as 0 and register 1 as 1.
+SixelImage decodeSixel(std::string_view bytes, Canvas& canvas, int top) {
+    SixelImage image;
+    EXPECT_EQ(bytes.substr(0, 2), "\x1bP");
+    std::size_t at = 2;
+    image.introducer = numbersAt(bytes, at);
+    EXPECT_EQ(bytes[at], 'q');
+    ++at;
+    int x = 0;
+    int y = top;
+    int colour = 0;
+    while (at < bytes.size() && bytes[at] != '\x1b') {
+        const char c = bytes[at++];
+        int repeat = 1;
+        if (c == '"') {
+            image.raster = numbersAt(bytes, at);
+        } else if (c == '#') {
+            const std::vector<int> numbers = numbersAt(bytes, at);
+            colour = numbers[0];
+            if (numbers.size() == 5) {
+                image.colours[colour] = {numbers[1], numbers[2], numbers[3], numbers[4]};
+            }
+        } else if (c == '$') {
+            x = 0;
+        } else if (c == '-') {
+            x = 0;
+            y += 6;
+        } else {
+            char sixel = c;
+            if (c == '!') {
+                repeat = numbersAt(bytes, at)[0];
+                sixel = bytes[at++];
+            }
+            EXPECT_GE(sixel, '?');
+            EXPECT_LE(sixel, '~');
+            for (int n = 0; n < repeat; ++n, ++x) {
+                for (int bit = 0; bit < 6; ++bit) {
+                    if (((sixel - '?') >> bit) & 1) {
+                        EXPECT_LT(y + bit, canvas.height) << "a sixel below the canvas";
+                        EXPECT_LT(x, 640);
+                        if (y + bit < canvas.height && x < 640) {
+                            canvas.at(x, y + bit) = colour;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(bytes.substr(at), "\x1b\\");
+    return image;
+}
+
+// Splits a frame into its images, each with the terminal row the cursor was moved to first.
+std::vector<std::pair<int, std::string>> imagesOf(const std::string& frame, std::string_view start,
+                                                  std::string_view end) {
+    std::vector<std::pair<int, std::string>> images;
+    int row = 0;
+    for (std::size_t at = 0; at < frame.size();) {
+        if (frame.compare(at, 2, "\x1b[") == 0) {
+            const std::size_t h = frame.find('H', at);
+            row = std::stoi(frame.substr(at + 2, h - at - 2));
+            at = h + 1;
+        } else {
+            EXPECT_EQ(frame.compare(at, start.size(), start), 0) << "at byte " << at;
+            const std::size_t stop = frame.find(end, at);
+            images.emplace_back(row, frame.substr(at, stop + end.size() - at));
+            at = stop + end.size();
+        }
+    }
+    return images;
+}
+
+void expectBandMatches(const DisplaySurface& surface, Canvas& canvas, int top, int height) {
+    int wrong = 0;
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const int expected = y < height ? surface.pixel(x, top + y) : untouched;
+            wrong += canvas.at(x, y) != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(TerminalSixel, ABandDecodesToItsPixelsAndLeavesThePixelsBelowIt) {
+    const DisplaySurface surface = busySurface();
+    for (const auto& [top, height] :
+         std::vector<std::pair<int, int>>{{16, 16}, {400, 20}, {100, 7}, {0, 6}}) {
+        SCOPED_TRACE(testing::Message() << "pixel rows " << top << " + " << height);
+        Canvas canvas(height + 6);
+        const SixelImage image = decodeSixel(encodeSixel(surface, top, height), canvas, 0);
+        expectBandMatches(surface, canvas, top, height);
+        ASSERT_GE(image.introducer.size(), 2u);
+        EXPECT_EQ(image.introducer[1], 1) << "zero bits must keep the terminal's pixels";
+        EXPECT_EQ(image.raster, (std::vector<int>{1, 1, 640, height}));
+        EXPECT_EQ(image.colours.at(0), (std::vector<int>{2, 0, 0, 0}));
+        EXPECT_EQ(image.colours.at(1), (std::vector<int>{2, 100, 100, 100}));
+    }
+}
+
+TEST(TerminalSixel, AFrameTilesThePictureInBandsOfOneTerminalRow) {
+    const DisplaySurface surface = busySurface();
+    TerminalSixelRenderer renderer;
+    renderer.setCellHeight(20);
+    const auto images = imagesOf(renderer.frame(surface), "\x1bP", "\x1b\\");
+    ASSERT_EQ(images.size(), 24u);
+    Canvas canvas(480 + 6);
+    for (const auto& [row, image] : images) {
+        decodeSixel(image, canvas, (row - 1) * 20);
+    }
+    expectBandMatches(surface, canvas, 0, 480);
+}
+
+// The pixel row below the last sixel row of an image drawn at terminal row `row`: the cursor
+// ends on the terminal row of the pixel row above it.
+int sixelExtent(const std::string& image, int row, int cellHeight) {
+    const std::size_t raster = image.find('"');
+    std::size_t at = raster + 1;
+    const int height = numbersAt(image, at)[3];
+    return (row - 1) * cellHeight + (height + 5) / 6 * 6;
+}
+
+TEST(TerminalSixel, NoImageReachesIntoTheLastRowSoTheTerminalNeverScrolls) {
+    const DisplaySurface surface = busySurface();
+    for (int cellHeight = 13; cellHeight <= 26; ++cellHeight) {
+        SCOPED_TRACE(testing::Message() << "cell height " << cellHeight);
+        for (const int rows : {(480 + cellHeight - 1) / cellHeight + 1, 20}) {
+            SCOPED_TRACE(testing::Message() << rows << " rows");
+            TerminalSixelRenderer renderer;
+            renderer.setCellHeight(cellHeight);
+            renderer.setTerminalRows(rows);
+            Canvas canvas(rows * cellHeight + 6);
+            int lowest = 0;
+            for (const auto& [row, image] : imagesOf(renderer.frame(surface), "\x1bP", "\x1b\\")) {
+                EXPECT_GE(row, 1);
+                lowest = std::max(lowest, sixelExtent(image, row, cellHeight));
+                decodeSixel(image, canvas, (row - 1) * cellHeight);
+            }
+            EXPECT_LE(lowest, (rows - 1) * cellHeight);
+            const int shown = std::min(480, (rows - 1) * cellHeight);
+            Canvas visible(shown + 6);
+            std::copy(canvas.pixels.begin(), canvas.pixels.begin() + 640 * shown,
+                      visible.pixels.begin());
+            expectBandMatches(surface, visible, 0, shown);
+        }
+    }
+}
+
+TEST(TerminalSixel, ABlinkOfTheCursorBoxSendsTheBandsItTouches) {
+    DisplaySurface surface = busySurface();
+    TerminalSixelRenderer renderer;
+    renderer.setCellHeight(20);
+    renderer.frame(surface);
+    EXPECT_EQ(renderer.frame(surface), "");
+    surface.drawBox(28, 380, 175, 21, 0);
+    const std::string blink = renderer.frame(surface);
+    const auto images = imagesOf(blink, "\x1bP", "\x1b\\");
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].first, 20);  // pixel rows 380..399
+    EXPECT_EQ(images[1].first, 21);  // 400..419
+    EXPECT_LT(blink.size(), 4096u);
+}
+
+struct KittyImage {
+    std::map<std::string, std::string> keys;
+    int row = 0;
+    std::vector<int> pixels;  // 0 or 1 a pixel, from grey levels 0 and 255
+    std::size_t largestChunk = 0;
+};
+
+std::vector<unsigned char> fromBase64(std::string_view text) {
+    std::vector<unsigned char> bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= 'A' && c <= 'Z')
+            digit = c - 'A';
+        if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            digit = c - '0' + 52;
+        if (c == '+')
+            digit = 62;
+        if (c == '/')
+            digit = 63;
+        if (digit < 0)
+            continue;
+        value = value << 6 | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<unsigned char>(value >> bits));
+        }
+    }
+    return bytes;
+}
+
+// Reads the graphics commands of a frame, joining the chunks of each image.
+std::vector<KittyImage> decodeKitty(const std::string& frame) {
+    std::vector<KittyImage> images;
+    int row = 0;
+    std::string payload;
+    KittyImage current;
+    for (const auto& [cursorRow, command] : imagesOf(frame, "\x1b_G", "\x1b\\")) {
+        const std::size_t semicolon = command.find(';');
+        const std::string keys = command.substr(3, semicolon - 3);
+        const std::string data = command.substr(semicolon + 1, command.size() - semicolon - 3);
+        current.largestChunk = std::max(current.largestChunk, data.size());
+        std::string more;
+        for (std::size_t at = 0; at <= keys.size();) {
+            std::size_t comma = keys.find(',', at);
+            comma = comma == std::string::npos ? keys.size() : comma;
+            const std::string pair = keys.substr(at, comma - at);
+            const std::size_t equals = pair.find('=');
+            if (pair.substr(0, equals) == "m") {
+                more = pair.substr(equals + 1);
+            } else {
+                current.keys[pair.substr(0, equals)] = pair.substr(equals + 1);
+            }
+            at = comma + 1;
+        }
+        if (payload.empty()) {
+            row = cursorRow;
+        }
+        payload += data;
+        if (more == "0") {
+            current.row = row;
+            const std::vector<unsigned char> packed = fromBase64(payload);
+            uLongf size = 640u * 3u * static_cast<uLongf>(std::stoi(current.keys.at("v")));
+            std::vector<unsigned char> rgb(size);
+            EXPECT_EQ(uncompress(rgb.data(), &size, packed.data(), packed.size()), Z_OK);
+            rgb.resize(size);
+            for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+                EXPECT_TRUE(rgb[i] == rgb[i + 1] && rgb[i] == rgb[i + 2]);
+                current.pixels.push_back(rgb[i] == 255 ? 1 : rgb[i] == 0 ? 0 : untouched);
+            }
+            images.push_back(current);
+            current = {};
+            payload.clear();
+        }
+    }
+    EXPECT_TRUE(payload.empty()) << "an image without its last chunk";
+    return images;
+}
+
+TEST(TerminalKitty, AnImageDecodesToItsBandAndNamesWhereItGoes) {
+    const DisplaySurface surface = busySurface();
+    const std::string commands =
+        encodeKittyImage(surface, 400, 16, 77, KittyPlacement{21, 1, 0, 12});
+    const std::vector<KittyImage> images = decodeKitty(commands);
+    ASSERT_EQ(images.size(), 1u);
+    const KittyImage& image = images[0];
+    EXPECT_EQ(image.row, 21);
+    EXPECT_EQ(image.keys.at("a"), "T");
+    EXPECT_EQ(image.keys.at("f"), "24");
+    EXPECT_EQ(image.keys.at("o"), "z");
+    EXPECT_EQ(image.keys.at("s"), "640");
+    EXPECT_EQ(image.keys.at("v"), "16");
+    EXPECT_EQ(image.keys.at("i"), "77");
+    EXPECT_EQ(image.keys.at("X"), "0");
+    EXPECT_EQ(image.keys.at("Y"), "12");
+    EXPECT_EQ(image.keys.at("C"), "1");  // the cursor stays
+    EXPECT_EQ(image.keys.at("q"), "2");  // no answers that would come in as keys
+    EXPECT_LE(image.largestChunk, 4096u);
+    ASSERT_EQ(image.pixels.size(), 640u * 16u);
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            wrong +=
+                image.pixels[static_cast<std::size_t>(y * 640 + x)] != surface.pixel(x, 400 + y);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(TerminalKitty, ALargeImageGoesInChunksOfAtMost4096Bytes) {
+    DisplaySurface surface;
+    surface.setScreenMode();
+    std::vector<std::uint8_t> noise(80 * 64);
+    std::uint32_t seed = 99;
+    for (auto& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    surface.putImage(0, 0, 640, 64, noise);
+    const std::string commands = encodeKittyImage(surface, 0, 64, 5, KittyPlacement{});
+    EXPECT_GT(commands.size(), 8192u);
+    const std::vector<KittyImage> images = decodeKitty(commands);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].largestChunk, 4096u);
+    ASSERT_EQ(images[0].pixels.size(), 640u * 64u);
+    EXPECT_EQ(images[0].pixels[640 * 63 + 639], surface.pixel(639, 63));
+}
+
+TEST(TerminalKitty, EachTextRowIsOneImageAtItsPixelRowWhateverTheCellSize) {
+    DisplaySurface surface = busySurface();
+    TerminalKittyRenderer renderer;
+    renderer.setCellSize({10, 20});
+    const std::vector<KittyImage> all = decodeKitty(renderer.frame(surface));
+    ASSERT_EQ(all.size(), 30u);
+    for (int row = 1; row <= 30; ++row) {
+        SCOPED_TRACE(row);
+        const KittyImage& image = all[static_cast<std::size_t>(row - 1)];
+        const int top = (row - 1) * 16;
+        EXPECT_EQ(image.row, top / 20 + 1);
+        EXPECT_EQ(image.keys.at("Y"), std::to_string(top % 20));
+        EXPECT_EQ(image.keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + row));
+        EXPECT_EQ(image.keys.at("p"), "1");
+    }
+
+    surface.drawBox(28, 380, 175, 21, 0);
+    const std::string blink = renderer.frame(surface);
+    const std::vector<KittyImage> changed = decodeKitty(blink);
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed[0].keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + 24));
+    EXPECT_EQ(changed[2].keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + 26));
+    EXPECT_LT(blink.size(), 4096u);
+    EXPECT_EQ(renderer.frame(surface), "");
+}
+
+}  // namespace
+}  // namespace kitvu

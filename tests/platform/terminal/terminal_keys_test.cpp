@@ -1,0 +1,129 @@
+#include "platform/terminal/terminal_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kitvu {
+namespace {
+
+std::string scan(int code) {
+    return std::string(1, '\0') + static_cast<char>(code);
+}
+
+// Every key the bytes give once the Esc timeout has passed.
+std::vector<std::string> keysOf(const std::string& bytes) {
+    TerminalKeyDecoder decoder;
+    decoder.feed(bytes, 10.0);
+    std::vector<std::string> keys;
+    for (std::string key = decoder.next(11.0); !key.empty(); key = decoder.next(11.0)) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+struct KeyCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> keys;
+};
+
+TEST(TerminalKeyDecoder, GivesEachSequenceAsTheKeyADosKeyboardWouldDeliver) {
+    const std::vector<KeyCase> cases = {
+        {"letter", "a", {"a"}},
+        {"Enter is carriage return", "\r", {"\r"}},
+        {"Ctrl+C, Ctrl+Z and Ctrl+\\ are plain bytes", "\x03\x1a\x1c", {"\x03", "\x1a", "\x1c"}},
+        {"Delete byte is Backspace", "\x7f", {"\b"}},
+        {"Ctrl+H is Backspace too", "\b", {"\b"}},
+        {"Ctrl+Space", std::string(1, '\0'), {scan(3)}},
+        {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {scan(72), scan(80), scan(77), scan(75)}},
+        {"arrows in application mode", "\x1bOA\x1bOD", {scan(72), scan(75)}},
+        {"F1..F4 of xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {scan(59), scan(60), scan(61), scan(62)}},
+        {"F1..F5 of the Linux console", "\x1b[[A\x1b[[E", {scan(59), scan(63)}},
+        {"F1 and F5 with numbers", "\x1b[11~\x1b[15~", {scan(59), scan(63)}},
+        {"F6 and F10", "\x1b[17~\x1b[21~", {scan(64), scan(68)}},
+        {"F11 and F12", "\x1b[23~\x1b[24~", {scan(133), scan(134)}},
+        {"Home and End, both forms",
+         "\x1b[H\x1b[1~\x1b[F\x1b[4~",
+         {scan(71), scan(71), scan(79), scan(79)}},
+        {"Home and End of rxvt", "\x1b[7~\x1b[8~", {scan(71), scan(79)}},
+        {"PgUp, PgDn, Ins, Del",
+         "\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
+         {scan(73), scan(81), scan(82), scan(83)}},
+        {"Ctrl+Left, Shift+F1, Alt+Up",
+         "\x1b[1;5D\x1b[1;2P\x1b[1;3A",
+         {scan(115), scan(84), scan(152)}},
+        {"Ctrl+Del", "\x1b[3;5~", {scan(147)}},
+        {"Alt+letters by their key's scan code",
+         "\x1bq\x1bm\x1b"
+         "A\x1bl",
+         {scan(16), scan(50), scan(30), scan(38)}},
+        {"Alt+digit",
+         "\x1b"
+         "1\x1b"
+         "0",
+         {scan(120), scan(129)}},
+        {"UTF-8 to code page 437", "\xc3\xa9\xe2\x96\x88\xc2\xa3", {"\x82", "\xdb", "\x9c"}},
+        {"a character outside the code page is dropped", "\xe4\xb8\xadx", {"x"}},
+        {"broken UTF-8 is dropped",
+         "\xc3(\xff",
+         {
+             "(",
+         }},
+        {"late terminal answers are dropped",
+         "\x1b[?62;4c\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t"
+         "b",
+         {"b"}},
+        {"an unknown sequence is dropped", "\x1b[200~\x1b[99xz", {"z"}},
+        {"keys after a sequence", "\x1b[Ax", {scan(72), "x"}},
+        {"two Esc presses", "\x1b\x1b", {"\x1b", "\x1b"}},
+        {"Esc O alone is Alt+O", "\x1bO", {scan(24)}},
+        {"Esc [ alone is Esc, then [", "\x1b[", {"\x1b", "["}},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(keysOf(c.bytes), c.keys);
+    }
+}
+
+TEST(TerminalKeyDecoder, ALoneEscWaitsForTheTimeoutThenCounts) {
+    TerminalKeyDecoder decoder;
+    decoder.feed("\x1b", 5.0);
+    EXPECT_EQ(decoder.next(5.0), "");
+    EXPECT_EQ(decoder.next(5.0 + 0.02), "");
+    EXPECT_TRUE(decoder.holding());
+    EXPECT_GE(decoder.holdDeadline(), 5.025);
+    EXPECT_LE(decoder.holdDeadline(), 5.05);
+    EXPECT_EQ(decoder.next(decoder.holdDeadline()), "\x1b");
+    EXPECT_FALSE(decoder.holding());
+}
+
+TEST(TerminalKeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
+    TerminalKeyDecoder decoder;
+    decoder.feed("\x1b", 5.0);
+    EXPECT_EQ(decoder.next(5.01), "");
+    decoder.feed("[", 5.02);
+    EXPECT_EQ(decoder.next(5.03), "");
+    decoder.feed("2", 5.04);  // each byte moves the deadline on
+    decoder.feed("4~", 5.06);
+    EXPECT_EQ(decoder.next(5.06), scan(134));
+    decoder.feed("\xe2\x96", 6.0);
+    EXPECT_EQ(decoder.next(6.0), "");
+    decoder.feed("\x80", 6.01);
+    EXPECT_EQ(decoder.next(6.01), "\xdf");  // upper half block
+}
+
+TEST(TerminalKeyDecoder, HalfASequenceThatNeverEndsGivesItsBytesAsKeys) {
+    TerminalKeyDecoder decoder;
+    decoder.feed("\x1b[1;", 1.0);
+    EXPECT_EQ(decoder.next(1.01), "");
+    EXPECT_EQ(decoder.next(2.0), "\x1b");
+    EXPECT_EQ(decoder.next(2.0), "[");
+    EXPECT_EQ(decoder.next(2.0), "1");
+    EXPECT_EQ(decoder.next(2.0), ";");
+    EXPECT_EQ(decoder.next(2.0), "");
+}
+
+}  // namespace
+}  // namespace kitvu

@@ -1,0 +1,141 @@
+#include "platform/terminal/terminal_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kitvu {
+namespace {
+
+TerminalFacts factsOf(const std::string& answers) {
+    TerminalProbeParser parser;
+    parser.feed(answers);
+    parser.finish();
+    return parser.facts();
+}
+
+TEST(TerminalProbe, AsksEveryQuestionAndTheFenceLast) {
+    const std::string query = terminalProbeQuery();
+    EXPECT_NE(query.find("\x1b_Gi=31,"), std::string::npos);
+    EXPECT_NE(query.find("a=q"), std::string::npos);
+    EXPECT_NE(query.find("\x1b[?2;1;0S"), std::string::npos);
+    EXPECT_NE(query.find("\x1b[16t"), std::string::npos);
+    EXPECT_EQ(query.rfind("\x1b[c"), query.size() - 3);
+}
+
+TEST(TerminalProbe, ReadsTheAnswersOfKittyXtermAndTheLinuxConsole) {
+    const TerminalFacts kitty =
+        factsOf("\x1b_Gi=31;OK\x1b\\\x1b[?2;3;0S\x1b[6;20;10t\x1b[4;600;800t\x1b[?62;52c");
+    EXPECT_TRUE(kitty.kittyGraphics);
+    EXPECT_TRUE(kitty.answeredFence);
+    EXPECT_FALSE(kitty.sixel);
+    EXPECT_EQ(kitty.sixelWidth, 0);  // the geometry question failed (status 3)
+    EXPECT_EQ(kitty.cellWidth, 10);
+    EXPECT_EQ(kitty.cellHeight, 20);
+    EXPECT_EQ(kitty.windowWidth, 800);
+    EXPECT_EQ(kitty.windowHeight, 600);
+
+    const TerminalFacts xterm =
+        factsOf("\x1b[?2;0;1000;1000S\x1b[6;17;9t\x1b[?63;1;2;4;6;9;15;22c");
+    EXPECT_FALSE(xterm.kittyGraphics);
+    EXPECT_TRUE(xterm.sixel);
+    EXPECT_EQ(xterm.sixelWidth, 1000);
+    EXPECT_EQ(xterm.sixelHeight, 1000);
+
+    const TerminalFacts console = factsOf("\x1b[?6c");
+    EXPECT_TRUE(console.answeredFence);
+    EXPECT_FALSE(console.sixel);
+    EXPECT_FALSE(console.kittyGraphics);
+}
+
+TEST(TerminalProbe, AGraphicsErrorOrAnotherImagesAnswerIsNoKitty) {
+    EXPECT_FALSE(factsOf("\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c").kittyGraphics);
+    EXPECT_FALSE(factsOf("\x1b_Gi=7;OK\x1b\\\x1b[?62c").kittyGraphics);
+}
+
+TEST(TerminalProbe, KeepsTheKeysTypedBetweenTheAnswersInOrder) {
+    TerminalProbeParser parser;
+    parser.feed("a\x1b[A\x1b_Gi=3");
+    EXPECT_FALSE(parser.complete());
+    parser.feed("1;OK\x1b\\\x1b");
+    parser.feed("q\x1b[15~\x7f\x1b[?62;4");
+    EXPECT_FALSE(parser.complete());
+    parser.feed("c\x1b");
+    EXPECT_TRUE(parser.complete());
+    EXPECT_TRUE(parser.facts().kittyGraphics);
+    EXPECT_TRUE(parser.facts().sixel);
+    parser.finish();  // the Esc at the end was typed too
+    EXPECT_EQ(parser.takeTyped(), "a\x1b[A\x1bq\x1b[15~\x7f\x1b");
+    EXPECT_EQ(parser.takeTyped(), "");
+}
+
+TEST(TerminalProbe, CellSizeComesFromTheKernelFirstThenFromTheAnswers) {
+    TerminalFacts facts;
+    facts.cellWidth = 9;
+    facts.cellHeight = 18;
+    EXPECT_EQ(terminalCellSize(facts, {30, 80, 800, 600}).width, 10);
+    EXPECT_EQ(terminalCellSize(facts, {30, 80, 800, 600}).height, 20);
+    EXPECT_EQ(terminalCellSize(facts, {30, 80, 0, 0}).height, 18);
+    TerminalFacts window;
+    window.windowWidth = 960;
+    window.windowHeight = 600;
+    EXPECT_EQ(terminalCellSize(window, {30, 80, 0, 0}).width, 12);
+    EXPECT_EQ(terminalCellSize({}, {30, 80, 0, 0}).height, 0);
+}
+
+TEST(TerminalProbe, ChoosesKittyThenSixelWhereItFitsThenCells) {
+    TerminalFacts kitty;
+    kitty.answeredFence = kitty.kittyGraphics = kitty.sixel = true;
+    TerminalFacts sixel;
+    sixel.answeredFence = sixel.sixel = true;
+    TerminalFacts smallSixel = sixel;
+    smallSixel.sixelWidth = 600;
+    smallSixel.sixelHeight = 400;
+    TerminalFacts sixelCellsOnly = sixel;
+    sixelCellsOnly.cellWidth = 10;
+    sixelCellsOnly.cellHeight = 20;
+    const TerminalGeometry large{40, 100, 1000, 800};
+    const TerminalGeometry small{30, 80, 560, 420};
+    const TerminalGeometry exact{30, 80, 640, 480};
+    const TerminalGeometry oneRowMore{31, 80, 640, 496};
+    const TerminalGeometry unknown{40, 100, 0, 0};
+    struct Case {
+        const char* what;
+        TerminalMode requested;
+        bool multiplexer;
+        TerminalFacts facts;
+        TerminalGeometry geometry;
+        TerminalMode chosen;
+    };
+    const std::vector<Case> cases = {
+        {"kitty answered", TerminalMode::automatic, false, kitty, small, TerminalMode::kitty},
+        {"sixel in a large window", TerminalMode::automatic, false, sixel, large,
+         TerminalMode::sixel},
+        {"sixel in a small window", TerminalMode::automatic, false, sixel, small,
+         TerminalMode::cells},
+        {"sixel, picture would reach the last row", TerminalMode::automatic, false, sixel, exact,
+         TerminalMode::cells},
+        {"sixel, a row to spare", TerminalMode::automatic, false, sixel, oneRowMore,
+         TerminalMode::sixel},
+        {"sixel images too small", TerminalMode::automatic, false, smallSixel, large,
+         TerminalMode::cells},
+        {"sixel without any pixel size", TerminalMode::automatic, false, sixel, unknown,
+         TerminalMode::cells},
+        {"sixel, window from the cell size", TerminalMode::automatic, false, sixelCellsOnly,
+         unknown, TerminalMode::sixel},
+        {"no answer", TerminalMode::automatic, false, TerminalFacts{}, large, TerminalMode::cells},
+        {"inside tmux", TerminalMode::automatic, true, kitty, large, TerminalMode::cells},
+        {"asked for sixel", TerminalMode::sixel, true, TerminalFacts{}, small, TerminalMode::sixel},
+        {"asked for cells", TerminalMode::cells, false, kitty, large, TerminalMode::cells},
+        {"asked for kitty", TerminalMode::kitty, false, TerminalFacts{}, small,
+         TerminalMode::kitty},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(chooseTerminalMode(c.requested, c.multiplexer, c.facts, c.geometry), c.chosen);
+    }
+}
+
+}  // namespace
+}  // namespace kitvu

@@ -1,0 +1,15 @@
+// Reading PNG files back as one-bit pictures, for golden-image comparisons and checks of the
+// program's screenshots.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/png_file.h"
+
+namespace kitvu {
+
+// Reads a PNG as 0/1 pixels: a pixel is 1 when its grey level is at least half.
+std::optional<Bitmap> readBitmapPng(const std::string& path);
+
+}  // namespace kitvu

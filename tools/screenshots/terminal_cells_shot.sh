@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A picture of the program in cell mode as a real terminal shows it: tmux runs the program,
+# three characters are picked, the pane is captured and rendered to PNG.
+# Usage: tools/screenshots/terminal_cells_shot.sh [BUILD_DIR] [OUT.png]   (default: build docs/terminal-cells.png)
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+out=$(realpath -m "${2:-docs/terminal-cells.png}")
+folder=$(mktemp -d)
+socket="kitvu-shot-$$"
+tmux_() { LC_ALL=C.UTF-8 tmux -u -f /dev/null -L "$socket" "$@"; }
+trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$folder"' EXIT
+cp "$build/kitvu.fnt" "$folder/"
+tmux_ new-session -d -s shot -x 80 -y 30 -c "$folder" \
+    "$build/kitvu --display=terminal --terminal=cells; sleep 60"
+for _ in $(seq 100); do
+    tmux_ capture-pane -p -t shot | grep -q 'SAVE TO' && break
+    sleep 0.05
+done
+for key in n i h; do
+    tmux_ send-keys -t shot "$key"
+    sleep 0.2
+done
+# A moment in which the main loop's box is shown: its left edge is a block in row 25.
+for _ in $(seq 40); do
+    tmux_ capture-pane -p -e -t shot >"$folder/capture"
+    tmux_ capture-pane -p -t shot | sed -n 25p | grep -q '^   ▐' && break
+    sleep 0.05
+done
+mkdir -p "$(dirname "$out")"
+"$build/kitvu_terminal_capture_png" 30 80 "$out" <"$folder/capture"
+echo "wrote $out"
