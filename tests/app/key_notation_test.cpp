@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "codes/pc_keyboard.h"
+
 namespace kitvu {
 namespace {
 
-std::string scan(int code) {
-    return std::string(1, '\0') + static_cast<char>(code);
-}
+using dosKey::scanKey;
 
 TEST(KeyNotation, EachKeyComesOutAsTheKeyboardGivesIt) {
     const struct {
@@ -16,13 +16,13 @@ TEST(KeyNotation, EachKeyComesOutAsTheKeyboardGivesIt) {
     } cases[] = {
         {"ab ", {"a", "b", " "}},
         {"<Esc><Enter><Space><Tab><BS>", {"\x1b", "\r", " ", "\t", "\b"}},
-        {"<Left><Right><Up><Down>", {scan(75), scan(77), scan(72), scan(80)}},
+        {"<Left><Right><Up><Down>", {scanKey(75), scanKey(77), scanKey(72), scanKey(80)}},
         {"<Home><End><PgUp><PgDn><Ins><Del>",
-         {scan(71), scan(79), scan(73), scan(81), scan(82), scan(83)}},
-        {"<F1><F10><F11><F12>", {scan(59), scan(68), scan(133), scan(134)}},
+         {scanKey(71), scanKey(79), scanKey(73), scanKey(81), scanKey(82), scanKey(83)}},
+        {"<F1><F10><F11><F12>", {scanKey(59), scanKey(68), scanKey(133), scanKey(134)}},
         {"<C-a><C-Z><c-m>", {"\x01", "\x1a", "\r"}},
         {"<x00><x7f><xFF>", {std::string(1, '\0'), "\x7f", "\xff"}},
-        {"<s3B><s01>", {scan(0x3B), scan(1)}},
+        {"<s3B><s01>", {scanKey(0x3B), scanKey(1)}},
         {"<lt>esc>", {"<", "e", "s", "c", ">"}},
         {"", {}},
     };

@@ -6,10 +6,6 @@
 
 namespace kitvu::test {
 
-std::string scanKey(int scanCode) {
-    return std::string(1, '\0') + static_cast<char>(scanCode);
-}
-
 std::string times(int count, const std::string& key) {
     std::string keys;
     for (int i = 0; i < count; ++i) {

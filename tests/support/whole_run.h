@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "codes/pc_keyboard.h"
 #include "core/program_state.h"
 #include "support/fake_host.h"
 
@@ -12,7 +13,7 @@ namespace kitvu::test {
 inline const std::string esc = "\x1b";
 
 // A key without a character code: "\0" and the scan code.
-std::string scanKey(int scanCode);
+using dosKey::scanKey;
 // `key` written `count` times.
 std::string times(int count, const std::string& key);
 

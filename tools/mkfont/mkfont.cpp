@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "codes/utf8.h"
+
 namespace {
 
 constexpr int recordBytes = 32;
@@ -114,53 +116,16 @@ std::unordered_map<char32_t, Record> readUnifont(const std::string& path) {
     return glyphs;
 }
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 // Decodes text that must be exactly one code point; anything else gives nothing.
 std::optional<char32_t> singleCodePoint(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;
     }
-    const auto lead = static_cast<std::uint8_t>(text[0]);
-    std::size_t length = 1;
-    char32_t c = lead;
-    if (lead >= 0xF0) {
-        length = 4;
-        c = lead & 0x07;
-    } else if (lead >= 0xE0) {
-        length = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-        length = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0x80) {
+    const kitvu::utf8::Decoded decoded = kitvu::utf8::decodeFirst(text);
+    if (decoded.status != kitvu::utf8::Status::ok || decoded.length != text.size()) {
         return std::nullopt;
     }
-    if (text.size() != length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        c = (c << 6) | (static_cast<std::uint8_t>(text[i]) & 0x3F);
-    }
-    return c;
+    return decoded.character;
 }
 
 class Gb2312Decoder {
@@ -213,7 +178,7 @@ class TraditionalForms {
     // candidate of the character table; a character without a traditional form comes back as
     // it went in.
     char32_t of(char32_t simplified) {
-        const std::string in = utf8(simplified);
+        const std::string in = kitvu::utf8::encode(simplified);
         char* converted = opencc_convert_utf8(cc_, in.c_str(), in.size());
         if (converted == nullptr) {
             throw Failure("OpenCC failed on U+" + hex(simplified) + ": " + opencc_error());

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "codes/cp437.h"
+#include "codes/utf8.h"
 
 namespace kitvu {
 
@@ -21,24 +22,6 @@ char32_t characterOf(int code) {
         return U' ';
     }
     return cp437ToUnicode[static_cast<std::size_t>(code)];
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
 }
 
 using CellRows = std::array<std::uint8_t, DisplaySurface::cellHeight>;
@@ -173,7 +156,7 @@ std::string TerminalCellRenderer::frame(const DisplaySurface& surface) {
                 reverse = look.reverse;
                 out += reverse ? "\x1b[7m" : "\x1b[27m";
             }
-            appendUtf8(out, look.character);
+            utf8::append(out, look.character);
         }
     }
     valid_ = true;

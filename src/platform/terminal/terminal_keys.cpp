@@ -1,12 +1,11 @@
 #include "platform/terminal/terminal_keys.h"
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "codes/cp437.h"
 #include "codes/pc_keyboard.h"
+#include "codes/utf8.h"
 #include "platform/terminal/terminal_parameters.h"
 
 namespace kitvu {
@@ -33,12 +32,13 @@ Step dropped(std::size_t length) {
     return {true, length, {}};
 }
 
+using dosKey::Modifier;
+using dosKey::NamedKey;
 using dosKey::scanKey;
+using enum dosKey::Modifier;
 
 // The modifier of an xterm sequence is 1 + shift(1) + alt(2) + ctrl(4) + meta(8); a DOS keyboard
 // has one scan code per key for plain, Shift, Ctrl and Alt, Ctrl taking precedence.
-enum Modifier { plain, shift, ctrl, alt };
-
 Modifier modifierOf(int parameter) {
     const int bits = parameter > 1 ? parameter - 1 : 0;
     if (bits & 4) {
@@ -50,63 +50,18 @@ Modifier modifierOf(int parameter) {
     return (bits & 1) ? shift : plain;
 }
 
-// Scan codes of the keys without a character, for plain, Shift, Ctrl and Alt (the extended
-// codes of the PC BIOS; Shift leaves the grey cursor keys unchanged).
-enum class Named { up, down, left, right, home, end, pageUp, pageDown, insert, erase };
-
-constexpr std::array<std::array<int, 4>, 10> namedScanCodes = {{
-    {72, 72, 141, 152},  // Up
-    {80, 80, 145, 160},  // Down
-    {75, 75, 115, 155},  // Left
-    {77, 77, 116, 157},  // Right
-    {71, 71, 119, 151},  // Home
-    {79, 79, 117, 159},  // End
-    {73, 73, 132, 153},  // PgUp
-    {81, 81, 118, 161},  // PgDn
-    {82, 82, 146, 162},  // Ins
-    {83, 83, 147, 163},  // Del
-}};
-
-std::string namedKey(Named key, Modifier modifier) {
-    return scanKey(namedScanCodes[static_cast<int>(key)][modifier]);
+std::string namedKey(NamedKey key, Modifier modifier) {
+    return scanKey(dosKey::scanCodesOf(key).of(modifier));
 }
 
 // F1..F12 (number 1..12).
 std::string functionKey(int number, Modifier modifier) {
-    if (number <= 10) {
-        constexpr std::array<int, 4> firstCode = {59, 84, 94, 104};
-        return scanKey(firstCode[modifier] + number - 1);
-    }
-    constexpr std::array<int, 4> f11Code = {133, 135, 137, 139};
-    return scanKey(f11Code[modifier] + number - 11);
+    return scanKey(dosKey::functionKeyScanCodes(number).of(modifier));
 }
 
 // Alt with a letter gives the scan code of the letter's key on a PC keyboard.
 std::optional<int> altScanCode(char c) {
-    static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr int firstCode[] = {16, 30, 44};
-    if (c >= 'A' && c <= 'Z') {
-        c = static_cast<char>(c - 'A' + 'a');
-    }
-    for (int row = 0; row < 3; ++row) {
-        const auto at = rows[row].find(c);
-        if (at != std::string_view::npos) {
-            return firstCode[row] + static_cast<int>(at);
-        }
-    }
-    if (c >= '1' && c <= '9') {
-        return 120 + (c - '1');
-    }
-    switch (c) {
-        case '0':
-            return 129;
-        case '-':
-            return 130;
-        case '=':
-            return 131;
-        default:
-            return std::nullopt;
-    }
+    return dosKey::altScanCode(static_cast<unsigned char>(c));
 }
 
 std::string csiKey(std::string_view parameters, char final) {
@@ -117,24 +72,24 @@ std::string csiKey(std::string_view parameters, char final) {
     const Modifier modifier = modifierOf(numbers.size() > 1 ? numbers[1] : 1);
     switch (final) {
         case 'A':
-            return namedKey(Named::up, modifier);
+            return namedKey(NamedKey::up, modifier);
         case 'B':
-            return namedKey(Named::down, modifier);
+            return namedKey(NamedKey::down, modifier);
         case 'C':
-            return namedKey(Named::right, modifier);
+            return namedKey(NamedKey::right, modifier);
         case 'D':
-            return namedKey(Named::left, modifier);
+            return namedKey(NamedKey::left, modifier);
         case 'H':
-            return namedKey(Named::home, modifier);
+            return namedKey(NamedKey::home, modifier);
         case 'F':
-            return namedKey(Named::end, modifier);
+            return namedKey(NamedKey::end, modifier);
         case 'P':
         case 'Q':
         case 'R':
         case 'S':
             return functionKey(final - 'P' + 1, modifier);
         case 'Z':
-            return scanKey(15);  // Shift+Tab
+            return scanKey(dosKey::shiftTab);
         case '~':
             break;
         default:
@@ -143,18 +98,18 @@ std::string csiKey(std::string_view parameters, char final) {
     switch (numbers[0]) {
         case 1:
         case 7:
-            return namedKey(Named::home, modifier);
+            return namedKey(NamedKey::home, modifier);
         case 2:
-            return namedKey(Named::insert, modifier);
+            return namedKey(NamedKey::insert, modifier);
         case 3:
-            return namedKey(Named::erase, modifier);
+            return namedKey(NamedKey::del, modifier);
         case 4:
         case 8:
-            return namedKey(Named::end, modifier);
+            return namedKey(NamedKey::end, modifier);
         case 5:
-            return namedKey(Named::pageUp, modifier);
+            return namedKey(NamedKey::pageUp, modifier);
         case 6:
-            return namedKey(Named::pageDown, modifier);
+            return namedKey(NamedKey::pageDown, modifier);
         case 11:
         case 12:
         case 13:
@@ -178,17 +133,17 @@ std::string csiKey(std::string_view parameters, char final) {
 std::string ss3Key(char final) {
     switch (final) {
         case 'A':
-            return namedKey(Named::up, plain);
+            return namedKey(NamedKey::up, plain);
         case 'B':
-            return namedKey(Named::down, plain);
+            return namedKey(NamedKey::down, plain);
         case 'C':
-            return namedKey(Named::right, plain);
+            return namedKey(NamedKey::right, plain);
         case 'D':
-            return namedKey(Named::left, plain);
+            return namedKey(NamedKey::left, plain);
         case 'H':
-            return namedKey(Named::home, plain);
+            return namedKey(NamedKey::home, plain);
         case 'F':
-            return namedKey(Named::end, plain);
+            return namedKey(NamedKey::end, plain);
         case 'P':
         case 'Q':
         case 'R':
@@ -292,36 +247,19 @@ Step escapeStep(std::string_view bytes, bool timedOut) {
 }
 
 Step utf8Step(std::string_view bytes, bool timedOut) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t length = 0;
-    char32_t character = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        character = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        character = lead & 0x0f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        character = lead & 0x07;
-    } else {
-        return dropped(1);
+    const utf8::Decoded decoded = utf8::decodeFirst(bytes);
+    if (decoded.status == utf8::Status::truncated) {
+        return timedOut ? dropped(decoded.length) : waitForMore();
     }
-    for (std::size_t at = 1; at < length; ++at) {
-        if (at >= bytes.size()) {
-            return timedOut ? dropped(at) : waitForMore();
-        }
-        const auto next = static_cast<unsigned char>(bytes[at]);
-        if ((next & 0xc0) != 0x80) {
-            return dropped(at);
-        }
-        character = (character << 6) | (next & 0x3f);
+    if (decoded.status == utf8::Status::invalid) {
+        return dropped(decoded.length);
     }
-    const int code = unicodeToCp437(character);
+    const int code = unicodeToCp437(decoded.character);
     if (code < 0x20) {
-        return dropped(length);  // not in the code page (control codes come as single bytes)
+        return dropped(
+            decoded.length);  // not in the code page (control codes come as single bytes)
     }
-    return taken(length, std::string(1, static_cast<char>(code)));
+    return taken(decoded.length, std::string(1, static_cast<char>(code)));
 }
 
 Step firstStep(std::string_view bytes, bool timedOut) {
@@ -333,7 +271,7 @@ Step firstStep(std::string_view bytes, bool timedOut) {
         return taken(1, "\b");  // the Backspace key of most terminals
     }
     if (byte == 0) {
-        return taken(1, scanKey(3));  // Ctrl+@ / Ctrl+Space
+        return taken(1, scanKey(dosKey::ctrlSpace));  // Ctrl+@ / Ctrl+Space
     }
     if (byte < 0x80) {
         return taken(1, std::string(1, static_cast<char>(byte)));

@@ -7,33 +7,35 @@
 
 #include "codes/cp437.h"
 #include "codes/pc_keyboard.h"
+#include "codes/utf8.h"
 
 namespace kitvu {
 
 namespace {
 
-// The keys that have no character code, by the modifier held: the scan codes of the BIOS
-// keyboard services (Shift changes only the function keys; Alt wins over Ctrl over Shift).
+// The keys that have no character code, by the window's symbol for them (Alt wins over Ctrl
+// over Shift).
 struct ExtendedKey {
     SDL_Keycode symbol;
-    int plain;
-    int shifted;
-    int ctrl;
-    int alt;
+    dosKey::ScanCodes codes;
 };
 
+using dosKey::functionKeyScanCodes;
+using dosKey::NamedKey;
+using dosKey::scanCodesOf;
+
 constexpr std::array<ExtendedKey, 22> extendedKeys{{
-    {SDLK_F1, 59, 84, 94, 104},      {SDLK_F2, 60, 85, 95, 105},
-    {SDLK_F3, 61, 86, 96, 106},      {SDLK_F4, 62, 87, 97, 107},
-    {SDLK_F5, 63, 88, 98, 108},      {SDLK_F6, 64, 89, 99, 109},
-    {SDLK_F7, 65, 90, 100, 110},     {SDLK_F8, 66, 91, 101, 111},
-    {SDLK_F9, 67, 92, 102, 112},     {SDLK_F10, 68, 93, 103, 113},
-    {SDLK_F11, 133, 135, 137, 139},  {SDLK_F12, 134, 136, 138, 140},
-    {SDLK_HOME, 71, 71, 119, 151},   {SDLK_UP, 72, 72, 141, 152},
-    {SDLK_PAGEUP, 73, 73, 132, 153}, {SDLK_LEFT, 75, 75, 115, 155},
-    {SDLK_RIGHT, 77, 77, 116, 157},  {SDLK_END, 79, 79, 117, 159},
-    {SDLK_DOWN, 80, 80, 145, 160},   {SDLK_PAGEDOWN, 81, 81, 118, 161},
-    {SDLK_INSERT, 82, 82, 146, 162}, {SDLK_DELETE, 83, 83, 147, 163},
+    {SDLK_F1, functionKeyScanCodes(1)},           {SDLK_F2, functionKeyScanCodes(2)},
+    {SDLK_F3, functionKeyScanCodes(3)},           {SDLK_F4, functionKeyScanCodes(4)},
+    {SDLK_F5, functionKeyScanCodes(5)},           {SDLK_F6, functionKeyScanCodes(6)},
+    {SDLK_F7, functionKeyScanCodes(7)},           {SDLK_F8, functionKeyScanCodes(8)},
+    {SDLK_F9, functionKeyScanCodes(9)},           {SDLK_F10, functionKeyScanCodes(10)},
+    {SDLK_F11, functionKeyScanCodes(11)},         {SDLK_F12, functionKeyScanCodes(12)},
+    {SDLK_HOME, scanCodesOf(NamedKey::home)},     {SDLK_UP, scanCodesOf(NamedKey::up)},
+    {SDLK_PAGEUP, scanCodesOf(NamedKey::pageUp)}, {SDLK_LEFT, scanCodesOf(NamedKey::left)},
+    {SDLK_RIGHT, scanCodesOf(NamedKey::right)},   {SDLK_END, scanCodesOf(NamedKey::end)},
+    {SDLK_DOWN, scanCodesOf(NamedKey::down)},     {SDLK_PAGEDOWN, scanCodesOf(NamedKey::pageDown)},
+    {SDLK_INSERT, scanCodesOf(NamedKey::insert)}, {SDLK_DELETE, scanCodesOf(NamedKey::del)},
 }};
 
 // Without Num Lock the keypad is the cursor block; with it, its digits come as text.
@@ -64,28 +66,14 @@ SDL_Keycode keypadAsCursorKey(SDL_Keycode symbol) {
     }
 }
 
-// Alt with a letter, a digit, "-" or "=" gives the scan code of that key on a PC keyboard.
+// Alt with a letter, a digit, "-" or "=" gives the scan code of that key on a PC keyboard (the
+// window's symbols for these keys are their lower-case characters).
 std::string altKeyOf(SDL_Keycode symbol) {
-    static constexpr std::array<std::uint8_t, 26> letterScanCodes{
-        30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a .. m
-        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n .. z
-    };
-    if (symbol >= SDLK_a && symbol <= SDLK_z) {
-        return dosKey::scanKey(letterScanCodes[symbol - SDLK_a]);
+    if (symbol < 0 || symbol > 0x7f) {
+        return "";
     }
-    if (symbol >= SDLK_1 && symbol <= SDLK_9) {
-        return dosKey::scanKey(120 + (symbol - SDLK_1));
-    }
-    switch (symbol) {
-        case SDLK_0:
-            return dosKey::scanKey(129);
-        case SDLK_MINUS:
-            return dosKey::scanKey(130);
-        case SDLK_EQUALS:
-            return dosKey::scanKey(131);
-        default:
-            return "";
-    }
+    const auto code = dosKey::altScanCode(static_cast<char32_t>(symbol));
+    return code ? dosKey::scanKey(*code) : "";
 }
 
 // Ctrl with a letter gives its control code; a few other keys have one too.
@@ -107,7 +95,7 @@ std::string ctrlKeyOf(SDL_Keycode symbol) {
         case SDLK_SPACE:
             return " ";
         case SDLK_2:
-            return dosKey::scanKey(3);  // the NUL character, as code 0 and scan code 3
+            return dosKey::scanKey(dosKey::ctrlSpace);  // the NUL character
         default:
             return "";
     }
@@ -126,55 +114,31 @@ std::optional<std::string> controlKeyOf(SDL_Keycode symbol, bool shift, bool ctr
             return "\x1b";
         case SDLK_BACKSPACE:
             if (alt) {
-                return dosKey::scanKey(14);
+                return dosKey::scanKey(dosKey::altBackspace);
             }
             return ctrl ? "\x7f" : "\b";
         case SDLK_TAB:
             if (alt) {
-                return dosKey::scanKey(165);
+                return dosKey::scanKey(dosKey::altTab);
             }
             if (ctrl) {
-                return dosKey::scanKey(148);
+                return dosKey::scanKey(dosKey::ctrlTab);
             }
-            return shift ? dosKey::scanKey(15) : "\t";
+            return shift ? dosKey::scanKey(dosKey::shiftTab) : "\t";
         default:
             return std::nullopt;
     }
 }
 
-// The characters of a UTF-8 string; a malformed sequence is skipped byte by byte.
+// The characters of a UTF-8 string; a malformed sequence is skipped.
 std::vector<char32_t> decodeUtf8(std::string_view text) {
     std::vector<char32_t> characters;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t value = 0;
-        if (lead < 0x80) {
-            length = 1;
-            value = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            value = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            value = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            value = lead & 0x07;
+    while (!text.empty()) {
+        const utf8::Decoded decoded = utf8::decodeFirst(text);
+        if (decoded.status == utf8::Status::ok) {
+            characters.push_back(decoded.character);
         }
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            ++i;
-            continue;
-        }
-        characters.push_back(value);
-        i += length;
+        text.remove_prefix(decoded.length);
     }
     return characters;
 }
@@ -192,10 +156,10 @@ void WindowKeyTranslator::keyDown(const SDL_Keysym& key) {
 
     for (const ExtendedKey& extended : extendedKeys) {
         if (extended.symbol == symbol) {
-            const int code = alt     ? extended.alt
-                             : ctrl  ? extended.ctrl
-                             : shift ? extended.shifted
-                                     : extended.plain;
+            const int code = alt     ? extended.codes.alt
+                             : ctrl  ? extended.codes.ctrl
+                             : shift ? extended.codes.shift
+                                     : extended.codes.plain;
             push(dosKey::scanKey(code));
             swallowText_ = true;
             return;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "codes/pc_keyboard.h"
+
 namespace kitvu {
 namespace {
 
-std::string scan(int code) {
-    return std::string(1, '\0') + static_cast<char>(code);
-}
+using dosKey::scanKey;
 
 // Every key the bytes give once the Esc timeout has passed.
 std::vector<std::string> keysOf(const std::string& bytes) {
@@ -36,34 +36,38 @@ TEST(TerminalKeyDecoder, GivesEachSequenceAsTheKeyADosKeyboardWouldDeliver) {
         {"Ctrl+C, Ctrl+Z and Ctrl+\\ are plain bytes", "\x03\x1a\x1c", {"\x03", "\x1a", "\x1c"}},
         {"Delete byte is Backspace", "\x7f", {"\b"}},
         {"Ctrl+H is Backspace too", "\b", {"\b"}},
-        {"Ctrl+Space", std::string(1, '\0'), {scan(3)}},
-        {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {scan(72), scan(80), scan(77), scan(75)}},
-        {"arrows in application mode", "\x1bOA\x1bOD", {scan(72), scan(75)}},
-        {"F1..F4 of xterm", "\x1bOP\x1bOQ\x1bOR\x1bOS", {scan(59), scan(60), scan(61), scan(62)}},
-        {"F1..F5 of the Linux console", "\x1b[[A\x1b[[E", {scan(59), scan(63)}},
-        {"F1 and F5 with numbers", "\x1b[11~\x1b[15~", {scan(59), scan(63)}},
-        {"F6 and F10", "\x1b[17~\x1b[21~", {scan(64), scan(68)}},
-        {"F11 and F12", "\x1b[23~\x1b[24~", {scan(133), scan(134)}},
+        {"Ctrl+Space", std::string(1, '\0'), {scanKey(3)}},
+        {"arrows",
+         "\x1b[A\x1b[B\x1b[C\x1b[D",
+         {scanKey(72), scanKey(80), scanKey(77), scanKey(75)}},
+        {"arrows in application mode", "\x1bOA\x1bOD", {scanKey(72), scanKey(75)}},
+        {"F1..F4 of xterm",
+         "\x1bOP\x1bOQ\x1bOR\x1bOS",
+         {scanKey(59), scanKey(60), scanKey(61), scanKey(62)}},
+        {"F1..F5 of the Linux console", "\x1b[[A\x1b[[E", {scanKey(59), scanKey(63)}},
+        {"F1 and F5 with numbers", "\x1b[11~\x1b[15~", {scanKey(59), scanKey(63)}},
+        {"F6 and F10", "\x1b[17~\x1b[21~", {scanKey(64), scanKey(68)}},
+        {"F11 and F12", "\x1b[23~\x1b[24~", {scanKey(133), scanKey(134)}},
         {"Home and End, both forms",
          "\x1b[H\x1b[1~\x1b[F\x1b[4~",
-         {scan(71), scan(71), scan(79), scan(79)}},
-        {"Home and End of rxvt", "\x1b[7~\x1b[8~", {scan(71), scan(79)}},
+         {scanKey(71), scanKey(71), scanKey(79), scanKey(79)}},
+        {"Home and End of rxvt", "\x1b[7~\x1b[8~", {scanKey(71), scanKey(79)}},
         {"PgUp, PgDn, Ins, Del",
          "\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
-         {scan(73), scan(81), scan(82), scan(83)}},
+         {scanKey(73), scanKey(81), scanKey(82), scanKey(83)}},
         {"Ctrl+Left, Shift+F1, Alt+Up",
          "\x1b[1;5D\x1b[1;2P\x1b[1;3A",
-         {scan(115), scan(84), scan(152)}},
-        {"Ctrl+Del", "\x1b[3;5~", {scan(147)}},
+         {scanKey(115), scanKey(84), scanKey(152)}},
+        {"Ctrl+Del", "\x1b[3;5~", {scanKey(147)}},
         {"Alt+letters by their key's scan code",
          "\x1bq\x1bm\x1b"
          "A\x1bl",
-         {scan(16), scan(50), scan(30), scan(38)}},
+         {scanKey(16), scanKey(50), scanKey(30), scanKey(38)}},
         {"Alt+digit",
          "\x1b"
          "1\x1b"
          "0",
-         {scan(120), scan(129)}},
+         {scanKey(120), scanKey(129)}},
         {"UTF-8 to code page 437", "\xc3\xa9\xe2\x96\x88\xc2\xa3", {"\x82", "\xdb", "\x9c"}},
         {"a character outside the code page is dropped", "\xe4\xb8\xadx", {"x"}},
         {"broken UTF-8 is dropped",
@@ -71,14 +75,15 @@ TEST(TerminalKeyDecoder, GivesEachSequenceAsTheKeyADosKeyboardWouldDeliver) {
          {
              "(",
          }},
+        {"an overlong form is no character", "\xe0\x81\x81\xc1\x81z", {"z"}},
         {"late terminal answers are dropped",
          "\x1b[?62;4c\x1b_Gi=31;OK\x1b\\\x1b[6;16;8t"
          "b",
          {"b"}},
         {"an unknown sequence is dropped", "\x1b[200~\x1b[99xz", {"z"}},
-        {"keys after a sequence", "\x1b[Ax", {scan(72), "x"}},
+        {"keys after a sequence", "\x1b[Ax", {scanKey(72), "x"}},
         {"two Esc presses", "\x1b\x1b", {"\x1b", "\x1b"}},
-        {"Esc O alone is Alt+O", "\x1bO", {scan(24)}},
+        {"Esc O alone is Alt+O", "\x1bO", {scanKey(24)}},
         {"Esc [ alone is Esc, then [", "\x1b[", {"\x1b", "["}},
     };
     for (const KeyCase& c : cases) {
@@ -107,7 +112,7 @@ TEST(TerminalKeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
     EXPECT_EQ(decoder.next(5.03), "");
     decoder.feed("2", 5.04);  // each byte moves the deadline on
     decoder.feed("4~", 5.06);
-    EXPECT_EQ(decoder.next(5.06), scan(134));
+    EXPECT_EQ(decoder.next(5.06), scanKey(134));
     decoder.feed("\xe2\x96", 6.0);
     EXPECT_EQ(decoder.next(6.0), "");
     decoder.feed("\x80", 6.01);

@@ -30,6 +30,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "codes/pc_keyboard.h"
+
 namespace kitvu {
 namespace {
 
@@ -172,9 +174,7 @@ void drawPattern(DisplaySurface& surface) {
     surface.fillBox(639, 479, 0, 0);
 }
 
-std::string scan(int code) {
-    return std::string{'\0', static_cast<char>(code)};
-}
+using dosKey::scanKey;
 
 // Sets an environment variable (or unsets it, for nullptr) for the life of the object.
 class EnvironmentSetting {
@@ -381,10 +381,10 @@ TEST(WindowDisplay, KeysTypedIntoTheWindowArriveAsADosKeyboardGivesThem) {
                          "F1 F10 F11 F12 Left Right Up Down Home End Prior Next Insert Delete "
                          "alt+q alt+m EuroSign shift+F1 ctrl+1 z"));
     const std::vector<std::string> expected = {
-        "a",      "B",      " ",      "\r",     "\x1b",   "\b",      "\t",
-        scan(15), "\x01",   "\x1a",   scan(59), scan(68), scan(133), scan(134),
-        scan(75), scan(77), scan(72), scan(80), scan(71), scan(79),  scan(73),
-        scan(81), scan(82), scan(83), scan(16), scan(50), scan(84),  "z"};
+        "a",         "B",         " ",         "\r",        "\x1b",      "\b",         "\t",
+        scanKey(15), "\x01",      "\x1a",      scanKey(59), scanKey(68), scanKey(133), scanKey(134),
+        scanKey(75), scanKey(77), scanKey(72), scanKey(80), scanKey(71), scanKey(79),  scanKey(73),
+        scanKey(81), scanKey(82), scanKey(83), scanKey(16), scanKey(50), scanKey(84),  "z"};
     EXPECT_EQ(keysUntil(window, "z"), expected);
     EXPECT_FALSE(window.inputEnded());
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "codes/pc_keyboard.h"
+
 namespace kitvu {
 namespace {
 
@@ -24,9 +26,7 @@ Event text(std::string utf8) {
     return {0, KMOD_NONE, std::move(utf8), true};
 }
 
-std::string scan(int code) {
-    return std::string{'\0', static_cast<char>(code)};
-}
+using dosKey::scanKey;
 
 // Feeds the events the way the window does, flushing once they are all read.
 std::vector<std::string> translate(const std::vector<Event>& events) {
@@ -68,38 +68,38 @@ TEST(WindowKeys, EachKeyPressGivesTheKeyOfADosKeyboard) {
         {"Esc", {down(SDLK_ESCAPE)}, {"\x1b"}},
         {"Backspace", {down(SDLK_BACKSPACE)}, {"\b"}},
         {"Tab with its text", {down(SDLK_TAB), text("\t")}, {"\t"}},
-        {"Shift+Tab", {down(SDLK_TAB, KMOD_LSHIFT)}, {scan(15)}},
+        {"Shift+Tab", {down(SDLK_TAB, KMOD_LSHIFT)}, {scanKey(15)}},
         {"Ctrl+A", {down(SDLK_a, KMOD_LCTRL)}, {"\x01"}},
         {"Ctrl+M equals Enter", {down(SDLK_m, KMOD_RCTRL)}, {"\r"}},
         {"Ctrl+Z", {down(SDLK_z, KMOD_LCTRL)}, {"\x1a"}},
         {"Ctrl+C with a stray text is one key", {down(SDLK_c, KMOD_LCTRL), text("c")}, {"\x03"}},
         {"Ctrl with a key without control code", {down(SDLK_1, KMOD_LCTRL), text("1")}, {}},
-        {"F1", {down(SDLK_F1)}, {scan(59)}},
-        {"F10", {down(SDLK_F10)}, {scan(68)}},
-        {"F11", {down(SDLK_F11)}, {scan(133)}},
-        {"F12", {down(SDLK_F12)}, {scan(134)}},
-        {"Shift+F1 is a key of its own", {down(SDLK_F1, KMOD_LSHIFT)}, {scan(84)}},
-        {"Up", {down(SDLK_UP)}, {scan(72)}},
-        {"Left", {down(SDLK_LEFT)}, {scan(75)}},
-        {"Right", {down(SDLK_RIGHT)}, {scan(77)}},
-        {"Down", {down(SDLK_DOWN)}, {scan(80)}},
-        {"Home", {down(SDLK_HOME)}, {scan(71)}},
-        {"End", {down(SDLK_END)}, {scan(79)}},
-        {"PgUp", {down(SDLK_PAGEUP)}, {scan(73)}},
-        {"PgDn", {down(SDLK_PAGEDOWN)}, {scan(81)}},
-        {"Ins", {down(SDLK_INSERT)}, {scan(82)}},
-        {"Del with its text", {down(SDLK_DELETE), text("\x7f")}, {scan(83)}},
-        {"Shift+Left is Left", {down(SDLK_LEFT, KMOD_RSHIFT)}, {scan(75)}},
-        {"Ctrl+Left", {down(SDLK_LEFT, KMOD_LCTRL)}, {scan(115)}},
-        {"keypad 4 without Num Lock is Left", {down(SDLK_KP_4)}, {scan(75)}},
+        {"F1", {down(SDLK_F1)}, {scanKey(59)}},
+        {"F10", {down(SDLK_F10)}, {scanKey(68)}},
+        {"F11", {down(SDLK_F11)}, {scanKey(133)}},
+        {"F12", {down(SDLK_F12)}, {scanKey(134)}},
+        {"Shift+F1 is a key of its own", {down(SDLK_F1, KMOD_LSHIFT)}, {scanKey(84)}},
+        {"Up", {down(SDLK_UP)}, {scanKey(72)}},
+        {"Left", {down(SDLK_LEFT)}, {scanKey(75)}},
+        {"Right", {down(SDLK_RIGHT)}, {scanKey(77)}},
+        {"Down", {down(SDLK_DOWN)}, {scanKey(80)}},
+        {"Home", {down(SDLK_HOME)}, {scanKey(71)}},
+        {"End", {down(SDLK_END)}, {scanKey(79)}},
+        {"PgUp", {down(SDLK_PAGEUP)}, {scanKey(73)}},
+        {"PgDn", {down(SDLK_PAGEDOWN)}, {scanKey(81)}},
+        {"Ins", {down(SDLK_INSERT)}, {scanKey(82)}},
+        {"Del with its text", {down(SDLK_DELETE), text("\x7f")}, {scanKey(83)}},
+        {"Shift+Left is Left", {down(SDLK_LEFT, KMOD_RSHIFT)}, {scanKey(75)}},
+        {"Ctrl+Left", {down(SDLK_LEFT, KMOD_LCTRL)}, {scanKey(115)}},
+        {"keypad 4 without Num Lock is Left", {down(SDLK_KP_4)}, {scanKey(75)}},
         {"keypad 4 with Num Lock is the digit", {down(SDLK_KP_4, numLock), text("4")}, {"4"}},
-        {"Alt+Q with its text", {down(SDLK_q, KMOD_LALT), text("q")}, {scan(16)}},
-        {"Alt+M without text", {down(SDLK_m, KMOD_LALT)}, {scan(50)}},
+        {"Alt+Q with its text", {down(SDLK_q, KMOD_LALT), text("q")}, {scanKey(16)}},
+        {"Alt+M without text", {down(SDLK_m, KMOD_LALT)}, {scanKey(50)}},
         {"Alt+A then a plain b",
          {down(SDLK_a, KMOD_LALT), down(SDLK_b), text("b")},
-         {scan(30), "b"}},
-        {"Alt+Shift+Q", {down(SDLK_q, KMOD_LALT | KMOD_LSHIFT), text("Q")}, {scan(16)}},
-        {"Alt+1", {down(SDLK_1, KMOD_RALT), text("1")}, {scan(120)}},
+         {scanKey(30), "b"}},
+        {"Alt+Shift+Q", {down(SDLK_q, KMOD_LALT | KMOD_LSHIFT), text("Q")}, {scanKey(16)}},
+        {"Alt+1", {down(SDLK_1, KMOD_RALT), text("1")}, {scanKey(120)}},
         {"Alt with a key without scan code", {down(SDLK_SEMICOLON, KMOD_LALT), text(";")}, {}},
         {"AltGr reported as Alt composes", {down(SDLK_q, KMOD_RALT), text("@")}, {"@"}},
         {"AltGr as a mode key composes", {down(SDLK_q, KMOD_MODE), text("@")}, {"@"}},
