@@ -3,7 +3,9 @@
 // simplified forms, the second with every hanzi replaced by its traditional form, followed by
 // a GB2312 title ended by 0x00. The glyphs come from GNU Unifont, the code conversion from
 // glibc's iconv, the traditional forms from OpenCC. Any missing data is an error: the tool
-// never writes a font with blank glyphs in place of data it could not read.
+// never writes a font with blank glyphs in place of data it could not read. In the same run it
+// writes the glyph character table (a C++ source compiled into kitvu_font): what character each
+// record stands for, the hash of each record, and each face's records sorted by character.
 #include <iconv.h>
 #include <opencc.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -214,13 +217,112 @@ std::vector<int> leadBytes() {
     return leads;
 }
 
+// Written aside and renamed, so that a failed run never leaves a half file behind that a later
+// build would take as done.
+void writeWhole(const std::string& outPath, const std::string& bytes) {
+    const std::string partPath = outPath + ".part";
+    {
+        std::ofstream out(partPath, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(partPath.c_str());
+            throw Failure(outPath + ": cannot write it");
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(partPath, outPath, error);
+    if (error) {
+        std::remove(partPath.c_str());
+        throw Failure(outPath + ": " + error.message());
+    }
+}
+
+std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t size) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// The glyph character table as C++ (src/font/glyph_table_data.h declares it). characters holds
+// [face][record] the character each record stands for, 0 for an empty position.
+std::string characterTableSource(const std::vector<std::uint8_t>& font,
+                                 const std::vector<char32_t> (&characters)[2]) {
+    std::string out =
+        "// Made by tools/mkfont together with kitvu.fnt; do not edit.\n"
+        "#include \"font/glyph_table_data.h\"\n\n"
+        "namespace kitvu::glyph_table {\n\n";
+    char text[64];
+    out += "const char32_t characters[2][4418] = {\n";
+    for (int face = 0; face < 2; ++face) {
+        out += "{";
+        for (int record = 0; record < faceRecords; ++record) {
+            std::snprintf(text, sizeof text, "%s0x%X", record % 12 == 0 ? "\n" : " ",
+                          static_cast<unsigned>(characters[face][record]));
+            out += text;
+            out += ',';
+        }
+        out += "\n},\n";
+    }
+    out += "};\n\nconst std::uint64_t hashes[2][4418] = {\n";
+    for (int face = 0; face < 2; ++face) {
+        out += "{";
+        for (int record = 0; record < faceRecords; ++record) {
+            const std::uint8_t* bytes = font.data() + face * faceBytes + record * recordBytes;
+            std::snprintf(text, sizeof text, "%s0x%016llXULL,", record % 4 == 0 ? "\n" : " ",
+                          static_cast<unsigned long long>(fnv1a(bytes, recordBytes)));
+            out += text;
+        }
+        out += "\n},\n";
+    }
+    out += "};\n\n";
+    std::size_t counts[2] = {};
+    for (int face = 0; face < 2; ++face) {
+        // A character's own position wins over another record that stands for it too (two
+        // simplified forms that share one traditional form), else the first record.
+        std::map<char32_t, int> records;
+        for (int record = 0; record < faceRecords; ++record) {
+            const char32_t c = characters[face][record];
+            if (c != 0 && characters[0][record] == c) {
+                records[c] = record;
+            }
+        }
+        for (int record = 0; record < faceRecords; ++record) {
+            const char32_t c = characters[face][record];
+            if (c != 0) {
+                records.try_emplace(c, record);
+            }
+        }
+        counts[face] = records.size();
+        std::snprintf(text, sizeof text, "const CharacterRecord face%dByCharacter[] = {", face);
+        out += text;
+        int item = 0;
+        for (const auto& [c, record] : records) {
+            std::snprintf(text, sizeof text, "%s{0x%X, %d},", item++ % 6 == 0 ? "\n" : " ",
+                          static_cast<unsigned>(c), record + 1);
+            out += text;
+        }
+        out += "\n};\n";
+    }
+    std::snprintf(text, sizeof text, "const std::size_t byCharacterCount[2] = {%zu, %zu};\n",
+                  counts[0], counts[1]);
+    out += "const CharacterRecord* const byCharacter[2] = {face0ByCharacter, face1ByCharacter};\n";
+    out += text;
+    out += "\n}  // namespace kitvu::glyph_table\n";
+    return out;
+}
+
 void writeFont(const std::string& unifontPath, const std::string& openccConfig,
-               const std::string& outPath) {
+               const std::string& outPath, const std::string& tablePath) {
     const auto glyphs = readUnifont(unifontPath);
     Gb2312Decoder gb2312;
     TraditionalForms traditional(openccConfig);
 
     std::vector<std::uint8_t> font(2 * faceBytes, 0);
+    std::vector<char32_t> characters[2] = {std::vector<char32_t>(faceRecords, 0),
+                                           std::vector<char32_t>(faceRecords, 0)};
     int record = 0;
     int drawn = 0;
     int changed = 0;
@@ -241,32 +343,17 @@ void writeFont(const std::string& unifontPath, const std::string& openccConfig,
                 }
                 const long at = face * faceBytes + static_cast<long>(record) * recordBytes;
                 std::copy(glyph->second.begin(), glyph->second.end(), font.begin() + at);
+                characters[face][record] = faces[face];
             }
             ++drawn;
             changed += traditionalForm != *simplified;
         }
     }
 
-    // Written aside and renamed, so that a failed run never leaves a half font behind that a
-    // later build would take as done.
-    const std::string partPath = outPath + ".part";
-    {
-        std::ofstream out(partPath, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(font.data()),
-                  static_cast<std::streamsize>(font.size()));
-        out.write(title, sizeof title);  // with its ending 0x00
-        out.close();
-        if (!out) {
-            std::remove(partPath.c_str());
-            throw Failure(outPath + ": cannot write the font file");
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(partPath, outPath, error);
-    if (error) {
-        std::remove(partPath.c_str());
-        throw Failure(outPath + ": " + error.message());
-    }
+    std::string fontBytes(font.begin(), font.end());
+    fontBytes.append(title, sizeof title);  // with its ending 0x00
+    writeWhole(outPath, fontBytes);
+    writeWhole(tablePath, characterTableSource(font, characters));
     std::cout << outPath << ": " << drawn << " of " << faceRecords << " positions drawn, "
               << changed << " in traditional form\n";
 }
@@ -274,12 +361,12 @@ void writeFont(const std::string& unifontPath, const std::string& openccConfig,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: mkfont UNIFONT.hex OPENCC-s2t.json OUT.fnt\n";
+    if (argc != 5) {
+        std::cerr << "usage: mkfont UNIFONT.hex OPENCC-s2t.json OUT.fnt OUT-TABLE.cpp\n";
         return 2;
     }
     try {
-        writeFont(argv[1], argv[2], argv[3]);
+        writeFont(argv[1], argv[2], argv[3], argv[4]);
     } catch (const std::exception& failure) {
         std::cerr << "mkfont: " << failure.what() << "\n";
         return 1;

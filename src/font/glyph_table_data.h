@@ -1,0 +1,23 @@
+// The arrays that tools/mkfont generates beside kitvu.fnt (generated/glyph_characters_table.cpp);
+// only src/font/glyph_characters.cpp reads them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kitvu::glyph_table {
+
+struct CharacterRecord {
+    char32_t character;
+    std::int16_t glyph;
+};
+
+// [face][glyph - 1]
+extern const char32_t characters[2][4418];
+extern const std::uint64_t hashes[2][4418];
+
+// Per face, sorted by character, one entry per character.
+extern const CharacterRecord* const byCharacter[2];
+extern const std::size_t byCharacterCount[2];
+
+}  // namespace kitvu::glyph_table
