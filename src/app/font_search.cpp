@@ -1,0 +1,111 @@
+#include "app/font_search.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/install_dirs.h"
+
+namespace kitvu {
+
+namespace {
+
+constexpr const char* fontFileName = "kitvu.fnt";
+
+// The data folder as installed, seen from the folder of the installed program, so that a tree
+// installed under any prefix (or a package unpacked anywhere) finds its own font; and the
+// folder of the configured prefix, for a program copied away from its tree.
+using install_dirs::dataFromProgram;
+using install_dirs::installedData;
+
+bool readableFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), R_OK) == 0;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string join(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+struct Place {
+    std::string description;
+    std::string path;  // empty when the place does not apply
+};
+
+// The places after the current folder, in order.
+std::vector<Place> placesElsewhere(const std::string& executablePath) {
+    std::vector<Place> places;
+    const char* fromEnvironment = std::getenv("KITVU_FONT");
+    places.push_back({"$KITVU_FONT", fromEnvironment != nullptr ? fromEnvironment : ""});
+    const std::string programFolder = executablePath.empty() ? "" : folderOf(executablePath);
+    places.push_back(
+        {"beside the program", programFolder.empty() ? "" : join(programFolder, fontFileName)});
+    places.push_back(
+        {"the installed data folder",
+         programFolder.empty() ? "" : join(join(programFolder, dataFromProgram), fontFileName)});
+    const std::string configured = join(installedData, fontFileName);
+    if (configured != places.back().path) {
+        places.push_back({"the installed data folder", configured});
+    }
+    return places;
+}
+
+}  // namespace
+
+std::optional<FontLocation> findFont(const std::string& fontOption,
+                                     const std::string& executablePath) {
+    if (!fontOption.empty()) {
+        return FontLocation{fontOption, false};
+    }
+    // Whatever goes by the name here is the program's own font file, as it always was: even an
+    // empty one left by an earlier run, or a folder of that name, which the open then reports.
+    struct stat info {};
+    if (::lstat(fontFileName, &info) == 0) {
+        return FontLocation{fontFileName, true};
+    }
+    for (const Place& place : placesElsewhere(executablePath)) {
+        if (readableFile(place.path)) {
+            return FontLocation{place.path, false};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string runningExecutable() {
+    std::vector<char> buffer(4096);
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+        return "";
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
+
+std::string fontSearchHelp(const std::string& executablePath) {
+    std::string text =
+        "kitvu: no font file was found, so an empty kitvu.fnt was made in this folder and the\n"
+        "glyphs were blank. Delete it before the next run: it would be found first.\n"
+        "The font is looked for, first match wins, in:\n"
+        "  --font=FILE\n"
+        "  kitvu.fnt in the current folder\n";
+    for (const Place& place : placesElsewhere(executablePath)) {
+        text += "  " + place.description + ": " + (place.path.empty() ? "(not set)" : place.path) +
+                "\n";
+    }
+    text +=
+        "A build makes the font: cmake -S . -B build && cmake --build build leaves\n"
+        "build/kitvu.fnt; cmake --install build or the kitvu package puts it in share/kitvu/.\n";
+    return text;
+}
+
+}  // namespace kitvu

@@ -1,0 +1,32 @@
+// Where the interactive program and the batch front ends find their font file, first match
+// wins: the --font option; kitvu.fnt in the current folder (read and, when missing, created
+// there as the program always did); $KITVU_FONT; kitvu.fnt beside the executable (the build
+// folder); the installed data folder, <prefix>/share/kitvu/kitvu.fnt. A font found anywhere
+// but the current folder is for reading only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kitvu {
+
+struct FontLocation {
+    std::string path;      // as it can be opened from the current folder
+    bool inCurrentFolder;  // kitvu.fnt of the current folder: the program's own file
+};
+
+// `fontOption` is the value of --font (empty: not given); it is taken as it is, without a look
+// at whether it exists, so that the caller can say what is wrong with it. `executablePath` is
+// the running program's file (see runningExecutable); empty skips the places found from it.
+// nullopt: no font anywhere.
+std::optional<FontLocation> findFont(const std::string& fontOption,
+                                     const std::string& executablePath);
+
+// The running program's own file, links resolved; empty when the system does not say.
+std::string runningExecutable();
+
+// For standard error when no font was found: every place looked at, in order, and how to
+// build a font file.
+std::string fontSearchHelp(const std::string& executablePath);
+
+}  // namespace kitvu
