@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/error_numbers.h"
 #include "core/errors.h"
 
 namespace kitvu {
@@ -12,7 +13,7 @@ void clearScreen(Program& p) {
 
 void setScreenMode(Program& p) {
     if (!p.host.presenter.start()) {
-        raiseError(p, 5);
+        raiseError(p, errorNumber::illegalFunctionCall);
     }
     p.presenterStarted = true;
     p.screen.setScreenMode();
@@ -26,7 +27,7 @@ void restoreScreenMode(Program& p) {
 
 void moveTextCursor(Program& p, std::int16_t row, std::int16_t column) {
     if (!p.screen.moveTextCursor(row, column)) {
-        raiseError(p, 5);
+        raiseError(p, errorNumber::illegalFunctionCall);
     }
 }
 
@@ -44,10 +45,10 @@ void putImage(Program& p, std::int16_t x, std::int16_t y,
     }
     const std::size_t needed = static_cast<std::size_t>(height) * ((width + 7) / 8);
     if (width < 0 || height < 0 || needed > bytes.size()) {
-        raiseError(p, 5);
+        raiseError(p, errorNumber::illegalFunctionCall);
     }
     if (!p.screen.putImage(x, y, width, height, std::span(bytes.data(), needed))) {
-        raiseError(p, 5);
+        raiseError(p, errorNumber::illegalFunctionCall);
     }
 }
 

@@ -1,10 +1,9 @@
 #include "core/errors.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "core/display_ops.h"
+#include "core/error_numbers.h"
 #include "core/file_access.h"
 
 namespace kitvu {
@@ -26,35 +25,35 @@ std::string codeAddress(std::int16_t step) {
 
 std::string_view errorMessage(std::int16_t number) {
     switch (number) {
-        case 5:
+        case errorNumber::illegalFunctionCall:
             return "Illegal function call";
-        case 52:
+        case errorNumber::badFileNameOrNumber:
             return "Bad file name or number";
-        case 53:
+        case errorNumber::fileNotFound:
             return "File not found";
-        case 55:
+        case errorNumber::fileAlreadyOpen:
             return "File already open";
-        case 57:
+        case errorNumber::deviceIoError:
             return "Device I/O error";
-        case 61:
+        case errorNumber::diskFull:
             return "Disk full";
-        case 63:
+        case errorNumber::badRecordNumber:
             return "Bad record number";
-        case 64:
+        case errorNumber::badFileName:
             return "Bad file name";
-        case 67:
+        case errorNumber::tooManyFiles:
             return "Too many files";
-        case 68:
+        case errorNumber::deviceUnavailable:
             return "Device unavailable";
-        case 70:
+        case errorNumber::permissionDenied:
             return "Permission denied";
-        case 71:
+        case errorNumber::diskNotReady:
             return "Disk not ready";
-        case 72:
+        case errorNumber::diskMediaError:
             return "Disk-media error";
-        case 75:
+        case errorNumber::pathFileAccessError:
             return "Path/File access error";
-        case 76:
+        case errorNumber::pathNotFound:
             return "Path not found";
         default:
             return "Unprintable error";
@@ -123,7 +122,7 @@ void waitForAnyKey(Program& p) {
     Keyboard& keyboard = p.host.keyboard;
     // A brief pause first, so that keys still coming from the moment of the failure are
     // discarded with the rest rather than taken as the answer.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    p.host.clock.pause(0.05);
     while (!keyboard.pollKey().empty()) {
     }
     for (;;) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error_numbers.h"
 #include "core/errors.h"
 
 namespace kitvu {
@@ -18,23 +19,6 @@ constexpr std::size_t longestPath = 129;
 constexpr std::int16_t lowestFileNumber = 1;
 constexpr std::int16_t highestFileNumber = 255;
 constexpr std::int64_t lastPosition = std::numeric_limits<std::int32_t>::max();
-
-namespace error {
-constexpr std::int16_t badFileNameOrNumber = 52;
-constexpr std::int16_t fileNotFound = 53;
-constexpr std::int16_t fileAlreadyOpen = 55;
-constexpr std::int16_t deviceIoError = 57;
-constexpr std::int16_t diskFull = 61;
-constexpr std::int16_t badRecordNumber = 63;
-constexpr std::int16_t badFileName = 64;
-constexpr std::int16_t tooManyFiles = 67;
-constexpr std::int16_t deviceUnavailable = 68;
-constexpr std::int16_t permissionDenied = 70;
-constexpr std::int16_t diskNotReady = 71;
-constexpr std::int16_t diskMediaError = 72;
-constexpr std::int16_t pathFileAccessError = 75;
-constexpr std::int16_t pathNotFound = 76;
-}  // namespace error
 
 // What was being done when the system refused: the same errno means different things
 // when creating a file and when writing to one.
@@ -65,38 +49,38 @@ bool folderWriteProtected(Program& p, const std::string& path) {
 std::int16_t errorNumberFor(Program& p, int systemError, const std::string& path, Doing doing) {
     switch (-systemError) {
         case ENOENT:
-            return folderMissing(p, path) ? error::pathNotFound : error::fileNotFound;
+            return folderMissing(p, path) ? errorNumber::pathNotFound : errorNumber::fileNotFound;
         case ENOTDIR:
         case ELOOP:
-            return error::pathNotFound;
+            return errorNumber::pathNotFound;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EBADF:
-            return error::pathFileAccessError;
+            return errorNumber::pathFileAccessError;
         case EROFS:
         case EBUSY:
         case ETXTBSY:
         case EAGAIN:
-            return error::permissionDenied;
+            return errorNumber::permissionDenied;
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-            return doing == Doing::write ? error::diskFull : error::tooManyFiles;
+            return doing == Doing::write ? errorNumber::diskFull : errorNumber::tooManyFiles;
         case EMFILE:
         case ENFILE:
-            return error::tooManyFiles;
+            return errorNumber::tooManyFiles;
         case ENAMETOOLONG:
-            return error::badFileName;
+            return errorNumber::badFileName;
         case ENXIO:
         case ENODEV:
-            return error::deviceUnavailable;
+            return errorNumber::deviceUnavailable;
         case ENOMEDIUM:
-            return error::diskNotReady;
+            return errorNumber::diskNotReady;
         case EMEDIUMTYPE:
-            return error::diskMediaError;
+            return errorNumber::diskMediaError;
         default:
-            return error::deviceIoError;
+            return errorNumber::deviceIoError;
     }
 }
 
@@ -146,11 +130,11 @@ bool validNumber(std::int16_t fileNumber) {
 // The open file of a number, for the operations that need one; 52 for any other number.
 OpenFile& openFileOf(Program& p, std::int16_t fileNumber) {
     if (!validNumber(fileNumber)) {
-        raiseError(p, error::badFileNameOrNumber);
+        raiseError(p, errorNumber::badFileNameOrNumber);
     }
     auto found = p.files.find(fileNumber);
     if (found == p.files.end()) {
-        raiseError(p, error::badFileNameOrNumber);
+        raiseError(p, errorNumber::badFileNameOrNumber);
     }
     return found->second;
 }
@@ -168,10 +152,10 @@ bool pathIsOpen(const Program& p, const std::string& path) {
 int createAndOpen(Program& p, const std::string& path) {
     SystemFiles& files = p.host.files;
     if (folderMissing(p, path)) {
-        raiseError(p, error::pathNotFound);
+        raiseError(p, errorNumber::pathNotFound);
     }
     if (folderWriteProtected(p, path)) {
-        raiseError(p, error::permissionDenied);
+        raiseError(p, errorNumber::permissionDenied);
     }
     const int created = files.create(path);
     if (created >= 0) {
@@ -203,7 +187,7 @@ std::string completePath(Program& p, std::string_view name, bool* isPattern) {
     if (rest.empty() || rest.front() != '/') {
         start = p.host.files.currentDirectory();
         if (start.empty()) {
-            raiseError(p, error::pathNotFound);
+            raiseError(p, errorNumber::pathNotFound);
         }
     }
     std::vector<std::string_view> parts;
@@ -230,13 +214,13 @@ std::string completePath(Program& p, std::string_view name, bool* isPattern) {
     addParts(start);
     addParts(rest);
     if (aboveRoot) {
-        raiseError(p, error::badFileName);
+        raiseError(p, errorNumber::badFileName);
     }
 
     bool pattern = false;
     for (char c : rest) {
         if (isIllegalCharacter(static_cast<unsigned char>(c))) {
-            raiseError(p, error::badFileName);
+            raiseError(p, errorNumber::badFileName);
         }
         pattern = pattern || c == '?' || c == '*';
     }
@@ -250,10 +234,10 @@ std::string completePath(Program& p, std::string_view name, bool* isPattern) {
         path = "/";
     }
     if (path.size() > longestPath) {
-        raiseError(p, error::badFileName);
+        raiseError(p, errorNumber::badFileName);
     }
     if (namesDrive) {
-        raiseError(p, error::deviceUnavailable);
+        raiseError(p, errorNumber::deviceUnavailable);
     }
     if (isPattern != nullptr) {
         *isPattern = pattern;
@@ -263,18 +247,18 @@ std::string completePath(Program& p, std::string_view name, bool* isPattern) {
 
 void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
     if (name.empty() || !validNumber(fileNumber)) {
-        raiseError(p, error::badFileNameOrNumber);
+        raiseError(p, errorNumber::badFileNameOrNumber);
     }
     if (isDeviceName(name)) {
-        raiseError(p, error::deviceUnavailable);
+        raiseError(p, errorNumber::deviceUnavailable);
     }
     bool pattern = false;
     const std::string path = completePath(p, name, &pattern);
     if (pattern) {
-        raiseError(p, error::badFileName);
+        raiseError(p, errorNumber::badFileName);
     }
     if (p.files.count(fileNumber) != 0 || pathIsOpen(p, path)) {
-        raiseError(p, error::fileAlreadyOpen);
+        raiseError(p, errorNumber::fileAlreadyOpen);
     }
 
     SystemFiles& files = p.host.files;
@@ -284,7 +268,7 @@ void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
         raiseSystemError(p, looked, path, Doing::lookUp);
     }
     if (looked == 0 && existing.isDirectory) {
-        raiseError(p, error::pathFileAccessError);
+        raiseError(p, errorNumber::pathFileAccessError);
     }
 
     OpenAccess access = OpenAccess::readOnly;
@@ -316,7 +300,7 @@ void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
 void seekTo(Program& p, std::int16_t fileNumber, std::int32_t position) {
     OpenFile& file = openFileOf(p, fileNumber);
     if (position <= 0) {
-        raiseError(p, error::badRecordNumber);
+        raiseError(p, errorNumber::badRecordNumber);
     }
     file.position = position - 1;
 }
@@ -326,7 +310,7 @@ void readBytes(Program& p, std::int16_t fileNumber, std::uint8_t* destination, s
     OpenFile& file = openFileOf(p, fileNumber);
     if (file.access == OpenAccess::writeOnly) {
         // The system would answer EBADF; zeros would hide that the file cannot be read.
-        raiseError(p, error::pathFileAccessError);
+        raiseError(p, errorNumber::pathFileAccessError);
     }
     // Reading stops where the position would leave its 32-bit range, as it stops at the end.
     const std::int64_t room = lastPosition - file.position;
@@ -352,22 +336,22 @@ void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
     assert(count >= 0 && "a byte count is never negative");
     OpenFile& file = openFileOf(p, fileNumber);
     if (file.access == OpenAccess::readOnly) {
-        raiseError(p, error::pathFileAccessError);
+        raiseError(p, errorNumber::pathFileAccessError);
     }
     auto fullDisk = [&] {
         // The file cannot take the bytes: it is given up before the error is raised, and
         // what was written before stays in it.
         p.host.files.close(file.handle);
         p.files.erase(fileNumber);
-        raiseError(p, error::diskFull);
+        raiseError(p, errorNumber::diskFull);
     };
     if (file.position + static_cast<std::int64_t>(count) > lastPosition) {
         fullDisk();
     }
     const long long put =
         p.host.files.writeAt(file.handle, source, static_cast<std::size_t>(count), file.position);
-    if (put < 0 &&
-        errorNumberFor(p, static_cast<int>(put), file.path, Doing::write) != error::diskFull) {
+    if (put < 0 && errorNumberFor(p, static_cast<int>(put), file.path, Doing::write) !=
+                       errorNumber::diskFull) {
         raiseSystemError(p, static_cast<int>(put), file.path, Doing::write);
     }
     if (put < count) {
@@ -379,7 +363,7 @@ void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
 void truncateAtPosition(Program& p, std::int16_t fileNumber) {
     OpenFile& file = openFileOf(p, fileNumber);
     if (file.access == OpenAccess::readOnly) {
-        raiseError(p, error::pathFileAccessError);
+        raiseError(p, errorNumber::pathFileAccessError);
     }
     const int cut = p.host.files.truncate(file.handle, file.position);
     if (cut < 0) {
@@ -389,15 +373,15 @@ void truncateAtPosition(Program& p, std::int16_t fileNumber) {
 
 void deleteFile(Program& p, std::string_view name) {
     if (name.empty()) {
-        raiseError(p, error::fileNotFound);
+        raiseError(p, errorNumber::fileNotFound);
     }
     bool pattern = false;
     const std::string path = completePath(p, name, &pattern);
     if (pattern) {
-        raiseError(p, error::badFileName);
+        raiseError(p, errorNumber::badFileName);
     }
     if (pathIsOpen(p, path)) {
-        raiseError(p, error::fileAlreadyOpen);
+        raiseError(p, errorNumber::fileAlreadyOpen);
     }
     SystemFiles& files = p.host.files;
     FileStatus existing;
@@ -408,10 +392,10 @@ void deleteFile(Program& p, std::string_view name) {
     if (existing.isDirectory || !existing.writable) {
         // POSIX lets anyone with a writable folder delete a read-only file; this program keeps
         // the read-only attribute's promise instead.
-        raiseError(p, error::pathFileAccessError);
+        raiseError(p, errorNumber::pathFileAccessError);
     }
     if (folderWriteProtected(p, path)) {
-        raiseError(p, error::permissionDenied);
+        raiseError(p, errorNumber::permissionDenied);
     }
     const int removed = files.unlink(path);
     if (removed < 0) {

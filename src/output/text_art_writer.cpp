@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/error_numbers.h"
 #include "core/file_access.h"
 #include "core/steps.h"
 
@@ -15,7 +16,6 @@ constexpr std::uint8_t blank = 0x20;
 constexpr std::uint8_t lineEnd[2] = {0x0D, 0x0A};
 // The screen has 80 columns; the art keeps to them, so pixel 16 of slot 5 is left out.
 constexpr int lastColumn = 80;
-constexpr std::int16_t fileNotFound = 53;
 
 void writeLineEnd(Program& p) {
     writeBytes(p, outputFileNumber, lineEnd, 2);
@@ -35,7 +35,7 @@ void saveOutput(Program& p) {
         try {
             deleteFile(p, p.state.outputName);
         } catch (const ProgramError& dropped) {
-            oldFileMayRemain = dropped.number != fileNotFound;
+            oldFileMayRemain = dropped.number != errorNumber::fileNotFound;
         }
     }
     {

@@ -84,6 +84,19 @@ TEST(EndProgram, AfterAnErrorOnTheConsoleItWaitsForAKeyThenRestores) {
     EXPECT_TRUE(machine.program.files.empty());
 }
 
+TEST(EndProgram, KeysThatComeDuringTheReportsPauseAreNoAnswer) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    machine.keyboard.typeAll(keysNaming("no/such/folder/A.TXT"));
+    machine.keyboard.endWhenEmpty = false;
+    machine.keyboard.type("y", machine.clock.now + 0.02);  // still coming from the failure
+    machine.keyboard.type("x", machine.clock.now + 50.0);
+    EXPECT_EQ(runProgram(machine.program), 0);
+    EXPECT_DOUBLE_EQ(machine.clock.paused, 0.05);
+    EXPECT_EQ(machine.keyboard.pending(), 0u);
+    EXPECT_GE(machine.clock.now, 36050.0);
+}
+
 TEST(EndProgram, RedirectedStreamsSkipTheKeyWait) {
     for (int redirected = 0; redirected < 2; ++redirected) {
         SCOPED_TRACE(redirected == 0 ? "input" : "output");

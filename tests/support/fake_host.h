@@ -22,6 +22,12 @@ class FakeClock final : public Clock {
         const double hundredths = std::floor(std::fmod(now, 86400.0) * 100.0 + 1e-6);
         return static_cast<float>(hundredths / 100.0);
     }
+    // A pause lets its time pass on this clock at once.
+    double paused = 0.0;
+    void pause(double seconds) override {
+        paused += seconds;
+        now += seconds;
+    }
 };
 
 // Keys become available at given clock times; waiting moves the clock forward.

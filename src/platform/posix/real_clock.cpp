@@ -1,5 +1,7 @@
 #include "platform/posix/real_clock.h"
 
+#include <cerrno>
+#include <cmath>
 #include <ctime>
 
 namespace kitvu {
@@ -13,6 +15,18 @@ float RealClock::clockSeconds() {
     const long total =
         ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 100L + hundredths;
     return static_cast<float>(total) / 100.0f;
+}
+
+void RealClock::pause(double seconds) {
+    if (!(seconds > 0)) {
+        return;
+    }
+    double whole = 0;
+    const double fraction = std::modf(seconds, &whole);
+    timespec left{static_cast<std::time_t>(whole), static_cast<long>(fraction * 1e9)};
+    // A signal (a resize, a child ending) only shortens the sleep; the rest is slept after it.
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace kitvu

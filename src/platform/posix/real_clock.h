@@ -1,4 +1,5 @@
-// The time of day from the system clock, in local time, to the hundredth of a second.
+// The time of day from the system clock, in local time, to the hundredth of a second; pauses
+// sleep.
 #pragma once
 
 #include "platform/clock.h"
@@ -8,6 +9,7 @@ namespace kitvu {
 class RealClock final : public Clock {
   public:
     float clockSeconds() override;
+    void pause(double seconds) override;
 };
 
 }  // namespace kitvu
