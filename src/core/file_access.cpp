@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -295,6 +296,33 @@ void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
         raiseSystemError(p, handle, path, Doing::open);
     }
     p.files[fileNumber] = OpenFile{fileNumber, handle, path, access, 0};
+}
+
+void openForReading(Program& p, const std::string& path, std::int16_t fileNumber) {
+    if (path.empty() || !validNumber(fileNumber)) {
+        raiseError(p, error::badFileNameOrNumber);
+    }
+    std::filesystem::path full(path);
+    if (full.is_relative()) {
+        full = std::filesystem::path(p.host.files.currentDirectory()) / full;
+    }
+    const std::string absolute = full.lexically_normal().string();
+    if (p.files.count(fileNumber) != 0 || pathIsOpen(p, absolute)) {
+        raiseError(p, error::fileAlreadyOpen);
+    }
+    FileStatus existing;
+    const int looked = p.host.files.status(absolute, existing);
+    if (looked < 0) {
+        raiseSystemError(p, looked, absolute, Doing::lookUp);
+    }
+    if (existing.isDirectory) {
+        raiseError(p, error::pathFileAccessError);
+    }
+    const int handle = p.host.files.open(absolute, OpenAccess::readOnly);
+    if (handle < 0) {
+        raiseSystemError(p, handle, absolute, Doing::open);
+    }
+    p.files[fileNumber] = OpenFile{fileNumber, handle, absolute, OpenAccess::readOnly, 0};
 }
 
 void seekTo(Program& p, std::int16_t fileNumber, std::int32_t position) {

@@ -16,6 +16,11 @@ namespace kitvu {
 std::string completePath(Program& p, std::string_view name, bool* isPattern = nullptr);
 
 void openBinary(Program& p, std::string_view name, std::int16_t fileNumber);
+// Opens a file that the program found outside the current folder (an installed font) for
+// reading only: it is never created and never asked for write access, and a write to it
+// raises 75. The path is the system's, not a typed name, so the typed names' rules do not
+// apply; it is made absolute for the "already open" checks.
+void openForReading(Program& p, const std::string& path, std::int16_t fileNumber);
 // Positions count from 1.
 void seekTo(Program& p, std::int16_t fileNumber, std::int32_t position);
 // Short reads fill the rest of the destination with 0x00 and never fail.

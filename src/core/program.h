@@ -25,6 +25,10 @@ struct Program {
     FileTable files;
     Host& host;
 
+    // A font found outside the current folder (an installed one), opened for reading only in
+    // place of fontName; empty: fontName in the current folder, created when missing.
+    std::string fontElsewhere;
+
     std::int16_t currentError = 0;  // 0 while no error has been reported
     std::int16_t currentStep = 0;   // see core/steps.h
     bool presenterStarted = false;  // the mode set ran and the display is not restored yet

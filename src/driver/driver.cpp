@@ -41,7 +41,11 @@ void runDriver(Program& p) {
     }
     {
         StepScope step(p, step::openFont);
-        openBinary(p, s.fontName, fontFileNumber);
+        if (p.fontElsewhere.empty()) {
+            openBinary(p, s.fontName, fontFileNumber);
+        } else {
+            openForReading(p, p.fontElsewhere, fontFileNumber);
+        }
     }
     for (std::size_t entry = 0; entry <= 5; ++entry) {
         s.slotSymbol[entry] = 43;

@@ -239,6 +239,32 @@ TEST(OpenBinary, ReadOnlyFileOpensForReadingAndTheFirstWriteIsRefused) {
     EXPECT_EQ(readFile("OLD.TXT"), "abc");
 }
 
+TEST(OpenForReading, AFontFoundElsewhereIsNeverCreatedNorAskedForWriting) {
+    TemporaryFolder folder;
+    FaultyMachine machine;
+    Program& p = machine.program;
+    ::mkdir("share", 0755);
+    writeFile("share/kitvu.fnt", "ab");
+    makeReadOnly("share/kitvu.fnt");
+
+    openForReading(p, "share/../share/kitvu.fnt", 1);
+    EXPECT_EQ(machine.files.openAccesses, std::vector<OpenAccess>{OpenAccess::readOnly});
+    EXPECT_EQ(p.files.at(1).path, folder.path() + "/share/kitvu.fnt");
+    EXPECT_EQ(readWord(p, 1), 'a' | ('b' << 8));
+    EXPECT_EQ(errorOf([&] { writeByte(p, 1, 'x'); }), 75);
+    EXPECT_EQ(readFile("share/kitvu.fnt"), "ab");
+    // The output file cannot take its place, however its name is typed.
+    EXPECT_EQ(errorOf([&] { openBinary(p, "./share/../share/kitvu.fnt", 2); }), 55);
+
+    // A font that went away meanwhile is reported, and nothing is made in its place.
+    closeAllFiles(p);
+    EXPECT_EQ(errorOf([&] { openForReading(p, folder.path() + "/gone.fnt", 1); }), 53);
+    EXPECT_EQ(errorOf([&] { openForReading(p, "share", 1); }), 75);
+    EXPECT_FALSE(fileExists("gone.fnt"));
+    EXPECT_EQ(machine.files.calls(FileCall::create), 0);
+    EXPECT_TRUE(p.files.empty());
+}
+
 TEST(DeleteFile, RemovesExactlyTheNamedFile) {
     TemporaryFolder folder;
     FakeMachine machine;

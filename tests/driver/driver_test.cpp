@@ -1,8 +1,11 @@
 // The driver's start values and its phases.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include "driver/driver.h"
+
 #include "support/fake_host.h"
+#include "support/whole_run.h"
 
 namespace kitvu::test {
 namespace {
@@ -51,6 +54,23 @@ TEST(Driver, InputThatRunsOutEndsTheProgramWithoutWritingTheOutput) {
     EXPECT_FALSE(fileExists("TEMP.TXT"));
     EXPECT_TRUE(machine.program.files.empty());
     EXPECT_EQ(machine.presenter.restores, 1);
+}
+
+TEST(Driver, AFontFoundElsewhereIsReadThereAndNothingIsMadeInTheCurrentFolder) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    ::mkdir("installed", 0755);
+    writeFile("installed/kitvu.fnt", patternFont());
+    ::chmod("installed/kitvu.fnt", 0444);
+    machine.program.fontElsewhere = folder.path() + "/installed/kitvu.fnt";
+    machine.keyboard.typeAll("a" + esc);
+
+    EXPECT_EQ(runProgram(machine.program), 0);
+    EXPECT_EQ(machine.program.currentError, 0);
+    EXPECT_FALSE(fileExists("kitvu.fnt"));
+    // The pick shows the glyph of the font that was found, not a blank one.
+    EXPECT_NE(readFile("TEMP.TXT").find('+'), std::string::npos);
+    EXPECT_EQ(readFile("installed/kitvu.fnt"), patternFont());
 }
 
 }  // namespace
