@@ -51,7 +51,8 @@ constexpr std::string_view clearInColours = "\x1b[0;97;40m\x1b[H\x1b[2J";
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TerminalMode mode) : requested_(mode) {}
+TerminalDisplay::TerminalDisplay(TerminalMode mode)
+    : requested_(mode), keys_(escTimeoutFromEscDelay(std::getenv("ESCDELAY"))) {}
 
 TerminalDisplay::~TerminalDisplay() {
     restore();

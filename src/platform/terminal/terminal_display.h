@@ -35,7 +35,7 @@ class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
     static bool reachable();
 
     // Opens the controlling terminal, enters raw mode and the alternate screen, hides the
-    // cursor and, in automatic mode, asks the terminal what it supports (about a second at most
+    // cursor and, in automatic mode, asks the terminal what it supports (half a second at most
     // for one that never answers; keys typed meanwhile are kept). False when there is no
     // terminal.
     bool start() override;

@@ -281,6 +281,24 @@ Step firstStep(std::string_view bytes, bool timedOut) {
 
 }  // namespace
 
+double escTimeoutFromEscDelay(const char* milliseconds) {
+    constexpr int longest = 10000;
+    if (milliseconds == nullptr || *milliseconds == '\0') {
+        return defaultEscTimeout;
+    }
+    int value = 0;
+    for (const char* at = milliseconds; *at != '\0'; ++at) {
+        if (*at < '0' || *at > '9') {
+            return defaultEscTimeout;
+        }
+        value = value * 10 + (*at - '0');
+        if (value > longest) {
+            return defaultEscTimeout;
+        }
+    }
+    return value / 1000.0;
+}
+
 void TerminalKeyDecoder::feed(std::string_view bytes, double now) {
     if (bytes.empty()) {
         return;

@@ -9,12 +9,19 @@
 
 namespace kitvu {
 
+// How long held bytes wait for the rest of a sequence before they count as typed keys (Esc
+// alone, Alt+O for "Esc O", ...). A lone Esc ends the program and writes its file, so a
+// sequence split by a slow link must never read as Esc: 100 ms covers the gaps of ssh and
+// mobile links and still feels immediate for a single Esc.
+inline constexpr double defaultEscTimeout = 0.1;
+
+// The wait in seconds that the ESCDELAY value `milliseconds` asks for, as curses reads it: a
+// whole number of milliseconds, 0 to 10,000; the default for no value or any other value.
+double escTimeoutFromEscDelay(const char* milliseconds);
+
 class TerminalKeyDecoder {
   public:
-    // How long held bytes wait for the rest of a sequence before they count as typed keys
-    // (Esc alone, Alt+O for "Esc O", ...). Long enough for a sequence split across reads, short
-    // enough that a single Esc still feels immediate.
-    static constexpr double escTimeout = 0.035;
+    explicit TerminalKeyDecoder(double escTimeout = defaultEscTimeout) : escTimeout_(escTimeout) {}
 
     // `now` is in seconds on any clock that only moves forward.
     void feed(std::string_view bytes, double now);
@@ -26,9 +33,10 @@ class TerminalKeyDecoder {
     // True while bytes are held that may still become a key; they are settled by a call to
     // next() at or after holdDeadline().
     bool holding() const { return !pending_.empty(); }
-    double holdDeadline() const { return lastArrival_ + escTimeout; }
+    double holdDeadline() const { return lastArrival_ + escTimeout_; }
 
   private:
+    double escTimeout_;
     std::string pending_;
     double lastArrival_ = 0.0;
 };

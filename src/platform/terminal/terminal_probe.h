@@ -15,8 +15,11 @@ namespace kitvu {
 // answers, and answers last: once that answer is in, so is every other.
 std::string terminalProbeQuery();
 
-// Waiting longer than this for the fence means the terminal does not answer at all.
-inline constexpr double terminalProbeTimeout = 1.0;
+// Waiting longer than this for the fence means the terminal does not answer at all. Every
+// terminal answers the fence within one round trip, and ssh links stay well under half a
+// second; an answer that comes later costs only the graphics (cells are chosen), never a key:
+// the key decoder knows late answers and drops them.
+inline constexpr double terminalProbeTimeout = 0.5;
 
 struct TerminalFacts {
     bool answeredFence = false;  // the device attributes came back

@@ -115,6 +115,19 @@ TEST(TerminalDisplay, KeysArriveRawAndDecodedWithoutEchoOrSignals) {
     EXPECT_NE(child.output().find("Hello"), std::string::npos);
 }
 
+TEST(TerminalDisplay, AnArrowWhoseBytesCome20MillisecondsApartIsTheArrowNotEsc) {
+    PtyChild child(greetAndReportKeys);
+    ASSERT_EQ(child.nextReport(), "started");
+    for (const char* part : {"\x1b", "[", "C"}) {
+        child.type(part);
+        ::usleep(20000);
+    }
+    EXPECT_EQ(child.nextReport(), "00 4D");
+    child.type("q");
+    EXPECT_EQ(child.nextReport(), "71");
+    EXPECT_EQ(child.waitForExit(), 0);
+}
+
 void throwSomething() {
     throw std::runtime_error("nobody catches this");
 }
@@ -347,7 +360,7 @@ TEST(TerminalDisplay, TheProbeChoosesHowToShowTheSurface) {
     }
 }
 
-TEST(TerminalDisplay, ATerminalThatNeverAnswersGetsCellsAfterAboutASecondAndKeepsItsKeys) {
+TEST(TerminalDisplay, ATerminalThatNeverAnswersGetsCellsAfterHalfASecondAndKeepsItsKeys) {
     PtyChild child([](int report) {
         asPlainTerminal();
         TerminalDisplay display;
@@ -363,8 +376,8 @@ TEST(TerminalDisplay, ATerminalThatNeverAnswersGetsCellsAfterAboutASecondAndKeep
     child.type("x\x1b[A");  // typed while the probe waits: kept, in order
     EXPECT_EQ(child.nextReport(), "cells");
     const double waited = std::stod(child.nextReport());
-    EXPECT_GE(waited, 0.9);
-    EXPECT_LT(waited, 2.0);
+    EXPECT_GE(waited, 0.45);
+    EXPECT_LT(waited, 1.5);
     EXPECT_EQ(child.nextReport(), "78");
     EXPECT_EQ(child.nextReport(), "00 48");
     child.type("q");

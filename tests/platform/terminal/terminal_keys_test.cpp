@@ -96,12 +96,30 @@ TEST(TerminalKeyDecoder, ALoneEscWaitsForTheTimeoutThenCounts) {
     TerminalKeyDecoder decoder;
     decoder.feed("\x1b", 5.0);
     EXPECT_EQ(decoder.next(5.0), "");
-    EXPECT_EQ(decoder.next(5.0 + 0.02), "");
+    EXPECT_EQ(decoder.next(5.0 + 0.09), "");
     EXPECT_TRUE(decoder.holding());
-    EXPECT_GE(decoder.holdDeadline(), 5.025);
-    EXPECT_LE(decoder.holdDeadline(), 5.05);
+    EXPECT_DOUBLE_EQ(decoder.holdDeadline(), 5.1);
     EXPECT_EQ(decoder.next(decoder.holdDeadline()), "\x1b");
     EXPECT_FALSE(decoder.holding());
+}
+
+TEST(TerminalKeyDecoder, TheEscWaitIsEscDelayInMillisecondsWhenItIsAWholeNumber) {
+    const struct {
+        const char* value;
+        double seconds;
+    } cases[] = {
+        {nullptr, 0.1}, {"", 0.1},   {"250", 0.25}, {"0", 0.0},   {"10000", 10.0},
+        {"10001", 0.1}, {"-5", 0.1}, {"25ms", 0.1}, {" 25", 0.1}, {"99999999999999999999", 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+        EXPECT_DOUBLE_EQ(escTimeoutFromEscDelay(c.value), c.seconds);
+    }
+    TerminalKeyDecoder slow(0.25);
+    slow.feed("\x1b", 1.0);
+    EXPECT_EQ(slow.next(1.2), "");
+    slow.feed("[D", 1.22);  // the rest of Left, 220 ms late
+    EXPECT_EQ(slow.next(1.22), scan(75));
 }
 
 TEST(TerminalKeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
