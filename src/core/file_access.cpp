@@ -300,7 +300,7 @@ void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
 
 void openForReading(Program& p, const std::string& path, std::int16_t fileNumber) {
     if (path.empty() || !validNumber(fileNumber)) {
-        raiseError(p, error::badFileNameOrNumber);
+        raiseError(p, errorNumber::badFileNameOrNumber);
     }
     std::filesystem::path full(path);
     if (full.is_relative()) {
@@ -308,7 +308,7 @@ void openForReading(Program& p, const std::string& path, std::int16_t fileNumber
     }
     const std::string absolute = full.lexically_normal().string();
     if (p.files.count(fileNumber) != 0 || pathIsOpen(p, absolute)) {
-        raiseError(p, error::fileAlreadyOpen);
+        raiseError(p, errorNumber::fileAlreadyOpen);
     }
     FileStatus existing;
     const int looked = p.host.files.status(absolute, existing);
@@ -316,7 +316,7 @@ void openForReading(Program& p, const std::string& path, std::int16_t fileNumber
         raiseSystemError(p, looked, absolute, Doing::lookUp);
     }
     if (existing.isDirectory) {
-        raiseError(p, error::pathFileAccessError);
+        raiseError(p, errorNumber::pathFileAccessError);
     }
     const int handle = p.host.files.open(absolute, OpenAccess::readOnly);
     if (handle < 0) {
