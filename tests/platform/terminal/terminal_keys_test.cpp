@@ -119,7 +119,7 @@ TEST(TerminalKeyDecoder, TheEscWaitIsEscDelayInMillisecondsWhenItIsAWholeNumber)
     slow.feed("\x1b", 1.0);
     EXPECT_EQ(slow.next(1.2), "");
     slow.feed("[D", 1.22);  // the rest of Left, 220 ms late
-    EXPECT_EQ(slow.next(1.22), scan(75));
+    EXPECT_EQ(slow.next(1.22), scanKey(75));
 }
 
 TEST(TerminalKeyDecoder, ASequenceSplitAcrossReadsIsOneKey) {
