@@ -16,10 +16,14 @@ namespace kitvu {
 
 namespace {
 
+// The longest name the user may give, counted as what it adds to the current folder (or in
+// full when it starts at the root), so that the program runs in a folder of any depth. A full
+// path that is longer than the system takes is refused by the system itself (error 64 too).
 constexpr std::size_t longestPath = 129;
 constexpr std::int16_t lowestFileNumber = 1;
 constexpr std::int16_t highestFileNumber = 255;
 constexpr std::int64_t lastPosition = std::numeric_limits<std::int32_t>::max();
+constexpr int maximumTemporaryNames = 100;
 
 // What was being done when the system refused: the same errno means different things
 // when creating a file and when writing to one.
@@ -149,22 +153,67 @@ bool pathIsOpen(const Program& p, const std::string& path) {
     return false;
 }
 
-// Creates the missing file and opens it again, as the system would open any existing file.
-int createAndOpen(Program& p, const std::string& path) {
-    SystemFiles& files = p.host.files;
+// Creates a new file for a name that the system has just said is free. It is created open,
+// never through a link and never by opening the name again, so that nothing planted there in
+// between is written to. Raises as a failed create does.
+int createNew(Program& p, const std::string& path) {
     if (folderMissing(p, path)) {
         raiseError(p, errorNumber::pathNotFound);
     }
     if (folderWriteProtected(p, path)) {
         raiseError(p, errorNumber::permissionDenied);
     }
-    const int created = files.create(path);
-    if (created >= 0) {
-        files.close(created);
-    } else if (created != -EEXIST) {  // someone else made it meanwhile: just open it
+    const int created = p.host.files.create(path);
+    if (created < 0 && created != -EEXIST) {
         raiseSystemError(p, created, path, Doing::create);
     }
-    return files.open(path, OpenAccess::readWrite);
+    return created;
+}
+
+// Closes an open file; a file that was to replace another is given up, and its temporary file
+// removed, so that no partial file is left behind.
+void release(Program& p, const OpenFile& file) {
+    p.host.files.close(file.handle);
+    if (!file.temporaryPath.empty()) {
+        p.host.files.unlink(file.temporaryPath);
+    }
+}
+
+// The checks that come before any open: the name, the devices, the patterns, a number or a
+// path already in use. The full path.
+std::string pathToOpen(Program& p, std::string_view name, std::int16_t fileNumber) {
+    if (name.empty() || !validNumber(fileNumber)) {
+        raiseError(p, errorNumber::badFileNameOrNumber);
+    }
+    if (isDeviceName(name)) {
+        raiseError(p, errorNumber::deviceUnavailable);
+    }
+    bool pattern = false;
+    std::string path = completePath(p, name, &pattern);
+    if (pattern) {
+        raiseError(p, errorNumber::badFileName);
+    }
+    if (p.files.count(fileNumber) != 0 || pathIsOpen(p, path)) {
+        raiseError(p, errorNumber::fileAlreadyOpen);
+    }
+    return path;
+}
+
+// Looks the path up before opening it: false when nothing has its name. Raises for a folder's
+// name and for a look-up that fails otherwise.
+bool lookUp(Program& p, const std::string& path, FileStatus& existing) {
+    const int looked = p.host.files.status(path, existing);
+    if (looked < 0 && looked != -ENOENT) {
+        raiseSystemError(p, looked, path, Doing::lookUp);
+    }
+    if (looked == 0 && existing.isDirectory) {
+        raiseError(p, errorNumber::pathFileAccessError);
+    }
+    return looked == 0;
+}
+
+std::string folderPart(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
 }
 
 }  // namespace
@@ -213,6 +262,7 @@ std::string completePath(Program& p, std::string_view name, bool* isPattern) {
         }
     };
     addParts(start);
+    const std::vector<std::string_view> currentParts = parts;
     addParts(rest);
     if (aboveRoot) {
         raiseError(p, errorNumber::badFileName);
@@ -234,7 +284,16 @@ std::string completePath(Program& p, std::string_view name, bool* isPattern) {
     if (path.empty()) {
         path = "/";
     }
-    if (path.size() > longestPath) {
+    std::size_t shared = 0;
+    while (shared < parts.size() && shared < currentParts.size() &&
+           parts[shared] == currentParts[shared]) {
+        ++shared;
+    }
+    std::size_t added = 0;
+    for (std::size_t i = shared; i < parts.size(); ++i) {
+        added += 1 + parts[i].size();
+    }
+    if (added > longestPath) {
         raiseError(p, errorNumber::badFileName);
     }
     if (namesDrive) {
@@ -247,41 +306,27 @@ std::string completePath(Program& p, std::string_view name, bool* isPattern) {
 }
 
 void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
-    if (name.empty() || !validNumber(fileNumber)) {
-        raiseError(p, errorNumber::badFileNameOrNumber);
-    }
-    if (isDeviceName(name)) {
-        raiseError(p, errorNumber::deviceUnavailable);
-    }
-    bool pattern = false;
-    const std::string path = completePath(p, name, &pattern);
-    if (pattern) {
-        raiseError(p, errorNumber::badFileName);
-    }
-    if (p.files.count(fileNumber) != 0 || pathIsOpen(p, path)) {
-        raiseError(p, errorNumber::fileAlreadyOpen);
-    }
-
+    const std::string path = pathToOpen(p, name, fileNumber);
     SystemFiles& files = p.host.files;
     FileStatus existing;
-    const int looked = files.status(path, existing);
-    if (looked < 0 && looked != -ENOENT) {
-        raiseSystemError(p, looked, path, Doing::lookUp);
-    }
-    if (looked == 0 && existing.isDirectory) {
-        raiseError(p, errorNumber::pathFileAccessError);
-    }
+    const bool exists = lookUp(p, path, existing);
 
     OpenAccess access = OpenAccess::readOnly;
     int handle;
-    if (looked == 0 && !existing.writable) {
+    if (exists && !existing.writable) {
         // The read-only attribute: asking for write access first would succeed for root.
         handle = files.open(path, OpenAccess::readOnly);
     } else {
         access = OpenAccess::readWrite;
         handle = files.open(path, access);
         if (handle == -ENOENT) {
-            handle = createAndOpen(p, path);
+            handle = createNew(p, path);
+            if (handle == -EEXIST) {
+                // Something took the name after the system said it was free: it may be read,
+                // never written.
+                access = OpenAccess::readOnly;
+                handle = files.open(path, access);
+            }
         }
         if (isRefusal(handle)) {
             access = OpenAccess::writeOnly;
@@ -295,7 +340,68 @@ void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
     if (handle < 0) {
         raiseSystemError(p, handle, path, Doing::open);
     }
-    p.files[fileNumber] = OpenFile{fileNumber, handle, path, access, 0};
+    p.files[fileNumber] = OpenFile{fileNumber, handle, path, access, 0, {}};
+}
+
+void openReplacement(Program& p, std::string_view name, std::int16_t fileNumber) {
+    const std::string path = pathToOpen(p, name, fileNumber);
+    SystemFiles& files = p.host.files;
+    FileStatus existing;
+    const bool exists = lookUp(p, path, existing);
+    if (exists && !existing.writable) {
+        // A read-only old file is kept: it is opened for reading, and the first write is
+        // refused as a write to it would be.
+        const int handle = files.open(path, OpenAccess::readOnly);
+        if (handle < 0) {
+            raiseSystemError(p, handle, path, Doing::open);
+        }
+        p.files[fileNumber] = OpenFile{fileNumber, handle, path, OpenAccess::readOnly, 0, {}};
+        return;
+    }
+    // A hidden name beside the file, in its folder, so that the rename stays on one disk.
+    const std::string base = path.substr(path.rfind('/') + 1);
+    for (int attempt = 1;; ++attempt) {
+        const std::string temporary =
+            folderPart(path) + "." + base + ".kitvu" + std::to_string(attempt);
+        const int handle = createNew(p, temporary);
+        if (handle >= 0) {
+            p.files[fileNumber] =
+                OpenFile{fileNumber, handle, path, OpenAccess::readWrite, 0, temporary};
+            return;
+        }
+        if (attempt == maximumTemporaryNames) {
+            // Every name is taken, by other runs or by someone who wants to be in the way.
+            raiseError(p, errorNumber::tooManyFiles);
+        }
+    }
+}
+
+void commitReplacement(Program& p, std::int16_t fileNumber) {
+    const OpenFile file = openFileOf(p, fileNumber);
+    if (file.temporaryPath.empty()) {
+        closeFile(p, fileNumber);
+        return;
+    }
+    SystemFiles& files = p.host.files;
+    auto giveUp = [&](int systemError, Doing doing) {
+        release(p, file);
+        p.files.erase(fileNumber);
+        raiseSystemError(p, systemError, file.path, doing);
+    };
+    // A disk that is full or broken may say so only when the bytes go out to it.
+    if (const int synced = files.sync(file.handle); synced < 0) {
+        giveUp(synced, Doing::write);
+    }
+    if (const int closed = files.close(file.handle); closed < 0) {
+        files.unlink(file.temporaryPath);
+        p.files.erase(fileNumber);
+        raiseSystemError(p, closed, file.path, Doing::write);
+    }
+    p.files.erase(fileNumber);
+    if (const int renamed = files.rename(file.temporaryPath, file.path); renamed < 0) {
+        files.unlink(file.temporaryPath);
+        raiseSystemError(p, renamed, file.path, Doing::create);
+    }
 }
 
 void openForReading(Program& p, const std::string& path, std::int16_t fileNumber) {
@@ -322,7 +428,7 @@ void openForReading(Program& p, const std::string& path, std::int16_t fileNumber
     if (handle < 0) {
         raiseSystemError(p, handle, absolute, Doing::open);
     }
-    p.files[fileNumber] = OpenFile{fileNumber, handle, absolute, OpenAccess::readOnly, 0};
+    p.files[fileNumber] = OpenFile{fileNumber, handle, absolute, OpenAccess::readOnly, 0, {}};
 }
 
 void seekTo(Program& p, std::int16_t fileNumber, std::int32_t position) {
@@ -367,9 +473,9 @@ void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
         raiseError(p, errorNumber::pathFileAccessError);
     }
     auto fullDisk = [&] {
-        // The file cannot take the bytes: it is given up before the error is raised, and
-        // what was written before stays in it.
-        p.host.files.close(file.handle);
+        // The file cannot take the bytes: it is given up before the error is raised. What was
+        // written before stays in it, unless it was to replace another: then it goes.
+        release(p, file);
         p.files.erase(fileNumber);
         raiseError(p, errorNumber::diskFull);
     };
@@ -386,17 +492,6 @@ void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
         fullDisk();
     }
     file.position += count;
-}
-
-void truncateAtPosition(Program& p, std::int16_t fileNumber) {
-    OpenFile& file = openFileOf(p, fileNumber);
-    if (file.access == OpenAccess::readOnly) {
-        raiseError(p, errorNumber::pathFileAccessError);
-    }
-    const int cut = p.host.files.truncate(file.handle, file.position);
-    if (cut < 0) {
-        raiseSystemError(p, cut, file.path, Doing::write);
-    }
 }
 
 void deleteFile(Program& p, std::string_view name) {
@@ -437,13 +532,13 @@ void closeFile(Program& p, std::int16_t fileNumber) {
         return;
     }
     // Nothing is held back in memory, so a failing close loses no byte and is not reported.
-    p.host.files.close(found->second.handle);
+    release(p, found->second);
     p.files.erase(found);
 }
 
 void closeAllFiles(Program& p) {
     for (auto& [number, file] : p.files) {
-        p.host.files.close(file.handle);
+        release(p, file);
     }
     p.files.clear();
 }

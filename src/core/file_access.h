@@ -11,7 +11,8 @@
 namespace kitvu {
 
 // The full path used for the "already open" checks, "." and ".." resolved. Raises 64 for
-// illegal characters, paths above the root or longer than 129 characters, 68 for a drive.
+// illegal characters, paths above the root, names that add more than 129 characters to the
+// current folder (or absolute names longer than that), 68 for a drive.
 // `isPattern` is set when the name holds "?" or "*".
 std::string completePath(Program& p, std::string_view name, bool* isPattern = nullptr);
 
@@ -28,9 +29,18 @@ void readBytes(Program& p, std::int16_t fileNumber, std::uint8_t* destination, s
 void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
                 std::int16_t count);
 void deleteFile(Program& p, std::string_view name);
-// Cuts the file at its current position, so that nothing of an older, longer file is left
-// after the bytes written since the open. Raises as writeBytes does.
-void truncateAtPosition(Program& p, std::int16_t fileNumber);
+// Opens a new file under `fileNumber` that is to replace the file `name` (or to be it, when
+// there is none), with the checks and errors of openBinary. The bytes go to a temporary file
+// in the same folder, created anew and never through a link; the old file stays as it is
+// until commitReplacement. An old file that is read-only is opened for reading only, and the
+// first write is refused (75), so that it is kept. A folder without write bits is a
+// write-protected disk: 70.
+void openReplacement(Program& p, std::string_view name, std::int16_t fileNumber);
+// Once every byte is written: puts the new file in the place of the old one in one step and
+// closes it. On failure (a disk full or broken only now, 61 or 57; a refused rename) the new
+// file is removed and the old one stays as it was. Closing the file without this, and every
+// write error that gives it up, removes the new file too.
+void commitReplacement(Program& p, std::int16_t fileNumber);
 void closeFile(Program& p, std::int16_t fileNumber);
 void closeAllFiles(Program& p);
 

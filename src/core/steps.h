@@ -20,7 +20,6 @@ inline constexpr std::int16_t mainSelection = 120;
 inline constexpr std::int16_t faceSelector = 121;
 inline constexpr std::int16_t symbolSelector = 122;
 inline constexpr std::int16_t nameEntry = 123;
-inline constexpr std::int16_t deleteOutput = 131;
 inline constexpr std::int16_t openOutput = 132;
 inline constexpr std::int16_t writeOutput = 133;
 inline constexpr std::int16_t closeFiles = 140;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/error_numbers.h"
 #include "core/file_access.h"
 #include "core/steps.h"
 
@@ -27,27 +26,15 @@ void saveOutput(Program& p) {
     if (p.state.slotCount == 0) {
         return;
     }
-    // A delete that fails for any reason but a missing file may leave the old file in place,
-    // and the open does not shorten it.
-    bool oldFileMayRemain = false;
-    {
-        StepScope scope(p, step::deleteOutput);
-        try {
-            deleteFile(p, p.state.outputName);
-        } catch (const ProgramError& dropped) {
-            oldFileMayRemain = dropped.number != errorNumber::fileNotFound;
-        }
-    }
+    // The old file is not deleted first: the art goes to a new file that takes its place only
+    // once it is whole, so that a full or failing disk never costs the old art.
     {
         StepScope scope(p, step::openOutput);
-        openBinary(p, p.state.outputName, outputFileNumber);
+        openReplacement(p, p.state.outputName, outputFileNumber);
     }
     StepScope scope(p, step::writeOutput);
     writeTextArt(p);
-    if (oldFileMayRemain) {
-        // Otherwise the tail of a longer old file would follow the art.
-        truncateAtPosition(p, outputFileNumber);
-    }
+    commitReplacement(p, outputFileNumber);
 }
 
 void writeTextArt(Program& p) {

@@ -5,7 +5,8 @@
 
 namespace kitvu {
 
-// Deletes the old output file (dropping any error), opens it as file 2 and writes the art.
+// Writes the art as file 2 into a new file that replaces the old output file once it is
+// whole; on any failure the old file stays as it was and no partial file is left.
 void saveOutput(Program& p);
 // Writes the whole output file through file number 2.
 void writeTextArt(Program& p);

@@ -338,6 +338,11 @@ TEST(CompletePath, NamesBecomeFullPathsOrErrors) {
         std::string cwd = "/home/dos";
     };
     const std::string longest = "/" + std::string(128, 'x');
+    std::string deep;  // a folder deeper than the system takes a full path
+    while (deep.size() < 5000) {
+        deep += std::string(100, 'd') + "/";
+    }
+    deep.pop_back();
     const Case cases[] = {
         {"TEMP.TXT", "/home/dos/TEMP.TXT"},
         {"Mixed.Case.name", "/home/dos/Mixed.Case.name"},
@@ -382,13 +387,18 @@ TEST(CompletePath, NamesBecomeFullPathsOrErrors) {
         {"1:f", "", 64},
         {"C:a|b", "", 64},
         {"C:" + std::string(200, 'x'), "", 64},
-        // The full path counts, after "." and ".." are resolved.
+        // What the name adds to the current folder counts, after "." and ".." are resolved;
+        // a name from the root counts in full.
         {longest, longest},
         {longest + "x", "", 64},
-        {std::string(120, 'x'), "", 64},
-        {std::string(119, 'x'), "/home/dos/" + std::string(119, 'x')},
+        {std::string(129, 'x'), "", 64},
+        {std::string(128, 'x'), "/home/dos/" + std::string(128, 'x')},
+        {"../" + std::string(128, 'x'), "/home/" + std::string(128, 'x')},
+        {"../" + std::string(129, 'x'), "", 64},
         {"/" + std::string(300, 'x') + "/../f", "/f"},
-        {"f", "", 64, false, "/" + std::string(128, 'x')},
+        {"f", longest + "/f", 0, false, longest},
+        {"..", longest, 0, false, longest + "/x"},
+        {"f", "/" + deep + "/f", 0, false, "/" + deep},
         {"f", "", 76, false, ""},  // the current directory was removed
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -231,32 +232,43 @@ TEST(FileAccessFaults, AWriteOnlyFileRefusesReadsAndStillTakesWrites) {
     EXPECT_EQ(readFile("f"), "Xbc");
 }
 
-TEST(FileAccessFaults, AMissingFileIsCreatedClosedAndOpenedAgain) {
+TEST(FileAccessFaults, AMissingFileIsCreatedOpenAndNeverOpenedByNameAgain) {
     TemporaryFolder folder;
     FaultyMachine machine;
     Program& p = machine.program;
 
     openBinary(p, "kitvu.fnt", 1);
     EXPECT_EQ(machine.files.calls(FileCall::create), 1);
-    EXPECT_EQ(machine.files.calls(FileCall::close), 1);
-    EXPECT_EQ(machine.files.openAccesses,
-              (std::vector<OpenAccess>{OpenAccess::readWrite, OpenAccess::readWrite}));
-
-    // Created but not opened again: the empty file stays, the table does not take it.
-    machine.files.fail(FileCall::open, EMFILE, 1);
-    EXPECT_EQ(errorOf([&] { openBinary(p, "TEMP.TXT", 2); }), 67);
-    EXPECT_TRUE(fileExists("TEMP.TXT"));
-    EXPECT_EQ(openNumbers(p), std::vector<std::int16_t>{1});
+    EXPECT_EQ(machine.files.calls(FileCall::close), 0);
+    EXPECT_EQ(machine.files.openAccesses, std::vector<OpenAccess>{OpenAccess::readWrite});
+    EXPECT_EQ(p.files.at(1).access, OpenAccess::readWrite);
+    EXPECT_TRUE(fileExists("kitvu.fnt"));
 }
 
-TEST(FileAccessFaults, FileCreatedByAnotherMeanwhileIsOpened) {
-    TemporaryFolder folder;
-    FaultyMachine machine;
-    Program& p = machine.program;
-    writeFile("f", "abc");
-    machine.files.fail(FileCall::open, ENOENT);  // gone at the first open, back by the create
-    openBinary(p, "f", 2);
-    EXPECT_EQ(readByte(p, 2), 'a');
+TEST(FileAccessFaults, AFileThatAppearsBetweenTheLookAndTheCreateIsNeverWritten) {
+    struct Case {
+        const char* what;
+        bool link;
+    };
+    for (const Case& c : {Case{"a file", false}, Case{"a link to another file", true}}) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        FaultyMachine machine;
+        Program& p = machine.program;
+        writeFile("target", "abc");
+        if (c.link) {
+            ASSERT_EQ(::symlink("target", "f"), 0);
+        } else {
+            writeFile("f", "abc");
+        }
+        machine.files.fail(FileCall::open, ENOENT);  // gone at the first open, back by the create
+        openBinary(p, "f", 2);
+
+        EXPECT_EQ(p.files.at(2).access, OpenAccess::readOnly);
+        EXPECT_EQ(readByte(p, 2), 'a');
+        EXPECT_EQ(errorOf([&] { writeByte(p, 2, 'X'); }), 75);
+        EXPECT_EQ(readFile("target"), "abc");
+    }
 }
 
 TEST(FileAccessFaults, ClosingNeverRaisesAndAlwaysEmptiesTheTable) {

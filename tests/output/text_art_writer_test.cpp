@@ -130,39 +130,63 @@ TEST(TextArtFile, WritesEveryBlankAndCellAloneAndEveryLineEndInOneCall) {
     EXPECT_EQ(machine.files.calls(FileCall::writeAt), static_cast<int>(size) - 21);
 }
 
-TEST(TextArtFile, AFullDiskIsReportedAndKeepsWhatWasWritten) {
-    TemporaryFolder folder;
-    FaultyMachine machine;
-    // 100 writes go through: 58 bytes up to the first art line's end, 47 single bytes after
-    // it. The 101st finds the disk full.
-    machine.files.fail(FileCall::writeAt, ENOSPC, 100);
-    runShapes(machine, "a" + esc);
-    EXPECT_NE(machine.console.out.find(formatReport(61, step::writeOutput)), std::string::npos)
-        << machine.console.out;
-    EXPECT_EQ(readFile("TEMP.TXT"), expectedFile("one_slot.txt").substr(0, 105));
+TEST(TextArtFile, AFailingDiskIsReportedAndKeepsTheOldFileAsItWas) {
+    struct Case {
+        const char* what;
+        int error;
+        int number;
+    };
+    for (const Case& c : {Case{"full disk", ENOSPC, 61}, Case{"device error", EIO, 57}}) {
+        for (const bool oldFileThere : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (oldFileThere ? ", old file" : ", no old file"));
+            TemporaryFolder folder;
+            if (oldFileThere) {
+                writeFile("TEMP.TXT", std::string(5000, 'X'));
+            }
+            FaultyMachine machine;
+            // 100 writes go through: 58 bytes up to the first art line's end, 47 single bytes
+            // after it. The 101st fails.
+            machine.files.fail(FileCall::writeAt, c.error, 100);
+            EXPECT_EQ(runShapes(machine, "a" + esc), 0);
+            EXPECT_NE(machine.console.out.find(formatReport(c.number, step::writeOutput)),
+                      std::string::npos)
+                << machine.console.out;
+            if (oldFileThere) {
+                EXPECT_EQ(readFile("TEMP.TXT"), std::string(5000, 'X'));
+                EXPECT_EQ(filesInFolder(), (std::set<std::string>{"kitvu.fnt", "TEMP.TXT"}));
+            } else {
+                EXPECT_EQ(filesInFolder(), std::set<std::string>{"kitvu.fnt"});
+            }
+        }
+    }
 }
 
 TEST(TextArtFile, ReplacesALongerOldFileExactly) {
-    struct Case {
-        const char* name;
-        bool folderWriteProtected;
-    };
-    // In a write-protected folder the delete fails and the old file is written over in place.
-    const Case cases[] = {{"deleted first", false}, {"kept by its folder", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TemporaryFolder folder;
-        writeFile("kitvu.fnt", shapeFont());
-        writeFile("TEMP.TXT", std::string(5000, 'X'));
-        if (c.folderWriteProtected) {
-            ::chmod(".", 0555);
-        }
-        FakeMachine machine;
-        machine.keyboard.typeAll("a" + esc);
-        EXPECT_EQ(runProgram(machine.program), 0);
-        EXPECT_EQ(machine.console.out, "");
-        EXPECT_EQ(readFile("TEMP.TXT"), expectedFile("one_slot.txt"));
-    }
+    TemporaryFolder folder;
+    writeFile("kitvu.fnt", shapeFont());
+    writeFile("TEMP.TXT", std::string(5000, 'X'));
+    FakeMachine machine;
+    machine.keyboard.typeAll("a" + esc);
+    EXPECT_EQ(runProgram(machine.program), 0);
+    EXPECT_EQ(machine.console.out, "");
+    EXPECT_EQ(readFile("TEMP.TXT"), expectedFile("one_slot.txt"));
+    EXPECT_EQ(filesInFolder(), (std::set<std::string>{"kitvu.fnt", "TEMP.TXT"}));
+}
+
+TEST(TextArtFile, AWriteProtectedFolderIsAWriteProtectedDiskAndKeepsItsOldFile) {
+    TemporaryFolder folder;
+    writeFile("kitvu.fnt", shapeFont());
+    writeFile("TEMP.TXT", std::string(5000, 'X'));
+    ::chmod(".", 0555);
+    FakeMachine machine;
+    machine.keyboard.typeAll("a" + esc);
+    EXPECT_EQ(runProgram(machine.program), 0);
+    EXPECT_NE(machine.console.out.find(formatReport(70, step::openOutput)), std::string::npos)
+        << machine.console.out;
+    EXPECT_NE(machine.console.out.find("Permission denied"), std::string::npos);
+    ::chmod(".", 0755);
+    EXPECT_EQ(readFile("TEMP.TXT"), std::string(5000, 'X'));
+    EXPECT_EQ(filesInFolder(), (std::set<std::string>{"kitvu.fnt", "TEMP.TXT"}));
 }
 
 TEST(TextArtFile, NoPickLeavesEveryFileUntouched) {

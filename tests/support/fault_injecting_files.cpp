@@ -84,6 +84,20 @@ int FaultInjectingFiles::close(int handle) {
     return closed;
 }
 
+int FaultInjectingFiles::rename(const std::string& from, const std::string& to) {
+    if (const Fault* fault = nextCall(FileCall::rename)) {
+        return -fault->error;
+    }
+    return real_.rename(from, to);
+}
+
+int FaultInjectingFiles::sync(int handle) {
+    if (const Fault* fault = nextCall(FileCall::sync)) {
+        return -fault->error;
+    }
+    return real_.sync(handle);
+}
+
 std::string FaultInjectingFiles::currentDirectory() {
     if (currentDirectoryAnswer) {
         return *currentDirectoryAnswer;

@@ -16,7 +16,7 @@
 
 namespace kitvu::test {
 
-enum class FileCall { open, create, readAt, writeAt, unlink, status, close };
+enum class FileCall { open, create, readAt, writeAt, unlink, status, close, rename, sync, count };
 
 class FaultInjectingFiles final : public SystemFiles {
   public:
@@ -54,6 +54,8 @@ class FaultInjectingFiles final : public SystemFiles {
     int truncate(int handle, std::int64_t length) override {
         return real_.truncate(handle, length);
     }
+    int rename(const std::string& from, const std::string& to) override;
+    int sync(int handle) override;
     std::string currentDirectory() override;
 
   private:
@@ -69,7 +71,7 @@ class FaultInjectingFiles final : public SystemFiles {
 
     SystemFiles& real_;
     std::vector<Fault> faults_;
-    int seen_[7] = {};
+    int seen_[static_cast<std::size_t>(FileCall::count)] = {};
 };
 
 // A fake machine whose file calls go through a fault injector over the real files.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace kitvu {
@@ -53,7 +54,8 @@ int PosixSystemFiles::open(const std::string& path, OpenAccess access) {
 int PosixSystemFiles::create(const std::string& path) {
     int handle;
     do {
-        handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        0666);
     } while (handle < 0 && errno == EINTR);
     return handle < 0 ? -errno : handle;
 }
@@ -82,6 +84,19 @@ int PosixSystemFiles::truncate(int handle, std::int64_t length) {
         result = ::ftruncate(handle, static_cast<off_t>(length));
     } while (result < 0 && errno == EINTR);
     return result < 0 ? -errno : 0;
+}
+
+int PosixSystemFiles::rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+}
+
+int PosixSystemFiles::sync(int handle) {
+    int result;
+    do {
+        result = ::fsync(handle);
+    } while (result < 0 && errno == EINTR);
+    // A file system that cannot sync (some special ones) has nothing to wait for.
+    return result < 0 && errno != EINVAL && errno != EROFS ? -errno : 0;
 }
 
 int PosixSystemFiles::unlink(const std::string& path) {

@@ -1,5 +1,5 @@
 // The system files of a POSIX system: open(2), pread(2), pwrite(2), unlink(2), stat(2),
-// ftruncate(2).
+// ftruncate(2), rename(2), fsync(2).
 #pragma once
 
 #include "platform/system_files.h"
@@ -17,6 +17,8 @@ class PosixSystemFiles final : public SystemFiles {
     int status(const std::string& path, FileStatus& out) override;
     int close(int handle) override;
     int truncate(int handle, std::int64_t length) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int sync(int handle) override;
     std::string currentDirectory() override;
 };
 
