@@ -7,22 +7,18 @@
 #include "input/key_wait.h"
 #include "input/symbol_selector.h"
 #include "screen/glyph_strip.h"
+#include "screen/screen_layout.h"
 
 namespace kitvu {
 
 namespace {
 
-constexpr std::int16_t firstFaceEdge = 210;
-constexpr std::int16_t secondFaceEdge = 248;
-constexpr std::int16_t boxY = 380;
-constexpr std::int16_t boxWidth = 38;
-constexpr std::int16_t boxHeight = 21;
+using layout::firstFaceEdge;
+using layout::secondFaceEdge;
 
-// Redraws the same 39 glyph numbers, now read from the current face.
-void redrawStripInPlace(Program& p) {
-    p.screen.fillBox(1, 415, 630, 17, 0);
-    p.state.stripCursor = static_cast<std::int16_t>(p.state.stripCursor - 39);
-    drawStrip(p);
+void drawFaceBox(Program& p, std::int16_t edge, int colour) {
+    const layout::Box box = layout::faceBox(edge);
+    p.screen.drawBox(box.x, box.y, box.width, box.height, colour);
 }
 
 }  // namespace
@@ -33,15 +29,16 @@ void runFaceSelector(Program& p) {
     const std::string right = dosKey::scanKey(dosKey::right);
     std::int16_t edge = p.state.faceOffset == faceSize ? secondFaceEdge : firstFaceEdge;
     for (;;) {
-        const std::string key = KeyWait(p, edge, boxY, boxWidth, boxHeight);
+        const layout::Box box = layout::faceBox(edge);
+        const std::string key = KeyWait(p, box.x, box.y, box.width, box.height);
         if (key == " ") {
             // The current face stays marked while the following modes run and after them.
-            p.screen.drawBox(edge, boxY, boxWidth, boxHeight, 1);
+            drawFaceBox(p, edge, 1);
             runSymbolSelector(p);
             return;
         }
         if (key == left || key == right) {
-            p.screen.drawBox(edge, boxY, boxWidth, boxHeight, 0);
+            drawFaceBox(p, edge, 0);
             if (key == left) {
                 edge = firstFaceEdge;
                 p.state.faceOffset = 0;
@@ -52,7 +49,7 @@ void runFaceSelector(Program& p) {
             redrawStripInPlace(p);
             continue;
         }
-        p.screen.drawBox(edge, boxY, boxWidth, boxHeight, 1);
+        drawFaceBox(p, edge, 1);
         return;
     }
 }

@@ -8,24 +8,20 @@
 #include "input/key_wait.h"
 #include "screen/glyph_strip.h"
 #include "screen/preview_canvas.h"
+#include "screen/screen_layout.h"
 
 namespace kitvu {
 
 namespace {
 
-constexpr std::int16_t boxX = 28;
-constexpr std::int16_t boxY = 380;
-constexpr std::int16_t boxWidth = 175;
-constexpr std::int16_t boxHeight = 21;
-
 // The strip never starts after this glyph, so its 39 glyphs stay within 1..4,414.
 constexpr std::int16_t lastStripStart = 4376;
-constexpr std::int16_t lastSlot = 5;
+using layout::lastSlot;
 
 void pageLeft(Program& p) {
     ProgramState& s = p.state;
-    // stripCursor is one past the strip on the screen: 78 back is the page before it.
-    int start = s.stripCursor - 78;
+    // stripCursor is one past the strip on the screen: two strips back is the page before it.
+    int start = s.stripCursor - 2 * layout::stripLength;
     if (start < 1) {
         start = 1;
     }
@@ -43,7 +39,7 @@ void pageRight(Program& p) {
 }
 
 void jumpToSection(Program& p, std::int16_t code) {
-    moveTextCursor(p, 25, 24);
+    moveTextCursor(p, layout::statusRow, layout::statusSectionColumn);
     p.screen.writeTextLine(std::string(1, static_cast<char>(code + 64)));
     p.state.stripCursor = p.state.sectionTable[static_cast<std::size_t>(code)];
     redrawStrip(p);
@@ -74,7 +70,8 @@ void removeLastPick(Program& p) {
     }
     // The Canvas keeps the cells: the writer never reads slots above slotCount, and the next
     // pick into this slot rewrites all of them.
-    p.screen.fillBox(128 * n + 1, 60, 126, 270, 0);
+    const layout::Box slot = layout::slotBox(n);
+    p.screen.fillBox(slot.x, slot.y, slot.width, slot.height, 0);
 }
 
 }  // namespace
@@ -84,9 +81,10 @@ void runMainSelection(Program& p) {
     const std::string left = dosKey::scanKey(dosKey::left);
     const std::string right = dosKey::scanKey(dosKey::right);
     for (;;) {
-        const std::string key = KeyWait(p, boxX, boxY, boxWidth, boxHeight);
+        constexpr layout::Box box = layout::mainBox;
+        const std::string key = KeyWait(p, box.x, box.y, box.width, box.height);
         const std::int16_t code = keyCode(key);
-        p.screen.drawBox(boxX, boxY, boxWidth, boxHeight, 0);
+        p.screen.drawBox(box.x, box.y, box.width, box.height, 0);
         if (code == 27) {
             return;
         }

@@ -6,15 +6,11 @@
 #include "core/display_ops.h"
 #include "core/steps.h"
 #include "input/key_wait.h"
+#include "screen/screen_layout.h"
 
 namespace kitvu {
 
 namespace {
-
-constexpr std::int16_t boxX = 425;
-constexpr std::int16_t boxY = 380;
-constexpr std::int16_t boxWidth = 200;
-constexpr std::int16_t boxHeight = 21;
 
 bool endsEntry(std::int16_t code) {
     return code == 32 || code == 27 || code == 13;
@@ -31,9 +27,10 @@ void runNameEntry(Program& p) {
     StepScope scope(p, step::nameEntry);
     std::int16_t accepted = 0;
     for (;;) {
-        const std::string key = KeyWait(p, boxX, boxY, boxWidth, boxHeight);
+        constexpr layout::Box box = layout::nameBox;
+        const std::string key = KeyWait(p, box.x, box.y, box.width, box.height);
         const std::int16_t code = keyCode(key);
-        p.screen.drawBox(boxX, boxY, boxWidth, boxHeight, 0);
+        p.screen.drawBox(box.x, box.y, box.width, box.height, 0);
         if (endsEntry(code)) {
             return;
         }
@@ -48,9 +45,9 @@ void runNameEntry(Program& p) {
         if (accepted == 1) {
             // The first character of a visit starts a new name over the width of "temp.txt".
             p.state.outputName = key;
-            moveTextCursor(p, 25, 64);
-            p.screen.writeTextLine("        ");
-            moveTextCursor(p, 25, 64);
+            moveTextCursor(p, layout::statusRow, layout::statusNameColumn);
+            p.screen.writeTextLine(std::string(layout::statusNameWidth, ' '));
+            moveTextCursor(p, layout::statusRow, layout::statusNameColumn);
             p.screen.writeText(key);
         } else {
             p.state.outputName += key;

@@ -7,18 +7,15 @@
 #include "core/steps.h"
 #include "input/key_wait.h"
 #include "input/name_entry.h"
+#include "screen/screen_layout.h"
 
 namespace kitvu {
 
 namespace {
 
-constexpr std::int16_t boxX = 300;
-constexpr std::int16_t boxY = 380;
-constexpr std::int16_t boxWidth = 120;
-constexpr std::int16_t boxHeight = 21;
 constexpr std::int16_t lowestSymbol = 1;
 constexpr std::int16_t highestSymbol = 127;
-constexpr std::int16_t lastSlot = 5;
+using layout::lastSlot;
 
 // Tab and form feed would be expanded or clear the screen wherever the symbol is drawn.
 bool isSkipped(std::int16_t symbol) {
@@ -34,8 +31,9 @@ void runSymbolSelector(Program& p) {
     ProgramState& s = p.state;
     std::int16_t symbol = s.slotSymbol[static_cast<std::size_t>(s.slotCount)];
     for (;;) {
-        const std::string key = KeyWait(p, boxX, boxY, boxWidth, boxHeight);
-        p.screen.drawBox(boxX, boxY, boxWidth, boxHeight, 0);
+        constexpr layout::Box box = layout::symbolBox;
+        const std::string key = KeyWait(p, box.x, box.y, box.width, box.height);
+        p.screen.drawBox(box.x, box.y, box.width, box.height, 0);
         if (key == " ") {
             runNameEntry(p);
             return;
@@ -57,7 +55,7 @@ void runSymbolSelector(Program& p) {
         } else {
             return;
         }
-        moveTextCursor(p, 25, 52);
+        moveTextCursor(p, layout::statusRow, layout::statusSymbolColumn);
         p.screen.writeTextLine(std::string(1, static_cast<char>(symbol)));
         // Filled slots keep their symbol, except that a full row lets slot 5 be re-picked.
         const int first = s.slotCount == lastSlot ? lastSlot : s.slotCount + 1;

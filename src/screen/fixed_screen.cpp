@@ -7,6 +7,7 @@
 #include "core/steps.h"
 #include "font/title_list.h"
 #include "screen/glyph_strip.h"
+#include "screen/screen_layout.h"
 
 namespace kitvu {
 
@@ -74,7 +75,7 @@ void drawTitle(Program& p) {
 }
 
 void drawStatusLine(Program& p) {
-    moveTextCursor(p, 25, 13);
+    moveTextCursor(p, layout::statusRow, layout::statusColumn);
     p.screen.writeText(statusStart);
     writeChar(p, upArrow);
     writeChar(p, ' ');
@@ -131,7 +132,8 @@ void drawFixedScreen(Program& p) {
         drawLabelGlyphs(p);
     }
     // Face 1 is current at start; the face selector moves this box.
-    p.screen.drawBox(210, 380, 38, 21, 1);
+    const layout::Box face = layout::faceBox(layout::firstFaceEdge);
+    p.screen.drawBox(face.x, face.y, face.width, face.height, 1);
     p.screen.drawLine(3, 370, 630, 370);
 }
 

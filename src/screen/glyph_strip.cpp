@@ -5,16 +5,9 @@
 #include "core/display_ops.h"
 #include "core/file_access.h"
 #include "font/glyph_addressing.h"
+#include "screen/screen_layout.h"
 
 namespace kitvu {
-
-namespace {
-
-constexpr std::int16_t stripTop = 416;
-constexpr std::int16_t stripLeft = 2;
-constexpr int screenWidth = 640;
-
-}  // namespace
 
 void drawGlyph(Program& p) {
     ProgramState& s = p.state;
@@ -31,10 +24,10 @@ void drawGlyph(Program& p) {
 
 void drawStrip(Program& p) {
     ProgramState& s = p.state;
-    s.drawY = stripTop;
-    const int last = screenWidth / s.glyphSize - 2;
+    s.drawY = layout::stripTop;
+    const int last = layout::screenWidth / s.glyphSize - 2;
     for (int i = 0; i <= last; ++i) {
-        s.drawX = static_cast<std::int16_t>(i * s.glyphSize + stripLeft);
+        s.drawX = static_cast<std::int16_t>(i * s.glyphSize + layout::stripLeft);
         drawGlyph(p);
         s.stripCursor = static_cast<std::int16_t>(s.stripCursor + 1);
     }
@@ -42,8 +35,14 @@ void drawStrip(Program& p) {
 
 void redrawStrip(Program& p) {
     // Glyphs are put by exclusive or, so the band must be background before they go on it.
-    p.screen.fillBox(1, 415, 630, 17, 0);
+    const layout::Box band = layout::stripBand;
+    p.screen.fillBox(band.x, band.y, band.width, band.height, 0);
     drawStrip(p);
+}
+
+void redrawStripInPlace(Program& p) {
+    p.state.stripCursor = static_cast<std::int16_t>(p.state.stripCursor - layout::stripLength);
+    redrawStrip(p);
 }
 
 }  // namespace kitvu

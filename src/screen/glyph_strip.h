@@ -11,5 +11,8 @@ void drawGlyph(Program& p);
 void drawStrip(Program& p);
 // Clears the strip's band and draws the strip from stripCursor.
 void redrawStrip(Program& p);
+// Redraws the same 39 glyph numbers as the strip on the screen (stripCursor is one past them),
+// read from the face that is current now.
+void redrawStripInPlace(Program& p);
 
 }  // namespace kitvu

@@ -7,6 +7,7 @@
 #include "core/display_ops.h"
 #include "core/file_access.h"
 #include "font/glyph_addressing.h"
+#include "screen/screen_layout.h"
 
 namespace kitvu {
 
@@ -27,7 +28,7 @@ void writeCell(Program& p, std::int16_t row, std::int16_t column, char code) {
 void drawPreview(Program& p) {
     ProgramState& s = p.state;
     // Slots past 5 would put cells beyond the 80 columns and beyond the Canvas.
-    assert(s.slotCount >= 1 && s.slotCount <= 5 && "drawPreview needs a slot 1..5");
+    assert(s.slotCount >= 1 && s.slotCount <= layout::lastSlot && "drawPreview needs a slot 1..5");
     for (std::int16_t r = 1; r <= s.glyphSize; ++r) {
         const std::int16_t k = s.slotCount;
         // Each row is sought afresh, so a row never depends on where the previous read ended.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "display/display_surface.h"
 #include "platform/terminal/terminal_parameters.h"
 
 namespace kitvu {
@@ -188,10 +189,12 @@ TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,
             windowWidth = cell.width * geometry.columns;
             windowHeight = cell.height * geometry.rows;
         }
+        constexpr int width = DisplaySurface::width;
+        constexpr int height = DisplaySurface::height;
         const bool sixelRoom =
-            facts.sixelWidth == 0 || (facts.sixelWidth >= 640 && facts.sixelHeight >= 480);
-        if (cell.width > 0 && cell.height > 0 && windowWidth >= 640 &&
-            windowHeight - cell.height >= 480 && sixelRoom) {
+            facts.sixelWidth == 0 || (facts.sixelWidth >= width && facts.sixelHeight >= height);
+        if (cell.width > 0 && cell.height > 0 && windowWidth >= width &&
+            windowHeight - cell.height >= height && sixelRoom) {
             return TerminalMode::sixel;
         }
     }
