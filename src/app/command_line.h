@@ -1,5 +1,7 @@
-// The command line: with no arguments the program runs as it always did; the options only
-// choose the presenter, script the keys and take a screenshot at the end.
+// The command line of the interactive program, parsed as GNU programs parse theirs
+// (getopt_long: --opt=VALUE and --opt VALUE, -h, -V, --). With no arguments the program runs as
+// it always did; the options only choose the presenter and the font, script the keys and take a
+// screenshot at the end.
 #pragma once
 
 #include <optional>
@@ -17,6 +19,7 @@ struct Options {
     TerminalMode terminal = TerminalMode::automatic;
     std::optional<std::vector<std::string>> keys;  // from --keys
     std::string screenshot;                        // empty: none
+    std::string font;                              // from --font; empty: look for one
     bool help = false;
     bool version = false;
 };
@@ -26,6 +29,7 @@ struct ParsedCommandLine {
     std::string error;  // a usage error, empty when the line is good
 };
 
+// `arguments` without the program's name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.

@@ -1,5 +1,7 @@
 #include "app/display_setup.h"
 
+#include <cstdlib>
+
 #include "platform/headless/console_bell.h"
 #include "platform/headless/none_presenter.h"
 #include "platform/terminal/terminal_display.h"
@@ -71,6 +73,33 @@ DisplayChoice resolve(DisplayChoice choice) {
 }
 
 }  // namespace
+
+std::string displayUnavailable(DisplayChoice choice) {
+    const char* instead =
+        TerminalDisplay::reachable() ? "try --display=terminal" : "try --display=none";
+    switch (choice) {
+        case DisplayChoice::window:
+#if KITVU_HAS_WINDOW
+            // SDL_VIDEODRIVER lets a user pick a driver that needs no display on purpose.
+            if (WindowDisplay::reachable() || std::getenv("SDL_VIDEODRIVER") != nullptr) {
+                return "";
+            }
+            return std::string("no graphical display is reachable; ") + instead;
+#else
+            return std::string("this kitvu is built without the window; ") + instead;
+#endif
+        case DisplayChoice::terminal:
+            if (TerminalDisplay::reachable()) {
+                return "";
+            }
+            return "no terminal is reachable (the program has no controlling terminal); try "
+                   "--display=none";
+        case DisplayChoice::none:
+        case DisplayChoice::automatic:
+            break;
+    }
+    return "";
+}
 
 DisplaySetup setUpDisplay(const Options& options, Console& console) {
     switch (resolve(options.display)) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/command_line.h"
 #include "platform/bell.h"
@@ -18,8 +19,12 @@ struct DisplaySetup {
     std::shared_ptr<void> owner;  // keeps whatever the pointers point into alive
 };
 
+// Why the chosen presenter cannot start, with what to do instead; "" when it can, or when the
+// program chooses for itself.
+std::string displayUnavailable(DisplayChoice choice);
+
 // With no choice: a window when a graphical display is reachable, else the terminal when there
-// is one, else none. A chosen presenter that cannot start fails later, at the mode set.
+// is one, else none. A chosen presenter that starts nonetheless fails later, at the mode set.
 DisplaySetup setUpDisplay(const Options& options, Console& console);
 
 }  // namespace kitvu

@@ -1,15 +1,22 @@
 #include "app/run_command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/display_setup.h"
+#include "app/font_search.h"
 #include "app/png_file.h"
 #include "core/program.h"
 #include "driver/driver.h"
@@ -25,6 +32,18 @@ namespace kitvu {
 namespace {
 
 constexpr const char* versionText = "kitvu " KITVU_VERSION "\n";
+
+// What is wrong with the font that --font names, or "" when it can be read.
+std::string unreadableFont(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    struct stat info {};
+    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    ::close(fd);
+    return folder ? std::strerror(EISDIR) : "";
+}
 
 }  // namespace
 
@@ -44,6 +63,22 @@ int runCommandLine(int argc, char** argv) {
         std::cout << versionText;
         return 0;
     }
+
+    // Everything that can be said before the screen changes is said now.
+    const std::string unavailable = displayUnavailable(options.display);
+    if (!unavailable.empty()) {
+        std::cerr << "kitvu: " << unavailable << "\n";
+        return 1;
+    }
+    if (!options.font.empty()) {
+        const std::string wrong = unreadableFont(options.font);
+        if (!wrong.empty()) {
+            std::cerr << "kitvu: " << options.font << ": " << wrong << "\n";
+            return 1;
+        }
+    }
+    const std::string self = runningExecutable();
+    const std::optional<FontLocation> font = findFont(options.font, self);
 
     PosixConsole console;
     RealClock clock;
@@ -79,6 +114,9 @@ int runCommandLine(int argc, char** argv) {
     int exitCode = 0;
     try {
         Program program(host);
+        if (font && !font->inCurrentFolder) {
+            program.fontElsewhere = font->path;
+        }
         exitCode = runProgram(program);
     } catch (const std::exception& failure) {
         display.presenter->restore();
@@ -86,6 +124,9 @@ int runCommandLine(int argc, char** argv) {
         return 70;
     }
     display.presenter->restore();
+    if (!font) {
+        std::cerr << fontSearchHelp(self);
+    }
     if (screenshotFailed) {
         std::cerr << "kitvu: cannot write the screenshot " << options.screenshot << "\n";
         return 1;

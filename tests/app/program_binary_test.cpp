@@ -15,18 +15,103 @@ void copyRealFont() {
     std::filesystem::copy_file(std::string(KITVU_BUILD_DIR) + "/kitvu.fnt", "kitvu.fnt");
 }
 
-TEST(ProgramBinary, EscInAnEmptyFolderLeavesAnEmptyFontFileAndAScreenshot) {
+// A copy of the program in a folder of its own, with no font beside it and none installed
+// under its prefix: a program that finds no font anywhere.
+std::string lonelyProgram() {
+    std::filesystem::create_directories("lonely/bin");
+    std::filesystem::copy_file(KITVU_PROGRAM, "lonely/bin/kitvu");
+    return std::filesystem::absolute("lonely/bin/kitvu").string();
+}
+
+ProcessResult runWithoutFontVariable(std::vector<std::string> command) {
+    command.insert(command.begin(), {"/usr/bin/env", "-u", "KITVU_FONT"});
+    return runProcess(command);
+}
+
+// The sixteen lines of a pick of "a" in the first strip, as the build folder's program writes
+// them with the font it is built with.
+const std::string& artOfA() {
+    static const std::string art = [] {
+        TemporaryFolder folder;
+        copyRealFont();
+        EXPECT_EQ(runKitvu({"--display=none", "--keys=a<Esc>"}).exitCode, 0);
+        return readFile("TEMP.TXT");
+    }();
+    return art;
+}
+
+TEST(ProgramBinary, FromAnEmptyFolderTheFontBesideTheProgramIsReadAndNothingIsLeftBehind) {
+    const std::string expected = artOfA();
+    ASSERT_NE(expected.find('+'), std::string::npos);
     TemporaryFolder folder;
-    const ProcessResult run = runKitvu({"--display=none", "--keys=<Esc>", "--screenshot=s.png"});
+    const ProcessResult run =
+        runWithoutFontVariable({KITVU_PROGRAM, "--display=none", "--keys=a<Esc>"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(fileExists("kitvu.fnt"));
+    EXPECT_EQ(readFile("TEMP.TXT"), expected);
+}
+
+TEST(ProgramBinary, WithNoFontAnywhereAnEmptyOneIsMadeHereAndTheSearchIsExplained) {
+    TemporaryFolder folder;
+    const std::string program = lonelyProgram();
+    const ProcessResult run =
+        runWithoutFontVariable({program, "--display=none", "--keys=<Esc>", "--screenshot=s.png"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
     ASSERT_TRUE(fileExists("kitvu.fnt"));
     EXPECT_EQ(std::filesystem::file_size("kitvu.fnt"), 0u);
     EXPECT_FALSE(fileExists("TEMP.TXT"));
+    EXPECT_NE(run.err.find("no font file was found"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::filesystem::absolute("lonely/bin/kitvu.fnt").string()),
+              std::string::npos)
+        << run.err;
     const auto shot = readBitmapPng("s.png");
     ASSERT_TRUE(shot.has_value());
     EXPECT_EQ(shot->width, 640);
     EXPECT_EQ(shot->height, 480);
+}
+
+TEST(ProgramBinary, AFontInTheCurrentFolderWinsAndTheFontOptionWinsOverIt) {
+    const std::string realArt = artOfA();
+    TemporaryFolder folder;
+    // A font of the right size whose glyphs are all blank.
+    writeFile(
+        "kitvu.fnt",
+        std::string(std::filesystem::file_size(std::string(KITVU_BUILD_DIR) + "/kitvu.fnt"), '\0'));
+    const std::string blankFont = readFile("kitvu.fnt");
+
+    ASSERT_EQ(runKitvu({"--display=none", "--keys=a<Esc>"}).exitCode, 0);
+    const std::string blankArt = readFile("TEMP.TXT");
+    EXPECT_EQ(blankArt.find('+'), std::string::npos);
+    EXPECT_EQ(blankArt.size(), realArt.size());
+
+    // Both ways of giving a value.
+    for (const std::vector<std::string>& font :
+         {std::vector<std::string>{"--font=" + std::string(KITVU_BUILD_DIR) + "/kitvu.fnt"},
+          std::vector<std::string>{"--font", std::string(KITVU_BUILD_DIR) + "/kitvu.fnt"}}) {
+        std::vector<std::string> arguments = font;
+        arguments.insert(arguments.end(), {"--display", "none", "--keys", "a<Esc>"});
+        ASSERT_EQ(runKitvu(arguments).exitCode, 0);
+        EXPECT_EQ(readFile("TEMP.TXT"), realArt);
+        EXPECT_EQ(readFile("kitvu.fnt"), blankFont);
+    }
+}
+
+TEST(ProgramBinary, AFontOptionThatNamesNoReadableFileEndsBeforeAnythingIsDrawn) {
+    TemporaryFolder folder;
+    std::filesystem::create_directory("folder.fnt");
+    for (const auto& [font, reason] : {std::pair{"missing.fnt", "No such file or directory"},
+                                       std::pair{"folder.fnt", "Is a directory"}}) {
+        SCOPED_TRACE(font);
+        const ProcessResult run =
+            runKitvu({std::string("--font=") + font, "--display=none", "--keys=a<Esc>"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("kitvu: ") + font + ": " + reason + "\n");
+        EXPECT_FALSE(fileExists("missing.fnt"));
+        EXPECT_FALSE(fileExists("kitvu.fnt"));
+    }
 }
 
 TEST(ProgramBinary, AScreenshotThatCannotBeWrittenIsAFailure) {
@@ -37,39 +122,61 @@ TEST(ProgramBinary, AScreenshotThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(run.err.find("cannot write the screenshot"), std::string::npos);
 }
 
-TEST(ProgramBinary, AChosenDisplayThatCannotStartFailsAtTheModeSet) {
+TEST(ProgramBinary, AChosenDisplayThatCannotStartIsSaidBeforeAnythingIsDrawn) {
     TemporaryFolder folder;
-    for (const char* display : {"--display=terminal", "--display=window"}) {
+    // The test runs the program without a controlling terminal, so the terminal is out too.
+    const std::pair<const char*, const char*> cases[] = {
+        {"--display=window", "kitvu: no graphical display is reachable; try --display=none\n"},
+        {"--display=terminal",
+         "kitvu: no terminal is reachable (the program has no controlling terminal); try "
+         "--display=none\n"},
+    };
+    for (const auto& [display, message] : cases) {
         SCOPED_TRACE(display);
-        const ProcessResult run = runProcess(
-            {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", KITVU_PROGRAM, display});
-        EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.out.rfind("\r\nIllegal function call in line 70 of module KITVU", 0), 0u)
-            << run.out;
+        const ProcessResult run =
+            runProcess({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                        "SDL_VIDEODRIVER", KITVU_PROGRAM, display});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, message);
         EXPECT_FALSE(fileExists("kitvu.fnt"));
     }
 }
 
 TEST(ProgramBinary, UsageErrorsEndWithCodeTwoBeforeAnythingIsTouched) {
     TemporaryFolder folder;
-    for (const char* argument : {"--bogus", "--keys=<Nope>", "--display=tv"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--bogus", "kitvu: unrecognized option '--bogus'\n"},
+        {"--keys=<Nope>", "kitvu: bad key script: "},
+        {"--display=tv", "kitvu: invalid display 'tv' (window, terminal or none)\n"},
+        {"--keys", "kitvu: option '--keys' requires an argument\n"},
+        {"-x", "kitvu: invalid option -- 'x'\n"},
+    };
+    for (const auto& [argument, message] : cases) {
         SCOPED_TRACE(argument);
         const ProcessResult run = runKitvu({argument});
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.err.find("kitvu: "), std::string::npos);
-        EXPECT_NE(run.err.find("--help"), std::string::npos);
+        EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("\nTry 'kitvu --help' for more information.\n"), std::string::npos);
+        EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fileExists("kitvu.fnt"));
     }
 }
 
 TEST(ProgramBinary, HelpAndVersionAnswerOnStandardOutput) {
     TemporaryFolder folder;
-    const ProcessResult help = runKitvu({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Usage: kitvu"), std::string::npos);
-    const ProcessResult version = runKitvu({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("kitvu ", 0), 0u);
+    for (const char* argument : {"--help", "-h"}) {
+        SCOPED_TRACE(argument);
+        const ProcessResult help = runKitvu({argument});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.rfind("Usage: kitvu", 0), 0u);
+    }
+    for (const char* argument : {"--version", "-V"}) {
+        SCOPED_TRACE(argument);
+        const ProcessResult version = runKitvu({argument});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out, "kitvu " KITVU_VERSION "\n");
+    }
     EXPECT_FALSE(fileExists("kitvu.fnt"));
 }
 
