@@ -101,11 +101,8 @@ void TerminalCellRenderer::setTerminalSize(int rows, int columns) {
 }
 
 bool TerminalCellRenderer::rowUnchanged(const DisplaySurface& surface, int row) const {
-    const std::size_t band =
-        static_cast<std::size_t>(DisplaySurface::width) * DisplaySurface::cellHeight;
-    const auto from = surface.pixels().begin() + static_cast<std::ptrdiff_t>(band) * (row - 1);
-    if (!std::equal(from, from + static_cast<std::ptrdiff_t>(band),
-                    pixels_.begin() + static_cast<std::ptrdiff_t>(band) * (row - 1))) {
+    if (pixels_.differs(surface, (row - 1) * DisplaySurface::cellHeight,
+                        DisplaySurface::cellHeight)) {
         return false;
     }
     for (int column = 1; column <= DisplaySurface::columns; ++column) {
@@ -118,11 +115,7 @@ bool TerminalCellRenderer::rowUnchanged(const DisplaySurface& surface, int row) 
 }
 
 void TerminalCellRenderer::noteRow(const DisplaySurface& surface, int row) {
-    const std::size_t band =
-        static_cast<std::size_t>(DisplaySurface::width) * DisplaySurface::cellHeight;
-    const auto from = surface.pixels().begin() + static_cast<std::ptrdiff_t>(band) * (row - 1);
-    std::copy(from, from + static_cast<std::ptrdiff_t>(band),
-              pixels_.begin() + static_cast<std::ptrdiff_t>(band) * (row - 1));
+    pixels_.note(surface, (row - 1) * DisplaySurface::cellHeight, DisplaySurface::cellHeight);
     for (int column = 1; column <= DisplaySurface::columns; ++column) {
         codes_[static_cast<std::size_t>((row - 1) * DisplaySurface::columns + column - 1)] =
             surface.cellCode(row, column);
@@ -160,6 +153,7 @@ std::string TerminalCellRenderer::frame(const DisplaySurface& surface) {
         }
     }
     valid_ = true;
+    pixels_.frameDone();
     return out;
 }
 

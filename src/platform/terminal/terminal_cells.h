@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/display_surface.h"
+#include "display/shown_pixels.h"
 
 namespace kitvu {
 
@@ -41,8 +42,7 @@ class TerminalCellRenderer {
     std::array<CellLook, DisplaySurface::rows * DisplaySurface::columns> shown_{};
     // The pixels and codes the shown looks were worked out from: a row whose pixels and codes
     // are the same looks the same, and working out looks is the costly part of a frame.
-    std::vector<std::uint8_t> pixels_ =
-        std::vector<std::uint8_t>(DisplaySurface::width * DisplaySurface::height);
+    ShownPixels pixels_;
     std::array<int, DisplaySurface::rows * DisplaySurface::columns> codes_{};
     bool valid_ = false;
     int rows_ = DisplaySurface::rows;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "display/display_surface.h"
+#include "display/shown_pixels.h"
 #include "platform/terminal/terminal_probe.h"
-#include "platform/terminal/terminal_shown_pixels.h"
 
 namespace kitvu {
 
@@ -39,7 +39,7 @@ class TerminalKittyRenderer {
     std::string frame(const DisplaySurface& surface);
 
   private:
-    TerminalShownPixels shown_;
+    ShownPixels shown_;
     CellSize cell_{DisplaySurface::cellWidth, DisplaySurface::cellHeight};
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "display/display_surface.h"
-#include "platform/terminal/terminal_shown_pixels.h"
+#include "display/shown_pixels.h"
 
 namespace kitvu {
 
@@ -27,7 +27,7 @@ class TerminalSixelRenderer {
     std::string frame(const DisplaySurface& surface);
 
   private:
-    TerminalShownPixels shown_;
+    ShownPixels shown_;
     int cellHeight_ = DisplaySurface::cellHeight;
     int terminalRows_ = 0;
 };

@@ -181,7 +181,7 @@ bool WindowDisplay::start() {
     window_ = std::make_unique<Window>();
     window_->handle = handle;
     closed_ = false;
-    shown_.fill(0);
+    shown_.showBlank();
     SDL_StartTextInput();
     drawAll();
     return true;
@@ -342,10 +342,7 @@ void WindowDisplay::drawChanges(const DisplaySurface& surface) {
     std::vector<SDL_Rect> sent;
     int y = 0;
     while (y < surfaceHeight) {
-        const auto rowDiffers = [&](int row) {
-            return std::memcmp(incoming + row * surfaceWidth, shown_.data() + row * surfaceWidth,
-                               surfaceWidth) != 0;
-        };
+        const auto rowDiffers = [&](int row) { return shown_.differs(surface, row, 1); };
         if (!rowDiffers(y)) {
             ++y;
             continue;
@@ -355,7 +352,7 @@ void WindowDisplay::drawChanges(const DisplaySurface& surface) {
         int right = 0;
         while (y < surfaceHeight && rowDiffers(y)) {
             const std::uint8_t* now = incoming + y * surfaceWidth;
-            std::uint8_t* was = shown_.data() + y * surfaceWidth;
+            const std::uint8_t* was = shown_.data() + y * surfaceWidth;
             int first = 0;
             while (now[first] == was[first]) {
                 ++first;
@@ -366,7 +363,7 @@ void WindowDisplay::drawChanges(const DisplaySurface& surface) {
             }
             left = std::min(left, first);
             right = std::max(right, last + 1);
-            std::memcpy(was, now, surfaceWidth);
+            shown_.note(surface, y, 1);
             ++y;
         }
         const SDL_Rect rect = paint(shown_.data(), *target, window_->row, top, y, left, right);

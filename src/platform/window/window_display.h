@@ -10,6 +10,7 @@
 #include <string>
 
 #include "display/display_surface.h"
+#include "display/shown_pixels.h"
 #include "platform/bell.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
@@ -55,7 +56,7 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
     bool videoStarted_ = false;
     bool closed_ = false;
     // What the window shows, in surface pixels: the base for finding what changed.
-    std::array<std::uint8_t, DisplaySurface::width * DisplaySurface::height> shown_{};
+    ShownPixels shown_;
 };
 
 }  // namespace kitvu
