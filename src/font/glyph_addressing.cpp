@@ -24,11 +24,16 @@ GlyphNumber glyphFromCode(int lead, int trail) {
 }
 
 std::int32_t glyphPosition(const Program& p, GlyphNumber n, std::int16_t row) {
+    return glyphPosition(p.state.faceOffset, p.state.glyphSize, n, row);
+}
+
+std::int32_t glyphPosition(std::int32_t faceOffset, std::int16_t glyphSize, GlyphNumber n,
+                           std::int16_t row) {
     // Every term is whole for any glyph size that is a multiple of 8, and the position is
     // 32-bit because face 2 lies beyond 65,535.
-    const std::int32_t size = p.state.glyphSize;
+    const std::int32_t size = glyphSize;
     return size * size * (std::int32_t{n} - 1) / 8 + 1 + (std::int32_t{row} - 1) * size / 8 +
-           p.state.faceOffset;
+           faceOffset;
 }
 
 }  // namespace kitvu

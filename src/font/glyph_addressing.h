@@ -13,4 +13,9 @@ GlyphNumber glyphFromCode(int lead, int trail);
 // 1-based position of row r (1..16) of glyph n in the current face (faceOffset).
 std::int32_t glyphPosition(const Program& p, GlyphNumber n, std::int16_t row);
 
+// The same position for a face given by its offset and a glyph size, for readers that hold the
+// font without a Program (the batch renderer).
+std::int32_t glyphPosition(std::int32_t faceOffset, std::int16_t glyphSize, GlyphNumber n,
+                           std::int16_t row);
+
 }  // namespace kitvu
