@@ -18,6 +18,7 @@
 #include "app/display_setup.h"
 #include "app/font_search.h"
 #include "app/png_file.h"
+#include "app/render_command.h"
 #include "core/program.h"
 #include "driver/driver.h"
 #include "platform/headless/script_keyboard.h"
@@ -48,6 +49,13 @@ std::string unreadableFont(const std::string& path) {
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
+    // The batch front ends are subcommands; anything else is the interactive program.
+    if (argc > 1 && std::string(argv[1]) == "render") {
+        return runRenderCommand(argc - 1, argv + 1);
+    }
+    if (argc > 1 && std::string(argv[1]) == "font") {
+        return runFontCommand(argc - 1, argv + 1);
+    }
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     if (!parsed.error.empty()) {
