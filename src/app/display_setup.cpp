@@ -6,6 +6,7 @@
 #include "platform/headless/none_presenter.h"
 #include "platform/terminal/terminal_display.h"
 #if KITVU_HAS_WINDOW
+#include "app/window_loader.h"
 #include "platform/window/window_display.h"
 #endif
 
@@ -28,8 +29,8 @@ DisplaySetup headless(Console& console) {
     return setup;
 }
 
-#if !KITVU_HAS_WINDOW
-// A build without the window: choosing it fails at the mode set, as a window that cannot open.
+// No window to be had (a build without it, or its module missing): choosing it fails at the
+// mode set, as a window that cannot open.
 struct NoWindow final : Presenter {
     bool start() override { return false; }
     void present(const DisplaySurface&) override {}
@@ -45,7 +46,6 @@ DisplaySetup unavailable(Console& console) {
         setup.owner, presenter);
     return setup;
 }
-#endif
 
 template <typename Display>
 DisplaySetup interactive(std::shared_ptr<Display> display) {
@@ -62,7 +62,8 @@ DisplayChoice resolve(DisplayChoice choice) {
         return choice;
     }
 #if KITVU_HAS_WINDOW
-    if (WindowDisplay::reachable()) {
+    // The display is looked for first, so that a run without one never opens the module.
+    if (WindowDisplay::reachable() && windowModule() != nullptr) {
         return DisplayChoice::window;
     }
 #endif
@@ -81,10 +82,13 @@ std::string displayUnavailable(DisplayChoice choice) {
         case DisplayChoice::window:
 #if KITVU_HAS_WINDOW
             // SDL_VIDEODRIVER lets a user pick a driver that needs no display on purpose.
-            if (WindowDisplay::reachable() || std::getenv("SDL_VIDEODRIVER") != nullptr) {
-                return "";
+            if (!WindowDisplay::reachable() && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+                return std::string("no graphical display is reachable; ") + instead;
             }
-            return std::string("no graphical display is reachable; ") + instead;
+            if (windowModule() == nullptr) {
+                return windowModuleProblem() + "; " + instead;
+            }
+            return "";
 #else
             return std::string("this kitvu is built without the window; ") + instead;
 #endif
@@ -105,10 +109,11 @@ DisplaySetup setUpDisplay(const Options& options, Console& console) {
     switch (resolve(options.display)) {
         case DisplayChoice::window:
 #if KITVU_HAS_WINDOW
-            return interactive(std::make_shared<WindowDisplay>());
-#else
-            return unavailable(console);
+            if (const WindowModule* module = windowModule()) {
+                return interactive(module->makeDisplay());
+            }
 #endif
+            return unavailable(console);
         case DisplayChoice::terminal:
             return interactive(std::make_shared<TerminalDisplay>(options.terminal));
         case DisplayChoice::none:

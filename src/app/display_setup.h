@@ -23,8 +23,9 @@ struct DisplaySetup {
 // program chooses for itself.
 std::string displayUnavailable(DisplayChoice choice);
 
-// With no choice: a window when a graphical display is reachable, else the terminal when there
-// is one, else none. A chosen presenter that starts nonetheless fails later, at the mode set.
+// With no choice: a window when a graphical display is reachable and the window module opens,
+// else the terminal when there is one, else none. A chosen presenter that starts nonetheless
+// fails later, at the mode set.
 DisplaySetup setUpDisplay(const Options& options, Console& console);
 
 }  // namespace kitvu

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/fake_host.h"
 #include "support/png_read.h"
@@ -140,6 +141,54 @@ TEST(ProgramBinary, AChosenDisplayThatCannotStartIsSaidBeforeAnythingIsDrawn) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, message);
         EXPECT_FALSE(fileExists("kitvu.fnt"));
+    }
+}
+
+TEST(ProgramBinary, NeedsNoneOfTheWindowsLibraries) {
+    const ProcessResult run = runProcess({"/usr/bin/ldd", KITVU_PROGRAM});
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_NE(run.out.find("libc.so"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("SDL"), std::string::npos) << run.out;
+}
+
+TEST(ProgramBinary, WithoutAWorkingWindowModuleItRunsHeadlessAndTheWindowIsRefused) {
+    TemporaryFolder folder;
+    copyRealFont();
+    // A copy of the program with no module beside it nor in its installation's library folder.
+    std::filesystem::create_directory("bin");
+    std::filesystem::copy_file(KITVU_PROGRAM, "bin/kitvu");
+    const std::string module = std::filesystem::absolute("bin/kitvu-window.so").string();
+    const auto run = [](std::vector<std::string> arguments) {
+        // A display that the window would be tried on, were the module there.
+        arguments.insert(arguments.begin(), {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u",
+                                             "SDL_VIDEODRIVER", "DISPLAY=:9999", "bin/kitvu"});
+        return runProcess(arguments);
+    };
+    const auto check = [&](const std::string& why) {
+        // Chosen, and left to the automatic choice, which finds no window and no terminal.
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--display=none", "--keys=a<Esc>"}, {"--keys=a<Esc>"}}) {
+            SCOPED_TRACE(arguments.front());
+            std::filesystem::remove("TEMP.TXT");
+            const ProcessResult headless = run(arguments);
+            EXPECT_EQ(headless.exitCode, 0) << headless.err;
+            EXPECT_EQ(readFile("TEMP.TXT").size(), 810u);
+        }
+        const ProcessResult window = run({"--display=window"});
+        EXPECT_EQ(window.exitCode, 1);
+        EXPECT_EQ(window.out, "");
+        EXPECT_EQ(window.err.rfind("kitvu: the window module ", 0), 0u) << window.err;
+        EXPECT_NE(window.err.find(why), std::string::npos) << window.err;
+        EXPECT_TRUE(window.err.ends_with("; try --display=none\n")) << window.err;
+    };
+    {
+        SCOPED_TRACE("no module");
+        check("is neither at " + module + " nor at ");
+    }
+    {
+        SCOPED_TRACE("a module that does not load");
+        std::ofstream(module) << "not a shared object";
+        check("cannot be loaded: " + module);
     }
 }
 

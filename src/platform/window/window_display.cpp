@@ -20,11 +20,6 @@ namespace {
 constexpr int surfaceWidth = DisplaySurface::width;
 constexpr int surfaceHeight = DisplaySurface::height;
 
-bool environmentSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
 // The factor the window opens with: 2 when the screen has room for it, else 1.
 int startScale() {
     SDL_Rect usable{};
@@ -133,10 +128,6 @@ WindowDisplay::~WindowDisplay() {
     restore();
 }
 
-bool WindowDisplay::reachable() {
-    return environmentSet("DISPLAY") || environmentSet("WAYLAND_DISPLAY");
-}
-
 bool WindowDisplay::start() {
     if (window_) {
         return true;
@@ -148,7 +139,7 @@ bool WindowDisplay::start() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Without a desktop, SDL would fall back to drivers that show nothing, and the program would
     // wait for keys that cannot come; SDL_VIDEODRIVER still lets a user choose one on purpose.
-    const bool driverChosen = environmentSet("SDL_VIDEODRIVER");
+    const bool driverChosen = named("SDL_VIDEODRIVER");
     if (!reachable() && !driverChosen) {
         return false;
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
 
-// SDL stays out of this header, so that the program that builds a window needs none of it.
+// SDL stays out of this header, so that the program that opens the window module needs none of it.
 union SDL_Event;
 
 namespace kitvu {
@@ -27,8 +28,9 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
     WindowDisplay(const WindowDisplay&) = delete;
     WindowDisplay& operator=(const WindowDisplay&) = delete;
 
-    // Whether a graphical display is there to open a window on (X11 or Wayland).
-    static bool reachable();
+    // Whether a graphical display is there to open a window on (X11 or Wayland). Written here,
+    // needing no SDL, so that the program can ask before it opens the window module.
+    static bool reachable() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
     bool start() override;
     void present(const DisplaySurface& surface) override;
@@ -46,6 +48,11 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
 
   private:
     struct Window;
+
+    static bool named(const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && value[0] != '\0';
+    }
 
     void handleEvent(const SDL_Event& event);
     void pumpEvents();
