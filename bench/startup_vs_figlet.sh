@@ -19,9 +19,13 @@ cd "$work"
 kitvu="$build/kitvu --display=none --keys=<Esc>"
 figlet="figlet kitvu"
 for ((round = 1; round <= rounds; ++round)); do
-    # Without a shell between, so that only the commands themselves are timed.
-    hyperfine --shell=none --style=none --warmup 3 --runs "$runs" \
-        --export-json "round-$round.json" "$kitvu" "$figlet" >/dev/null
+    # Without a shell between, so that only the commands themselves are timed. Its warnings
+    # about outliers are left out; a failing command shows what hyperfine said.
+    if ! hyperfine --shell=none --style=none --warmup 3 --runs "$runs" \
+        --export-json "round-$round.json" "$kitvu" "$figlet" >hyperfine.log 2>&1; then
+        cat hyperfine.log >&2
+        exit 1
+    fi
 done
 
 # The median of every run of one command over all rounds, in milliseconds.
