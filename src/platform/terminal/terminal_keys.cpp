@@ -169,25 +169,20 @@ Step csiStep(std::string_view bytes, std::size_t start) {
         }
         return dropped(start + 2);
     }
-    std::size_t at = start;
-    while (at < bytes.size() && bytes[at] >= 0x30 && bytes[at] <= 0x3f) {
-        ++at;
+    const ControlSequence sequence = scanControlSequence(bytes, start);
+    switch (sequence.status) {
+        case ControlSequence::incomplete:
+            return waitForMore();
+        case ControlSequence::broken:
+            // Broken off: drop what came so far, the odd byte is decoded anew.
+            return dropped(sequence.end);
+        case ControlSequence::complete:
+            break;
     }
-    const std::size_t parametersEnd = at;
-    while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x2f) {
-        ++at;
+    if (sequence.hasIntermediates) {
+        return dropped(sequence.end + 1);  // intermediates mark reports, never keys
     }
-    if (at >= bytes.size()) {
-        return waitForMore();
-    }
-    const char final = bytes[at];
-    if (final < 0x40 || final > 0x7e) {
-        return dropped(at);  // broken off: drop what came so far, the odd byte is decoded anew
-    }
-    if (parametersEnd != at) {
-        return dropped(at + 1);  // intermediates mark reports, never keys
-    }
-    return taken(at + 1, csiKey(bytes.substr(start, parametersEnd - start), final));
+    return taken(sequence.end + 1, csiKey(sequence.parameters, sequence.final));
 }
 
 // A control string (ESC _ ... ESC \ or ESC ] ... BEL): answers that arrive after their time.

@@ -35,22 +35,16 @@ void readPrivateAnswer(std::string_view parameters, char final, TerminalFacts& f
 }
 
 Token csiToken(std::string_view bytes, TerminalFacts& facts) {
-    std::size_t at = 2;
-    while (at < bytes.size() && bytes[at] >= 0x30 && bytes[at] <= 0x3f) {
-        ++at;
-    }
-    const std::size_t parametersEnd = at;
-    while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x2f) {
-        ++at;
-    }
-    if (at >= bytes.size()) {
+    const ControlSequence sequence = scanControlSequence(bytes, 2);
+    if (sequence.status == ControlSequence::incomplete) {
         return {Kind::incomplete, 0};
     }
-    const char final = bytes[at];
-    if (final < 0x40 || final > 0x7e) {
+    if (sequence.status == ControlSequence::broken) {
         return {Kind::typed, 1};
     }
-    const std::string_view parameters = bytes.substr(2, parametersEnd - 2);
+    const std::size_t at = sequence.end;
+    const char final = sequence.final;
+    const std::string_view parameters = sequence.parameters;
     if (!parameters.empty() && parameters[0] == '?') {
         readPrivateAnswer(parameters, final, facts);
         return {Kind::answer, at + 1};
