@@ -9,25 +9,11 @@
 
 #include "app/png_file.h"
 #include "codes/cp437.h"
+#include "codes/quadrant_blocks.h"
 #include "display/display_surface.h"
 #include "harness/vterm_screen.h"
 
 namespace {
-
-// The inked quadrants of a block character (1 upper left, 2 upper right, 4 lower left, 8 lower
-// right), or -1 for any other character.
-int quadrantsOf(char32_t c) {
-    constexpr char32_t blocks[16] = {
-        U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
-        U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588',
-    };
-    for (int i = 1; i < 16; ++i) {
-        if (blocks[i] == c) {
-            return i;
-        }
-    }
-    return -1;
-}
 
 // The code page 437 byte that shows `c`, the pictures of codes 1..31 and 127 included.
 int codeOf(char32_t c) {
@@ -71,7 +57,7 @@ int main(int argc, char** argv) {
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
             const char32_t c = terminal.character(row, column);
-            const int quadrants = quadrantsOf(c);
+            const int quadrants = kitvu::inkedQuadrantsOf(c);
             const int code = codeOf(c);
             const auto& glyph = kitvu::DisplaySurface::glyphRows(static_cast<std::uint8_t>(code));
             for (int y = 0; y < 16; ++y) {

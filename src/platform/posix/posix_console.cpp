@@ -3,25 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/posix/posix_io.h"
 
 namespace kitvu {
 
 namespace {
 
-// Writes everything, retrying after interruptions and partial writes; a failure is dropped,
-// since nothing can be reported about a stream that cannot be written.
+// A failure is dropped, since nothing can be reported about a stream that cannot be written.
 void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    posixIo::writeAll(fd, bytes.data(), bytes.size());
 }
 
 }  // namespace

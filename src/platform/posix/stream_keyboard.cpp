@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 
+#include "platform/posix/posix_io.h"
+
 namespace kitvu {
 
 void StreamKeyboard::readAvailable(int timeoutMilliseconds) {
@@ -42,7 +44,7 @@ void StreamKeyboard::waitForInput(double seconds) {
     if (!buffered_.empty() || ended_) {
         return;
     }
-    readAvailable(static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0)));
+    readAvailable(posixIo::waitMilliseconds(seconds));
 }
 
 }  // namespace kitvu

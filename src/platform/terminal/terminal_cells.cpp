@@ -5,17 +5,12 @@
 #include <cstdint>
 
 #include "codes/cp437.h"
+#include "codes/quadrant_blocks.h"
 #include "codes/utf8.h"
 
 namespace kitvu {
 
 namespace {
-
-// Indexed by the inked quadrants: 1 upper left, 2 upper right, 4 lower left, 8 lower right.
-constexpr char32_t quadrantBlocks[16] = {
-    U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
-    U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588',
-};
 
 char32_t characterOf(int code) {
     if (code == 0 || code == 32 || code == 255) {
@@ -87,7 +82,7 @@ CellLook terminalCellLook(const DisplaySurface& surface, int row, int column) {
             return {characterOf(code), !same};
         }
     }
-    return {quadrantBlocks[quadrantsOf(rows)], false};
+    return {quadrantBlocks[static_cast<std::size_t>(quadrantsOf(rows))], false};
 }
 
 void TerminalCellRenderer::setTerminalSize(int rows, int columns) {

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/posix/posix_io.h"
+
 namespace kitvu {
 
 namespace {
@@ -26,13 +28,7 @@ int openControllingTerminal() {
     return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-int millisecondsFor(double seconds) {
-    if (seconds <= 0) {
-        return 0;
-    }
-    // Rounded up, so that a wait for a deadline never wakes just before it and spins.
-    return static_cast<int>(std::ceil(std::min(seconds, 3600.0) * 1000.0));
-}
+using posixIo::waitMilliseconds;
 
 bool startsWith(const char* text, std::string_view prefix) {
     return text != nullptr && std::string_view(text).substr(0, prefix.size()) == prefix;
@@ -124,7 +120,7 @@ void TerminalDisplay::probe() {
             break;
         }
         pollfd watch{fd_, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, millisecondsFor(left));
+        const int ready = ::poll(&watch, 1, waitMilliseconds(left));
         if (ready < 0 && errno != EINTR) {
             break;
         }
@@ -217,22 +213,8 @@ void TerminalDisplay::restore() {
 }
 
 void TerminalDisplay::send(const std::string& bytes) {
-    std::size_t done = 0;
-    while (fd_ >= 0 && done < bytes.size()) {
-        const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN) {
-                pollfd watch{fd_, POLLOUT, 0};
-                ::poll(&watch, 1, 100);
-                continue;
-            }
-            ended_ = true;  // the terminal is gone
-            return;
-        }
-        done += static_cast<std::size_t>(written);
+    if (fd_ >= 0 && !posixIo::writeAll(fd_, bytes.data(), bytes.size(), posixIo::WhenFull::wait)) {
+        ended_ = true;  // the terminal is gone
     }
 }
 
@@ -303,10 +285,10 @@ void TerminalDisplay::waitForInput(double seconds) {
         timeout = std::min(timeout, keys_.holdDeadline() - monotonicSeconds());
     }
     if (fd_ < 0) {
-        ::poll(nullptr, 0, millisecondsFor(timeout));
+        ::poll(nullptr, 0, waitMilliseconds(timeout));
         return;
     }
-    readAvailable(millisecondsFor(timeout));
+    readAvailable(waitMilliseconds(timeout));
     handleEvents();
 }
 

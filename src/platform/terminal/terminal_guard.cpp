@@ -11,6 +11,8 @@
 #include <exception>
 #include <iterator>
 
+#include "platform/posix/posix_io.h"
+
 namespace kitvu {
 
 namespace {
@@ -48,17 +50,7 @@ std::terminate_handler previousTerminate = nullptr;
 bool atExitRegistered = false;
 
 void writeAll(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
+    posixIo::writeAll(fd, bytes, length);
 }
 
 void wakeUp() {

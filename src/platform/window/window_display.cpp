@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/posix/posix_io.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_tone.h"
 
@@ -221,10 +222,7 @@ void WindowDisplay::waitForInput(double seconds) {
             window_->tone.closeDue() - WindowTone::Clock::now();
         timeout = std::clamp(untilClose.count(), 0.0, timeout);
     }
-    const double milliseconds = std::ceil(timeout * 1000.0);
-    const int wait = milliseconds >= std::numeric_limits<int>::max()
-                         ? std::numeric_limits<int>::max()
-                         : static_cast<int>(milliseconds);
+    const int wait = posixIo::waitMilliseconds(timeout);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, wait) == 1) {
         handleEvent(event);

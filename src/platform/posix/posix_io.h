@@ -1,0 +1,51 @@
+// Two small things every POSIX part of the host does alike: writing all of a buffer to a file
+// descriptor, and turning a wait in seconds into the milliseconds that poll() and its kin take.
+// Header-only and async-signal-safe, so that the terminal's signal handlers can use it too.
+#pragma once
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+
+namespace kitvu::posixIo {
+
+// What a write does when a non-blocking descriptor is full: wait until it drains, or give up
+// (where waiting could hang, as in a signal handler on a stopped terminal).
+enum class WhenFull { wait, giveUp };
+
+// Writes all `length` bytes, retrying after interruptions and partial writes. False when the
+// descriptor failed (or was full and `whenFull` gives up) before everything was written.
+inline bool writeAll(int fd, const char* bytes, std::size_t length,
+                     WhenFull whenFull = WhenFull::giveUp) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN && whenFull == WhenFull::wait) {
+                pollfd watch{fd, POLLOUT, 0};
+                ::poll(&watch, 1, 100);
+                continue;
+            }
+            return false;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The milliseconds of a wait of `seconds`: 0 for none, rounded up so that a wait for a deadline
+// never wakes just before it and spins, and at most an hour so that the count always fits.
+inline int waitMilliseconds(double seconds) {
+    if (!(seconds > 0)) {
+        return 0;
+    }
+    return static_cast<int>(std::ceil(std::fmin(seconds, 3600.0) * 1000.0));
+}
+
+}  // namespace kitvu::posixIo

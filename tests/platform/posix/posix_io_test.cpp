@@ -1,0 +1,52 @@
+// Writing everything to a descriptor, and waits in whole milliseconds.
+#include "platform/posix/posix_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+namespace kitvu {
+namespace {
+
+TEST(PosixIo, AWaitIsRoundedUpToWholeMillisecondsAndCappedAtAnHour) {
+    const struct {
+        double seconds;
+        int milliseconds;
+    } cases[] = {
+        {-1.0, 0}, {0.0, 0}, {0.0001, 1}, {0.3, 300}, {1.0005, 1001}, {1e12, 3'600'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(posixIo::waitMilliseconds(c.seconds), c.milliseconds);
+    }
+}
+
+TEST(PosixIo, AFullDescriptorIsGivenUpOnOrWaitedForUntilEverythingIsWritten) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    const std::string bytes(1 << 20, 'x');  // more than a pipe holds
+    EXPECT_FALSE(posixIo::writeAll(ends[1], bytes.data(), bytes.size()));
+    std::size_t read = 0;
+    std::thread reader([&] {
+        char buffer[4096];
+        while (read < 2 * bytes.size()) {
+            const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+            if (got > 0) {
+                read += static_cast<std::size_t>(got);
+            } else if (got == 0) {
+                return;
+            }
+        }
+    });
+    EXPECT_TRUE(posixIo::writeAll(ends[1], bytes.data(), bytes.size(), posixIo::WhenFull::wait));
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_GT(read, bytes.size());  // the part written before giving up, and all of the rest
+}
+
+}  // namespace
+}  // namespace kitvu
