@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The bash completion of packaging/kitvu.bash-completion, as bash-completion runs it: options
+# from --help, and the values of the options that take a fixed set.
+# Usage: bash_completion_test.sh SOURCE_DIR BUILD_DIR
+set -uo pipefail
+source /usr/share/bash-completion/bash_completion
+source "$1/packaging/kitvu.bash-completion"
+PATH=$2:$PATH
+failures=0
+
+# The completions of LINE (the cursor at its end), sorted, on one line.
+complete_line() {
+    COMP_LINE=$1
+    COMP_POINT=${#COMP_LINE}
+    read -ra COMP_WORDS <<<"$COMP_LINE"
+    [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    # compopt only works inside a real completion; here it just complains.
+    _kitvu kitvu "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}" 2>/dev/null
+    printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect() {
+    local got
+    got=$(complete_line "$1")
+    if [[ $got != "$2" ]]; then
+        echo "FAIL: '$1' completes to '$got', not '$2'" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+expect 'kitvu --disp' '--display='
+expect 'kitvu --display ' 'none terminal window'
+expect 'kitvu --display=t' 'terminal'
+expect 'kitvu --terminal=' 'auto cells kitty sixel'
+expect 'kitvu --v' '--version'
+expect 'kitvu --keys ' ''
+expect 'kitvu -' '--display= --font= --help --keys= --screenshot= --terminal= --version'
+exit $((failures > 0))
