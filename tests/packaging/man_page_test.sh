@@ -22,7 +22,9 @@ for command in render font; do
         helps+=$'\n'$help
     fi
 done
-options=$(grep -oE '(^|[ ,[])--?[A-Za-z][A-Za-z0-9-]*' <<<"$helps" | sed 's/^[ ,[]//' | sort -u)
+# The options that begin a line of a help text: "  -h, --help  ...", "      --font=FILE  ...".
+options=$(grep -oE '^ +(-[A-Za-z], )?--?[A-Za-z][A-Za-z0-9-]*' <<<"$helps" | tr ',' ' ' |
+    tr -s ' ' '\n' | grep . | sort -u)
 [[ -n $options ]] || fail "--help printed no options"
 for option in $options; do
     grep -qE -- "(^|[^A-Za-z0-9-])$option([^A-Za-z0-9-]|\$)" <<<"$text" ||
