@@ -8,10 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "core/file_access.h"
+#include "platform/headless/console_bell.h"
+#include "platform/headless/none_presenter.h"
+#include "platform/headless/script_keyboard.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_system_files.h"
+#include "platform/posix/real_clock.h"
 #include "screen/glyph_strip.h"
-#include "support/fake_host.h"
 
 namespace kitvu {
 namespace {
@@ -62,17 +68,26 @@ class CountingFiles final : public SystemFiles {
     SystemFiles& real_;
 };
 
+// The program's own headless host, with the file calls counted. The redraw uses no key, clock,
+// bell or console.
 struct CountingMachine {
-    test::FakeClock clock;
-    test::FakeKeyboard keyboard{clock};
-    test::FakeBell bell;
-    test::FakeConsole console;
-    test::FakePresenter presenter;
+    RealClock clock;
+    ScriptKeyboard keyboard{{}};
+    PosixConsole console;
+    ConsoleBell bell{console};
+    NonePresenter presenter;
     PosixSystemFiles realFiles;
     CountingFiles files{realFiles};
     Host host{keyboard, clock, bell, console, presenter, files};
     Program program{host};
 };
+
+// Two bytes of glyph row r of glyph n in a face: a pattern that differs from glyph to glyph,
+// so that every read brings something new.
+std::pair<char, char> patternRow(int n, int r, int face) {
+    return {static_cast<char>((n + r + 97 * face) & 0xFF),
+            static_cast<char>((n * 7 + r * 3 + face) & 0xFF)};
+}
 
 // A scratch folder holding a font file of pattern glyphs, current for the object's life.
 class FontFolder {
@@ -89,8 +104,8 @@ class FontFolder {
         for (int face = 0; face < 2; ++face) {
             for (int n = 1; n <= 4418; ++n) {
                 for (int r = 1; r <= 16; ++r) {
-                    const auto [first, second] = test::patternRow(n, r, face);
-                    font.put(static_cast<char>(first)).put(static_cast<char>(second));
+                    const auto [first, second] = patternRow(n, r, face);
+                    font.put(first).put(second);
                 }
             }
         }
