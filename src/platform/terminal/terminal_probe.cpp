@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_probe.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "display/display_surface.h"
@@ -147,17 +148,41 @@ std::string TerminalProbeParser::takeTyped() {
     return typed;
 }
 
+namespace {
+
+// No terminal draws cells this large or windows this wide; a report beyond them is garbage and
+// counts as not told, so that nothing is computed from it.
+constexpr int largestCell = 1024;
+constexpr std::int64_t largestWindow = 1 << 16;
+
+bool plausibleCell(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= largestCell && height <= largestCell;
+}
+
+bool plausibleWindow(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= largestWindow && height <= largestWindow;
+}
+
+}  // namespace
+
 CellSize terminalCellSize(const TerminalFacts& facts, const TerminalGeometry& geometry) {
-    if (geometry.pixelWidth > 0 && geometry.pixelHeight > 0 && geometry.rows > 0 &&
-        geometry.columns > 0) {
-        return {geometry.pixelWidth / geometry.columns, geometry.pixelHeight / geometry.rows};
+    const bool knowsGrid = geometry.rows > 0 && geometry.columns > 0;
+    if (knowsGrid && plausibleWindow(geometry.pixelWidth, geometry.pixelHeight)) {
+        const int width = geometry.pixelWidth / geometry.columns;
+        const int height = geometry.pixelHeight / geometry.rows;
+        if (plausibleCell(width, height)) {
+            return {width, height};
+        }
     }
-    if (facts.cellWidth > 0 && facts.cellHeight > 0) {
+    if (plausibleCell(facts.cellWidth, facts.cellHeight)) {
         return {facts.cellWidth, facts.cellHeight};
     }
-    if (facts.windowWidth > 0 && facts.windowHeight > 0 && geometry.rows > 0 &&
-        geometry.columns > 0) {
-        return {facts.windowWidth / geometry.columns, facts.windowHeight / geometry.rows};
+    if (knowsGrid && plausibleWindow(facts.windowWidth, facts.windowHeight)) {
+        const int width = facts.windowWidth / geometry.columns;
+        const int height = facts.windowHeight / geometry.rows;
+        if (plausibleCell(width, height)) {
+            return {width, height};
+        }
     }
     return {};
 }
@@ -176,12 +201,15 @@ TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,
     if (facts.sixel) {
         // The picture must fit above the last row: a sixel image that reaches into it makes
         // the terminal scroll.
+        // In 64 bits: a cell size times a column count overflows int long before it is absurd.
         const CellSize cell = terminalCellSize(facts, geometry);
-        int windowWidth = geometry.pixelWidth > 0 ? geometry.pixelWidth : facts.windowWidth;
-        int windowHeight = geometry.pixelHeight > 0 ? geometry.pixelHeight : facts.windowHeight;
-        if (windowWidth <= 0 || windowHeight <= 0) {
-            windowWidth = cell.width * geometry.columns;
-            windowHeight = cell.height * geometry.rows;
+        std::int64_t windowWidth =
+            geometry.pixelWidth > 0 ? geometry.pixelWidth : facts.windowWidth;
+        std::int64_t windowHeight =
+            geometry.pixelHeight > 0 ? geometry.pixelHeight : facts.windowHeight;
+        if (!plausibleWindow(windowWidth, windowHeight)) {
+            windowWidth = std::int64_t{cell.width} * geometry.columns;
+            windowHeight = std::int64_t{cell.height} * geometry.rows;
         }
         constexpr int width = DisplaySurface::width;
         constexpr int height = DisplaySurface::height;

@@ -63,7 +63,8 @@ struct CellSize {
 };
 
 // The pixel size of one terminal cell, from the kernel, else from the answers; {0, 0} when
-// neither tells.
+// neither tells. Sizes no terminal has (cells over 1,024 pixels, windows over 65,536) count as
+// not told.
 CellSize terminalCellSize(const TerminalFacts& facts, const TerminalGeometry& geometry);
 
 // `requested` wins unless it is automatic. Inside a multiplexer only text passes through

@@ -84,6 +84,42 @@ TEST(TerminalProbe, CellSizeComesFromTheKernelFirstThenFromTheAnswers) {
     EXPECT_EQ(terminalCellSize({}, {30, 80, 0, 0}).height, 0);
 }
 
+TEST(TerminalProbe, AbsurdSizesCountAsNotToldAndNeverOverflow) {
+    TerminalFacts huge = factsOf("\x1b[6;999999;999999t\x1b[4;999999;999999t\x1b[?62;4c");
+    ASSERT_EQ(huge.cellWidth, 999999);
+    const TerminalGeometry largest{65535, 65535, 0, 0};
+    struct Case {
+        const char* what;
+        TerminalFacts facts;
+        TerminalGeometry geometry;
+    };
+    TerminalFacts hugeCellOnly;
+    hugeCellOnly.answeredFence = hugeCellOnly.sixel = true;
+    hugeCellOnly.cellWidth = hugeCellOnly.cellHeight = 999999;
+    TerminalFacts largestPlausibleCell = hugeCellOnly;
+    largestPlausibleCell.cellWidth = largestPlausibleCell.cellHeight = 1024;
+    const Case cases[] = {
+        {"cell and window told huge", huge, largest},
+        {"only the cell told huge", hugeCellOnly, largest},
+        {"kernel pixels huge", hugeCellOnly, {2, 2, 65535, 65535}},
+        {"largest cell in the largest grid", largestPlausibleCell, largest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CellSize cell = terminalCellSize(c.facts, c.geometry);
+        EXPECT_LE(cell.width, 1024);
+        EXPECT_LE(cell.height, 1024);
+        // Under the sanitizer an overflow here ends the test.
+        chooseTerminalMode(TerminalMode::automatic, false, c.facts, c.geometry);
+    }
+    EXPECT_EQ(terminalCellSize(hugeCellOnly, {30, 80, 0, 0}).width, 0);
+    EXPECT_EQ(chooseTerminalMode(TerminalMode::automatic, false, hugeCellOnly, {30, 80, 0, 0}),
+              TerminalMode::cells);
+    EXPECT_EQ(
+        chooseTerminalMode(TerminalMode::automatic, false, largestPlausibleCell, {30, 80, 0, 0}),
+        TerminalMode::sixel);
+}
+
 TEST(TerminalProbe, ChoosesKittyThenSixelWhereItFitsThenCells) {
     TerminalFacts kitty;
     kitty.answeredFence = kitty.kittyGraphics = kitty.sixel = true;
