@@ -1,10 +1,14 @@
 #include "platform/terminal/terminal_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +24,10 @@ namespace {
 // Everything a signal handler touches lives here, in fixed storage: handlers may only read
 // and write memory and make async-signal-safe calls.
 struct GuardedTerminal {
-    volatile sig_atomic_t engaged = 0;
+    // free -> engaged -> restoring -> free. Only the one who moves it from engaged to restoring
+    // restores; anyone else who wants it restored waits for free, so that no ending can cut a
+    // restore short (another thread's signal included).
+    std::atomic<int> state{0};
     int fd = -1;
     termios saved{};
     termios raw{};
@@ -32,22 +39,71 @@ struct GuardedTerminal {
     volatile sig_atomic_t resized = 0;
     volatile sig_atomic_t continued = 0;
 };
+static_assert(std::atomic<int>::is_always_lock_free, "the state is used by signal handlers");
+
+constexpr int stateFree = 0;
+constexpr int stateEngaged = 1;
+constexpr int stateRestoring = 2;
 
 GuardedTerminal guarded;
 
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,
-                                 SIGFPE,  SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Every signal whose default action ends the process, but the two that cannot be caught; the
+// real-time signals are added when the handlers are installed (their numbers are not constant).
+constexpr int classicEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGSEGV, SIGBUS,
+                                        SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,  SIGUSR1,
+                                        SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU,  SIGXFSZ, SIGVTALRM,
+                                        SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr int noticedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+
+// How long the leave bytes may take to go out: a terminal that has stopped reading must not
+// hold up the end of the program, nor a signal that ends it.
+constexpr int restoreBoundMilliseconds = 500;
 
 struct SavedAction {
     int signal;
     struct sigaction action;
     bool installed;
 };
-SavedAction savedActions[std::size(endingSignals) + std::size(noticedSignals)];
+SavedAction savedActions[NSIG];
 
 std::terminate_handler previousTerminate = nullptr;
 bool atExitRegistered = false;
+
+// Async-signal-safe. Writes what the terminal takes within the bound and gives up on the rest,
+// without ever blocking: the terminal's file is made non-blocking for the while.
+void writeBounded(int fd, const char* bytes, std::size_t length) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    const bool madeNonBlocking =
+        flags >= 0 && !(flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    timespec start{};
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN) {
+            break;
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const long spent =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (spent >= restoreBoundMilliseconds) {
+            break;
+        }
+        pollfd room{fd, POLLOUT, 0};
+        ::poll(&room, 1, static_cast<int>(restoreBoundMilliseconds - spent));
+    }
+    if (madeNonBlocking) {
+        ::fcntl(fd, F_SETFL, flags);
+    }
+}
 
 void writeAll(int fd, const char* bytes, std::size_t length) {
     posixIo::writeAll(fd, bytes, length);
@@ -62,21 +118,53 @@ void wakeUp() {
     }
 }
 
-// Async-signal-safe.
+// Blocks every signal for its life, so that nothing runs in the middle of a restore or a
+// take-over on this thread. Async-signal-safe.
+class AllSignalsBlocked {
+  public:
+    AllSignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~AllSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+// Async-signal-safe. Writes the leave bytes within the bound and puts the modes back; returns
+// once the terminal is restored, also when another thread was restoring it.
 void restoreTerminal() {
-    if (!guarded.engaged) {
+    const AllSignalsBlocked blocked;
+    int expected = stateEngaged;
+    if (guarded.state.compare_exchange_strong(expected, stateRestoring)) {
+        writeBounded(guarded.fd, guarded.leave, guarded.leaveLength);
+        // Now, not after the output drained: a terminal that stopped reading never drains. The
+        // bytes already written were processed when they were written.
+        ::tcsetattr(guarded.fd, TCSANOW, &guarded.saved);
+        guarded.state.store(stateFree);
         return;
     }
-    guarded.engaged = 0;
-    writeAll(guarded.fd, guarded.leave, guarded.leaveLength);
-    ::tcsetattr(guarded.fd, TCSANOW, &guarded.saved);
+    while (guarded.state.load() == stateRestoring) {
+        const timespec moment{0, 1000000};
+        ::nanosleep(&moment, nullptr);
+    }
 }
 
 // Async-signal-safe.
 void takeOverAgain() {
+    const AllSignalsBlocked blocked;
+    if (guarded.state.load() == stateRestoring) {
+        return;
+    }
+    // Also when still engaged: after a stop that we did not see (SIGSTOP) the shell may have
+    // changed the modes.
     ::tcsetattr(guarded.fd, TCSANOW, &guarded.raw);
-    writeAll(guarded.fd, guarded.enter, guarded.enterLength);
-    guarded.engaged = 1;
+    writeBounded(guarded.fd, guarded.enter, guarded.enterLength);
+    guarded.state.store(stateEngaged);
 }
 
 const struct sigaction* previousAction(int signal) {
@@ -103,7 +191,7 @@ void onEndingSignal(int signal) {
 
 void onStop(int) {
     const int savedErrno = errno;
-    const bool wasEngaged = guarded.engaged;
+    const bool wasEngaged = guarded.state.load() == stateEngaged;
     restoreTerminal();
     struct sigaction stop {};
     struct sigaction ours {};
@@ -115,7 +203,7 @@ void onStop(int) {
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     ::raise(SIGTSTP);  // the process stops here until it is continued
     ::sigaction(SIGTSTP, &ours, nullptr);
-    if (wasEngaged && !guarded.engaged) {
+    if (wasEngaged && guarded.state.load() == stateFree) {
         takeOverAgain();
         guarded.continued = 1;
         wakeUp();
@@ -138,7 +226,7 @@ void onNotice(int signal) {
 
 void installHandlers() {
     std::size_t slot = 0;
-    auto install = [&slot](int signal, void (*handler)(int)) {
+    auto install = [&slot](int signal, void (*handler)(int), bool blockAll) {
         SavedAction& saved = savedActions[slot++];
         saved.signal = signal;
         saved.installed = false;
@@ -151,18 +239,27 @@ void installHandlers() {
         }
         struct sigaction ours {};
         ours.sa_handler = handler;
-        sigemptyset(&ours.sa_mask);
+        // An ending signal holds every other one off until the terminal is back: a second
+        // ending signal right after the first must not end the process in the middle of it.
+        if (blockAll) {
+            sigfillset(&ours.sa_mask);
+        } else {
+            sigemptyset(&ours.sa_mask);
+        }
         ours.sa_flags = SA_RESTART;
         if (::sigaction(signal, &ours, nullptr) == 0) {
             saved.installed = true;
         }
     };
-    for (const int signal : endingSignals) {
-        install(signal, onEndingSignal);
+    for (const int signal : classicEndingSignals) {
+        install(signal, onEndingSignal, true);
     }
-    install(SIGWINCH, onNotice);
-    install(SIGCONT, onNotice);
-    install(SIGTSTP, onStop);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        install(signal, onEndingSignal, true);
+    }
+    install(SIGWINCH, onNotice, false);
+    install(SIGCONT, onNotice, false);
+    install(SIGTSTP, onStop, false);
 }
 
 void removeHandlers() {
@@ -192,10 +289,35 @@ std::size_t copyInto(char* buffer, std::size_t capacity, std::string_view bytes)
     return length;
 }
 
+// The part of engaging that a signal must not see half done.
+bool takeOver(int fd, const termios& saved, const termios& raw, std::string_view enter,
+              std::string_view leave) {
+    guarded.fd = fd;
+    guarded.saved = saved;
+    guarded.raw = raw;
+    guarded.resized = 0;
+    guarded.continued = 0;
+    guarded.enterLength = copyInto(guarded.enter, sizeof guarded.enter, enter);
+    guarded.leaveLength = copyInto(guarded.leave, sizeof guarded.leave, leave);
+    if (!atExitRegistered) {
+        atExitRegistered = std::atexit(onExit) == 0;
+    }
+    previousTerminate = std::set_terminate(onTerminate);
+    installHandlers();
+    if (::tcsetattr(fd, TCSAFLUSH, &raw) != 0) {
+        removeHandlers();
+        std::set_terminate(previousTerminate);
+        guarded.fd = -1;
+        return false;
+    }
+    guarded.state.store(stateEngaged);
+    return true;
+}
+
 }  // namespace
 
 bool TerminalGuard::engage(int fd, std::string_view enter, std::string_view leave) {
-    if (guarded.engaged || guarded.fd >= 0) {
+    if (guarded.state.load() != stateFree || guarded.fd >= 0) {
         return false;
     }
     termios saved{};
@@ -215,63 +337,44 @@ bool TerminalGuard::engage(int fd, std::string_view enter, std::string_view leav
     if (guarded.wake[0] < 0 && ::pipe2(guarded.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
         guarded.wake[0] = guarded.wake[1] = -1;
     }
-    guarded.fd = fd;
-    guarded.saved = saved;
-    guarded.raw = raw;
-    guarded.resized = 0;
-    guarded.continued = 0;
-    setEnterAndLeave(enter, leave);
-    if (!atExitRegistered) {
-        atExitRegistered = std::atexit(onExit) == 0;
+    {
+        // Held off until the terminal is raw and known engaged, so that a signal meanwhile
+        // finds either nothing to restore or everything.
+        const AllSignalsBlocked blocked;
+        if (!takeOver(fd, saved, raw, enter, leave)) {
+            return false;
+        }
     }
-    previousTerminate = std::set_terminate(onTerminate);
-    installHandlers();
-    if (::tcsetattr(fd, TCSAFLUSH, &raw) != 0) {
-        removeHandlers();
-        std::set_terminate(previousTerminate);
-        guarded.fd = -1;
-        return false;
-    }
-    guarded.engaged = 1;
     writeAll(fd, guarded.enter, guarded.enterLength);
     return true;
 }
 
 void TerminalGuard::setEnterAndLeave(std::string_view enter, std::string_view leave) {
     // Blocked so that a handler never sees half of the new bytes.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &before);
+    const AllSignalsBlocked blocked;
     guarded.enterLength = copyInto(guarded.enter, sizeof guarded.enter, enter);
     guarded.leaveLength = copyInto(guarded.leave, sizeof guarded.leave, leave);
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalGuard::release() {
     if (guarded.fd < 0) {
         return;
     }
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    ::sigprocmask(SIG_BLOCK, &all, &before);
-    if (guarded.engaged) {
-        guarded.engaged = 0;
-        writeAll(guarded.fd, guarded.leave, guarded.leaveLength);
-        // Draining lets the leave bytes out before the modes change; flushing drops answers
-        // and keys that came too late, so that they do not land in the shell.
-        ::tcsetattr(guarded.fd, TCSAFLUSH, &guarded.saved);
+    const AllSignalsBlocked blocked;
+    if (guarded.state.load() == stateEngaged) {
+        restoreTerminal();
+        // Answers and keys that came too late are dropped, so that they do not land in the
+        // shell.
+        ::tcflush(guarded.fd, TCIFLUSH);
     }
     removeHandlers();
     std::set_terminate(previousTerminate);
     previousTerminate = nullptr;
     guarded.fd = -1;
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool TerminalGuard::engaged() const {
-    return guarded.engaged != 0;
+    return guarded.state.load() == stateEngaged;
 }
 
 TerminalGuard::Events TerminalGuard::takeEvents() {
