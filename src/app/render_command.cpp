@@ -25,7 +25,8 @@ namespace kitvu {
 namespace {
 
 constexpr std::size_t outputBufferSize = 256 * 1024;  // written in pieces of at least this
-constexpr std::size_t inputPieceSize = 64 * 1024;
+// Small enough that the art of one piece stays near the output buffer's size.
+constexpr std::size_t inputPieceSize = 4 * 1024;
 
 constexpr const char* renderUsage =
     "Usage: kitvu render [OPTION]... [TEXT]...\n"

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "codes/utf8.h"
 
@@ -10,8 +13,8 @@ namespace kitvu {
 namespace {
 
 constexpr int glyphRows = 16;
-constexpr std::int32_t choiceUnknown = -1;
-constexpr std::int32_t choiceNotLooked = -2;
+constexpr std::uint8_t notLooked = 0;
+constexpr std::uint8_t notInFont = 1;
 
 // The record of the space: blank, and only its left 8 pixels are used.
 constexpr std::array<std::uint8_t, 32> blankRecord{};
@@ -80,7 +83,13 @@ int terminalColumns(std::string_view s) {
 }
 
 TextRenderer::TextRenderer(const RenderOptions& options, const FontImage& font)
-    : options_(options), font_(font), choiceCache_(0x10000, choiceNotLooked) {
+    : options_(options),
+      font_(font),
+      // calloc: the pages of characters never seen are never touched.
+      cellCache_(static_cast<CachedCell*>(std::calloc(0x10000, sizeof(CachedCell)))) {
+    if (!cellCache_) {
+        throw std::bad_alloc();
+    }
     const RenderStyle style = options_.style;
     const bool blocks = style == RenderStyle::half || style == RenderStyle::quadrant ||
                         style == RenderStyle::braille;
@@ -174,6 +183,16 @@ TextRenderer::TextRenderer(const RenderOptions& options, const FontImage& font)
         pool_ += entry;
     }
 
+    for (std::size_t key = 0; key < table_.size(); ++key) {
+        longestEntry_ = std::max<std::size_t>(longestEntry_, table_[key].length);
+    }
+    fixedEntry_ = longestEntry_;
+    for (std::size_t key = 0; key < table_.size(); ++key) {
+        if (table_[key].length != fixedEntry_) {
+            fixedEntry_ = 0;
+        }
+    }
+
     const std::optional<GlyphChoice> box = chooseGlyph(placeholderCharacter, options_.face);
     placeholder_ = box ? glyphRecord(font_, box->face, box->glyph) : blankRecord.data();
 }
@@ -184,19 +203,36 @@ void TextRenderer::begin(std::string& out) {
     }
 }
 
-std::optional<GlyphChoice> TextRenderer::cachedChoice(char32_t c) {
-    if (c >= choiceCache_.size()) {
-        return chooseGlyph(c, options_.face);
+TextRenderer::Cell TextRenderer::lookUp(char32_t c) const {
+    const std::optional<GlyphChoice> choice = chooseGlyph(c, options_.face);
+    if (!choice) {
+        return {nullptr, 16};
     }
-    std::int32_t& cached = choiceCache_[c];
-    if (cached == choiceNotLooked) {
-        const std::optional<GlyphChoice> choice = chooseGlyph(c, options_.face);
-        cached = choice ? (choice->face << 16 | choice->glyph) : choiceUnknown;
+    if (choice->glyph == 0) {
+        return {blankRecord.data(), 8};
     }
-    if (cached == choiceUnknown) {
-        return std::nullopt;
+    return {glyphRecord(font_, choice->face, choice->glyph), 16};
+}
+
+TextRenderer::Cell TextRenderer::cellOf(char32_t c) {
+    if (c >= 0x10000) {
+        return lookUp(c);
     }
-    return GlyphChoice{cached >> 16, static_cast<GlyphNumber>(cached & 0xFFFF)};
+    CachedCell& cached = cellCache_.get()[c];
+    if (cached.pixels == notLooked) {
+        const Cell cell = lookUp(c);
+        cached.pixels = cell.record == nullptr ? notInFont : cell.pixels;
+        cached.offset = cell.record == nullptr || cell.record == blankRecord.data()
+                            ? 0
+                            : static_cast<std::uint32_t>(cell.record - font_.bytes.data());
+    }
+    if (cached.pixels == notInFont) {
+        return {nullptr, 16};
+    }
+    if (cached.pixels == 8) {
+        return {blankRecord.data(), 8};
+    }
+    return {font_.bytes.data() + cached.offset, 16};
 }
 
 void TextRenderer::addMissing(MissingCharacter missing) {
@@ -207,15 +243,12 @@ void TextRenderer::addMissing(MissingCharacter missing) {
 }
 
 void TextRenderer::addCharacter(char32_t c, std::string& out) {
-    const std::optional<GlyphChoice> choice = cachedChoice(c);
-    if (!choice) {
+    Cell cell = cellOf(c);
+    if (cell.record == nullptr) {
         addMissing({false, c});
-        addCell({placeholder_, 16}, out);
-    } else if (choice->glyph == 0) {
-        addCell({blankRecord.data(), 8}, out);
-    } else {
-        addCell({glyphRecord(font_, choice->face, choice->glyph), 16}, out);
+        cell = {placeholder_, 16};
     }
+    addCell(cell, out);
 }
 
 void TextRenderer::addCell(Cell cell, std::string& out) {
@@ -334,12 +367,6 @@ int TextRenderer::paddingCells(int lineCells) const {
     return options_.align == RenderAlign::right ? room : room / 2;
 }
 
-void TextRenderer::writeBlanks(std::string& out, int cells) const {
-    for (int i = 0; i < cells; ++i) {
-        out += blankUnit_;
-    }
-}
-
 void TextRenderer::writeBlock(std::string& out) {
     int top = 0;
     int bottom = glyphRows;
@@ -357,45 +384,82 @@ void TextRenderer::writeBlock(std::string& out) {
         out += lineEnd_;  // a blank line, trimmed: one empty line keeps paragraphs apart
     } else {
         const int padding = line_.empty() ? 0 : paddingCells(lineCells_);
-        const char* pool = pool_.data();
-        const unsigned chunkMask = (1u << chunkPixels_) - 1;
+        // The block is built in a buffer of the renderer, sized for the longest row each entry
+        // could make, and goes to `out` in one piece.
+        const std::size_t rowBound = padding * blankUnit_.size() +
+                                     line_.size() * (16 / chunkPixels_) * longestEntry_ +
+                                     lineEnd_.size();
+        const std::size_t rows =
+            static_cast<std::size_t>((bottom - top + chunkRows_ - 1) / chunkRows_);
+        if (block_.size() < rows * rowBound) {
+            block_.resize(rows * rowBound);
+        }
+        char* end = block_.data();
         for (int row = top; row < bottom; row += chunkRows_) {
-            const std::size_t rowStart = out.size();
-            writeBlanks(out, padding);
-            for (const Cell& cell : line_) {
-                if (chunkRows_ == 1) {
-                    // One byte of the font is one entry: the common case, kept tight.
-                    const Entry& left = table_[cell.record[2 * row]];
-                    out.append(pool + left.offset, left.length);
-                    if (cell.pixels == 16) {
-                        const Entry& right = table_[cell.record[2 * row + 1]];
-                        out.append(pool + right.offset, right.length);
-                    }
-                    continue;
-                }
-                for (int x = 0; x < cell.pixels; x += chunkPixels_) {
-                    unsigned key = 0;
-                    for (int r = row; r < row + chunkRows_; ++r) {
-                        key = key << chunkPixels_ |
-                              ((rowBits(cell, r) >> (16 - x - chunkPixels_)) & chunkMask);
-                    }
-                    const Entry& entry = table_[key];
-                    out.append(pool + entry.offset, entry.length);
-                }
+            char* const rowStart = end;
+            for (int i = 0; i < padding; ++i) {
+                std::memcpy(end, blankUnit_.data(), blankUnit_.size());
+                end += blankUnit_.size();
+            }
+            if (chunkRows_ == 1 && fixedEntry_ == 8) {
+                end = writePixelRow<8>(row, end);
+            } else if (chunkRows_ == 1 && fixedEntry_ == 16) {
+                end = writePixelRow<16>(row, end);
+            } else if (chunkRows_ == 1) {
+                end = writePixelRow<0>(row, end);
+            } else {
+                end = writeBlockRow(row, end);
             }
             if (options_.trim && !blankUnit_.empty()) {
-                std::size_t end = out.size();
-                while (end - rowStart >= blankUnit_.size() &&
-                       out.compare(end - blankUnit_.size(), blankUnit_.size(), blankUnit_) == 0) {
-                    end -= blankUnit_.size();
+                const std::size_t unit = blankUnit_.size();
+                while (static_cast<std::size_t>(end - rowStart) >= unit &&
+                       std::memcmp(end - unit, blankUnit_.data(), unit) == 0) {
+                    end -= unit;
                 }
-                out.resize(end);
             }
-            out += lineEnd_;
+            std::memcpy(end, lineEnd_.data(), lineEnd_.size());
+            end += lineEnd_.size();
         }
+        out.append(block_.data(), static_cast<std::size_t>(end - block_.data()));
     }
     line_.clear();
     lineCells_ = 0;
+}
+
+// One byte of the font is one entry: the common case, kept tight. Length: the byte length of
+// every entry when they are all alike, else 0.
+template <std::size_t Length>
+char* TextRenderer::writePixelRow(int row, char* end) const {
+    const char* pool = pool_.data();
+    for (const Cell& cell : line_) {
+        const Entry& left = table_[cell.record[2 * row]];
+        std::memcpy(end, pool + left.offset, Length != 0 ? Length : left.length);
+        end += Length != 0 ? Length : left.length;
+        if (cell.pixels == 16) {
+            const Entry& right = table_[cell.record[2 * row + 1]];
+            std::memcpy(end, pool + right.offset, Length != 0 ? Length : right.length);
+            end += Length != 0 ? Length : right.length;
+        }
+    }
+    return end;
+}
+
+char* TextRenderer::writeBlockRow(int row, char* end) const {
+    const char* pool = pool_.data();
+    const unsigned chunkMask = (1u << chunkPixels_) - 1;
+    for (const Cell& cell : line_) {
+        for (int x = 0; x < cell.pixels; x += chunkPixels_) {
+            unsigned key = 0;
+            for (int r = row; r < row + chunkRows_; ++r) {
+                key = key << chunkPixels_ |
+                      ((rowBits(cell, r) >> (16 - x - chunkPixels_)) & chunkMask);
+            }
+            const Entry& entry = table_[key];
+            std::memcpy(end, pool + entry.offset, entry.length);
+            end += entry.length;
+        }
+    }
+    return end;
 }
 
 void TextRenderer::writeSvgBlock() {

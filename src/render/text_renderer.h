@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,11 +87,14 @@ class TextRenderer {
     void endLine(std::string& out);
     void writeBlock(std::string& out);
     void writeSvgBlock();
+    template <std::size_t Length>
+    char* writePixelRow(int row, char* end) const;
+    char* writeBlockRow(int row, char* end) const;
     std::uint16_t rowBits(const Cell& cell, int row) const;
     bool rowShowsInk(int row) const;
     int paddingCells(int lineCells) const;
-    void writeBlanks(std::string& out, int cells) const;
-    std::optional<GlyphChoice> cachedChoice(char32_t c);
+    Cell lookUp(char32_t c) const;  // record nullptr: not in the font
+    Cell cellOf(char32_t c);
 
     RenderOptions options_;
     const FontImage& font_;
@@ -100,7 +105,10 @@ class TextRenderer {
     int wrapCells_ = 0;    // 0: never wrap
     std::string pool_;     // the characters of every table entry, one after the other
     std::array<Entry, 256> table_{};
-    std::string blankUnit_;  // one blank cell as written
+    std::size_t longestEntry_ = 0;
+    std::size_t fixedEntry_ = 0;  // the length of every entry when all are alike, else 0
+    std::string blankUnit_;       // one blank cell as written
+    std::vector<char> block_;     // where a block is put together
     std::string lineEnd_;
 
     std::vector<Cell> line_;
@@ -108,7 +116,16 @@ class TextRenderer {
     bool lineOpen_ = false;
     std::string carry_;  // the start of a character cut off at the end of a piece
     const std::uint8_t* placeholder_ = nullptr;
-    std::vector<std::int32_t> choiceCache_;  // for U+0000..U+FFFF: face << 16 | glyph, or a mark
+    // The cell of each character of U+0000..U+FFFF once looked up: its record's offset in the
+    // font, and its pixels (0: not looked up yet, 1: not in the font).
+    struct CachedCell {
+        std::uint32_t offset;
+        std::uint8_t pixels;
+    };
+    struct FreeCache {
+        void operator()(CachedCell* cache) const { std::free(cache); }
+    };
+    std::unique_ptr<CachedCell, FreeCache> cellCache_;
 
     std::unordered_set<std::uint32_t> seenMissing_;
     std::vector<MissingCharacter> newMissing_;
