@@ -1,0 +1,210 @@
+// `kitvu render` and `kitvu font` as whole processes: the art of arguments and of standard input,
+// the font exported for figlet, toilet and X11 and printed by them as kitvu prints it, and the
+// errors of a Unix tool (a bad font, a full disk, a reader that went away, a bad option).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/fake_host.h"
+#include "support/run_process.h"
+
+namespace kitvu::test {
+namespace {
+
+const std::string builtFont = KITVU_BUILD_DIR "/kitvu.fnt";
+
+std::string scratchFolder() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kitvu-render-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+// Each line without its trailing blanks, as the peers pad their lines otherwise than kitvu.
+std::string withoutTrailingBlanks(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string exportedFont(const std::string& format) {
+    const std::string path = scratchFolder() + "/kitvu." + format;
+    if (!std::filesystem::exists(path)) {
+        const ProcessResult exported =
+            runKitvu({"font", "--export=" + format, "--font=" + builtFont});
+        EXPECT_EQ(exported.exitCode, 0) << exported.err;
+        writeFile(path, exported.out);
+    }
+    return path;
+}
+
+TEST(RenderCommand, ArgumentsJoinedBySpacesAndStandardInputGiveTheSameArt) {
+    const ProcessResult fromArguments =
+        runKitvu({"render", "--font=" + builtFont, "--width=0", "你好", "world"});
+    const ProcessResult fromInput =
+        runKitvu({"render", "--font", builtFont, "--width", "0"}, "你好 world\n");
+    EXPECT_EQ(fromArguments.exitCode, 0);
+    EXPECT_EQ(fromInput.exitCode, 0);
+    EXPECT_EQ(fromArguments.out, fromInput.out);
+    EXPECT_EQ(fromArguments.out.size(), 16u * ((2 * 16 + 8 + 5 * 16) + 1));
+    EXPECT_EQ(fromArguments.err, "");
+}
+
+TEST(RenderCommand, WhatTheFontLacksIsNamedOnStandardErrorAndStrictFails) {
+    const ProcessResult lenient = runKitvu({"render", "--font=" + builtFont}, "€\xFF\n€\n");
+    EXPECT_EQ(lenient.exitCode, 0);
+    EXPECT_EQ(lenient.err,
+              "kitvu: U+20AC € is not in the font, shown as □\n"
+              "kitvu: invalid UTF-8 (byte 0xFF), shown as □\n");
+    EXPECT_FALSE(lenient.out.empty());
+    const ProcessResult strict = runKitvu({"render", "--strict", "--font=" + builtFont, "a€"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_FALSE(strict.out.empty());
+    EXPECT_EQ(runKitvu({"render", "--strict", "--font=" + builtFont, "汉"}).exitCode, 0);
+}
+
+TEST(RenderCommand, AFontThatCannotServeIsSaidWithItsNameAndNothingIsPrinted) {
+    const std::string folder = scratchFolder();
+    writeFile(folder + "/short.fnt", std::string(1000, '\0'));
+    struct Case {
+        std::string font;
+        std::string message;
+    };
+    const Case cases[] = {
+        {folder + "/short.fnt",
+         "kitvu: " + folder +
+             "/short.fnt: not a kitvu font: 1000 bytes, too short for two faces of 141376 "
+             "bytes\n"},
+        {folder + "/none.fnt", "kitvu: " + folder + "/none.fnt: No such file or directory\n"},
+        {folder, "kitvu: " + folder + ": Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"render", "--font=" + c.font, "汉"},
+              std::vector<std::string>{"font", "--export=flf", "--font=" + c.font}}) {
+            const ProcessResult result = runKitvu(command);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, c.message);
+        }
+    }
+}
+
+TEST(RenderCommand, AFullDiskIsAnErrorAndAReaderThatWentAwayAQuietEnd) {
+    const ProcessResult full =
+        runProcess({"/bin/sh", "-c", "\"$0\" render --font=\"$1\" 汉字 > /dev/full", KITVU_PROGRAM,
+                    builtFont});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, "kitvu: standard output: No space left on device\n");
+
+    // Far more art than a pipe holds, so that the writes go on after head has gone.
+    std::string text;
+    for (int line = 0; line < 2000; ++line) {
+        text += "汉字汉字汉字汉字汉字\n";
+    }
+    const ProcessResult closed =
+        runProcess({"/bin/bash", "-c",
+                    "set -o pipefail; \"$0\" render --font=\"$1\" | head -c 100 > /dev/null",
+                    KITVU_PROGRAM, builtFont},
+                   text);
+    EXPECT_EQ(closed.exitCode, 0);
+    EXPECT_EQ(closed.err, "");
+}
+
+TEST(RenderCommand, AnOptionErrorIsAUsageErrorWithStatusTwo) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"render", "--style=fancy", "汉"},
+        {"render", "--width=-3", "汉"},
+        {"render", "--width=ten", "汉"},
+        {"render", "--frobnicate", "汉"},
+        {"render", "--align"},
+        {"font"},
+        {"font", "--export=ttf"},
+        {"font", "--export=flf", "extra"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(testing::Message() << command.back() << " of " << command.size());
+        const ProcessResult result = runKitvu(command);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("Try 'kitvu " + command[0] + " --help'"), std::string::npos)
+            << result.err;
+    }
+    const ProcessResult help = runKitvu({"render", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: kitvu render", 0), 0u);
+}
+
+// The exported font, printed by the real figlet and toilet, gives what kitvu render prints
+// with '#' for ink, trailing blanks aside; figlet wraps one column before its width.
+TEST(RenderCommand, FigletAndToiletPrintTheExportedFontAsKitvuDoes) {
+    const std::string flf = exportedFont("flf");
+    const std::string folder = std::filesystem::path(flf).parent_path().string();
+    struct Case {
+        std::string text;
+        std::string face;
+        bool toiletToo;  // toilet prints nothing for a character the font lacks
+    };
+    const Case cases[] = {
+        {"你好世界", "as-typed", true},
+        {"Hi ~$", "as-typed", true},  // fits: figlet and toilet break lines at spaces
+        {"漢字 汉字", "as-typed", true},
+        {"汉字", "traditional", true},
+        {"漢字", "simplified", true},
+        {"一二三四五六七八九十", "as-typed", true},  // wraps at 80 columns
+        {"€ü", "as-typed", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " " + c.face);
+        const std::string font = c.face == "as-typed" ? flf : folder + "/" + c.face + ".flf";
+        if (c.face != "as-typed") {
+            const ProcessResult exported =
+                runKitvu({"font", "--export=flf", "--face=" + c.face, "--font=" + builtFont});
+            writeFile(font, exported.out);
+        }
+        const ProcessResult kitvu = runKitvu(
+            {"render", "--font=" + builtFont, "--face=" + c.face, "--ink=#", "--width=80", c.text});
+        ASSERT_EQ(kitvu.exitCode, 0);
+        const ProcessResult figlet =
+            runProcess({"/usr/bin/figlet", "-C", "utf8", "-w", "81", "-f", font, c.text});
+        ASSERT_EQ(figlet.exitCode, 0) << figlet.err;
+        EXPECT_EQ(withoutTrailingBlanks(figlet.out), withoutTrailingBlanks(kitvu.out));
+        if (c.toiletToo) {
+            const std::string name = std::filesystem::path(font).stem().string();
+            const ProcessResult toilet =
+                runProcess({"/usr/bin/toilet", "-w", "80", "-d", folder, "-f", name, c.text});
+            ASSERT_EQ(toilet.exitCode, 0) << toilet.err;
+            EXPECT_EQ(withoutTrailingBlanks(toilet.out), withoutTrailingBlanks(kitvu.out));
+        }
+    }
+}
+
+TEST(RenderCommand, TheExportedBdfFontLoadsInBdftopcf) {
+    const std::string bdf = exportedFont("bdf");
+    const std::string pcf = scratchFolder() + "/kitvu.pcf";
+    const ProcessResult converted = runProcess({"/usr/bin/bdftopcf", "-o", pcf, bdf});
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    EXPECT_EQ(converted.err, "");
+    EXPECT_GT(std::filesystem::file_size(pcf), 100000u);
+    std::ifstream in(bdf);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "STARTFONT 2.1");
+}
+
+}  // namespace
+}  // namespace kitvu::test
