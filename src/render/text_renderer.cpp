@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "codes/quadrant_blocks.h"
 #include "codes/utf8.h"
 
 namespace kitvu {
@@ -56,12 +57,10 @@ std::string halfBlock(int top, int bottom, const std::string& blank) {
     return bits == 0 ? blank : blocks[bits];
 }
 
-// bits: upper left 8, upper right 4, lower left 2, lower right 1.
-std::string quadrantBlock(int bits, const std::string& blank) {
-    static const char32_t blocks[16] = {0,      0x2597, 0x2596, 0x2584, 0x259D, 0x2590,
-                                        0x259E, 0x259F, 0x2598, 0x259A, 0x258C, 0x2599,
-                                        0x2580, 0x259C, 0x259B, 0x2588};
-    return bits == 0 ? blank : utf8::encode(blocks[bits]);
+std::string quadrantBlock(int upperLeft, int upperRight, int lowerLeft, int lowerRight,
+                          const std::string& blank) {
+    const int inked = upperLeft | upperRight << 1 | lowerLeft << 2 | lowerRight << 3;
+    return inked == 0 ? blank : utf8::encode(quadrantBlocks[static_cast<std::size_t>(inked)]);
 }
 
 // dots: the braille dot bits (dot 1 = 0x01 ... dot 8 = 0x80).
@@ -164,9 +163,8 @@ TextRenderer::TextRenderer(const RenderOptions& options, const FontImage& font)
                     shown = halfBlock(pixel(x, 0), pixel(x, 1), blank);
                     break;
                 case RenderStyle::quadrant:
-                    shown = quadrantBlock(pixel(x, 0) << 3 | pixel(x + 1, 0) << 2 |
-                                              pixel(x, 1) << 1 | pixel(x + 1, 1),
-                                          blank);
+                    shown = quadrantBlock(pixel(x, 0), pixel(x + 1, 0), pixel(x, 1),
+                                          pixel(x + 1, 1), blank);
                     break;
                 case RenderStyle::braille:
                     shown = brailleCell(pixel(x, 0) | pixel(x, 1) << 1 | pixel(x, 2) << 2 |
