@@ -1,7 +1,9 @@
 #include "display/display_surface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace kitvu {
@@ -13,6 +15,28 @@ constexpr int pendingColumn = DisplaySurface::columns + 1;
 
 // Products of two coordinate spans of full int range need more than 64 bits.
 __extension__ typedef __int128 Wide;
+
+// Enough for every image the screen can hold at once many times over; a program that never
+// clears its images cannot make the records grow without bound.
+constexpr std::size_t mostImages = 4096;
+constexpr std::size_t mostStrokes = 256;
+
+template <typename Record>
+bool within(const Record& r, long long left, long long top, long long right, long long bottom);
+
+template <>
+bool within(const DisplaySurface::ImagePut& image, long long left, long long top, long long right,
+            long long bottom) {
+    return image.x >= left && image.y >= top && image.x + image.width - 1LL <= right &&
+           image.y + image.height - 1LL <= bottom;
+}
+
+template <>
+bool within(const DisplaySurface::Stroke& stroke, long long left, long long top, long long right,
+            long long bottom) {
+    return stroke.left >= left && stroke.top >= top && stroke.right <= right &&
+           stroke.bottom <= bottom;
+}
 
 // Tab stops are every eighth column counted from 1, with the pending column as the last one.
 bool atTabStop(int column) {
@@ -35,6 +59,8 @@ void DisplaySurface::clearScreen() {
         std::any_of(cellCodes_.begin(), cellCodes_.end(), [](int code) { return code != noCode; });
     pixels_.fill(0);
     cellCodes_.fill(noCode);
+    images_.clear();
+    strokes_.clear();
     cursorRow_ = 1;
     cursorColumn_ = 1;
     if (changed) {
@@ -159,6 +185,10 @@ void DisplaySurface::drawLine(int x1, int y1, int x2, int y2, int colour) {
         changed |= steep ? setPixel(static_cast<int>(minor), static_cast<int>(major), colour)
                          : setPixel(static_cast<int>(major), static_cast<int>(minor), colour);
     }
+    if (x1 == x2 || y1 == y2) {
+        addStroke({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false},
+                  colour);
+    }
     if (changed) {
         ++revision_;
     }
@@ -172,13 +202,17 @@ void DisplaySurface::drawBox(int x, int y, int dx, int dy, int colour) {
     changed |= fillClipped({across.from, across.to}, {down.to, down.to}, colour);
     changed |= fillClipped({across.from, across.from}, {down.from, down.to}, colour);
     changed |= fillClipped({across.to, across.to}, {down.from, down.to}, colour);
+    addStroke({across.from, down.from, across.to, down.to, true}, colour);
     if (changed) {
         ++revision_;
     }
 }
 
 void DisplaySurface::fillBox(int x, int y, int dx, int dy, int colour) {
-    if (fillClipped(spanOf(x, dx), spanOf(y, dy), colour)) {
+    const Span across = spanOf(x, dx);
+    const Span down = spanOf(y, dy);
+    forgetInside(across.from, down.from, across.to, down.to);
+    if (fillClipped(across, down, colour)) {
         ++revision_;
     }
 }
@@ -206,6 +240,20 @@ bool DisplaySurface::putImage(int x, int y, int imageWidth, int imageHeight,
                 changed = true;
             }
         }
+    }
+    ImagePut put{x, y, imageWidth, imageHeight,
+                 std::vector<std::uint8_t>(
+                     rowBytes.begin(),
+                     rowBytes.begin() + static_cast<std::ptrdiff_t>(bytesPerRow * imageHeight))};
+    // The second of two equal puts at one place restores what was there: neither shows.
+    if (const auto same = std::find(images_.rbegin(), images_.rend(), put);
+        same != images_.rend()) {
+        images_.erase(std::next(same).base());
+    } else {
+        if (images_.size() >= mostImages) {
+            images_.erase(images_.begin());
+        }
+        images_.push_back(std::move(put));
     }
     if (changed) {
         ++revision_;
@@ -314,13 +362,57 @@ void DisplaySurface::scrollTextWindow() {
               cellCodes_.begin());
     std::fill(cellCodes_.begin() + (textWindowRows - 1) * columns,
               cellCodes_.begin() + textWindowRows * columns, noCode);
+    // Records wholly inside the moving rows go up with their pixels; the ones in row 30 stay;
+    // any other has lost part of its pixels and is forgotten.
+    const long long windowTop = cellHeight;
+    const long long windowLast = windowBottom - 1;
+    std::erase_if(images_, [&](ImagePut& image) {
+        if (within(image, 0, windowBottom, width - 1, height - 1)) {
+            return false;
+        }
+        if (!within(image, 0, windowTop, width - 1, windowLast)) {
+            return true;
+        }
+        image.y -= cellHeight;
+        return false;
+    });
+    std::erase_if(strokes_, [&](Stroke& stroke) {
+        if (within(stroke, LLONG_MIN, windowBottom, LLONG_MAX, LLONG_MAX)) {
+            return false;
+        }
+        if (!within(stroke, LLONG_MIN, windowTop, LLONG_MAX, windowLast)) {
+            return true;
+        }
+        stroke.top -= cellHeight;
+        stroke.bottom -= cellHeight;
+        return false;
+    });
     ++revision_;
 }
 
 void DisplaySurface::clearTextWindow() {
+    forgetInside(LLONG_MIN, LLONG_MIN, LLONG_MAX, textWindowRows * cellHeight - 1);
     std::fill(pixels_.begin(), pixels_.begin() + textWindowRows * cellHeight * width, 0);
     std::fill(cellCodes_.begin(), cellCodes_.begin() + textWindowRows * columns, noCode);
     ++revision_;
+}
+
+void DisplaySurface::forgetInside(long long left, long long top, long long right,
+                                  long long bottom) {
+    std::erase_if(images_,
+                  [&](const ImagePut& image) { return within(image, left, top, right, bottom); });
+    std::erase_if(strokes_,
+                  [&](const Stroke& stroke) { return within(stroke, left, top, right, bottom); });
+}
+
+void DisplaySurface::addStroke(const Stroke& stroke, int colour) {
+    std::erase(strokes_, stroke);
+    if (colour != 0) {
+        if (strokes_.size() >= mostStrokes) {
+            strokes_.erase(strokes_.begin());
+        }
+        strokes_.push_back(stroke);
+    }
 }
 
 void DisplaySurface::ringBell() {

@@ -8,11 +8,32 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace kitvu {
 
 class DisplaySurface {
   public:
+    // An image put with putImage, as it was put: rows of ceil(width / 8) bytes.
+    struct ImagePut {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> rows;
+        bool operator==(const ImagePut&) const = default;
+    };
+    // An outline drawn with drawBox, or a horizontal or vertical line drawn with drawLine, in
+    // colour 1: inclusive pixel bounds, possibly beyond the screen.
+    struct Stroke {
+        long long left = 0;
+        long long top = 0;
+        long long right = 0;
+        long long bottom = 0;
+        bool outline = false;  // the four edges of the rectangle; else the line fills it
+        bool operator==(const Stroke&) const = default;
+    };
+
     static constexpr int width = 640;
     static constexpr int height = 480;
     static constexpr int rows = 30;
@@ -55,6 +76,14 @@ class DisplaySurface {
     // The code last written into the cell at row 1..30, column 1..80, or noCode. The code stays
     // even when graphics later change the cell's pixels; presenters compare for themselves.
     int cellCode(int row, int column) const { return cellCodes_[(row - 1) * columns + column - 1]; }
+    // The shadow of the graphics: the images put and the strokes drawn that may still show,
+    // oldest first. An image put again at its place with the same bytes erases itself and both
+    // are forgotten; a stroke drawn again in colour 0 is forgotten; whatever a fill, a clear or
+    // the text window's scroll covers wholly is forgotten, and the scroll moves the rest with
+    // its pixels. Records are what was drawn, not proof that it still shows: a presenter checks
+    // them against the pixels.
+    const std::vector<ImagePut>& images() const { return images_; }
+    const std::vector<Stroke>& strokes() const { return strokes_; }
     // Grows with every change of the pixels, so that presenters draw only when it moved.
     std::uint64_t revision() const { return revision_; }
     // The pixel rows of the code page 437 glyph of `code`, one byte per row, bit 7 leftmost.
@@ -77,12 +106,17 @@ class DisplaySurface {
     void scrollTextWindow();
     void clearTextWindow();
     void ringBell();
+    // Forgets the records that lie wholly inside the pixel rectangle.
+    void forgetInside(long long left, long long top, long long right, long long bottom);
+    void addStroke(const Stroke& stroke, int colour);
 
     std::array<std::uint8_t, width * height> pixels_{};
     std::array<int, rows * columns> cellCodes_{};
     std::int16_t cursorRow_ = 1;
     std::int16_t cursorColumn_ = 1;
     std::uint64_t revision_ = 0;
+    std::vector<ImagePut> images_;
+    std::vector<Stroke> strokes_;
     std::function<void()> bell_;
 };
 

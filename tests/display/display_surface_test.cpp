@@ -668,3 +668,79 @@ TEST(Revision, GrowsWithPixelsAndNotWithCursorMoves) {
 
 }  // namespace
 }  // namespace kitvu::test
+
+namespace kitvu::test {
+namespace {
+
+std::vector<std::uint8_t> glyphBytes(std::uint8_t seed) {
+    std::vector<std::uint8_t> bytes(32);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    }
+    return bytes;
+}
+
+TEST(Shadow, RemembersEachImageAsPutUntilItErasesItselfOrAFillCoversIt) {
+    Surface s;
+    s.setScreenMode();
+    for (int i = 0; i < 39; ++i) {
+        ASSERT_TRUE(s.putImage(16 * i + 2, 416, 16, 16, glyphBytes(static_cast<std::uint8_t>(i))));
+    }
+    ASSERT_EQ(s.images().size(), 39u);
+    EXPECT_EQ(s.images()[5], (Surface::ImagePut{82, 416, 16, 16, glyphBytes(5)}));
+
+    s.putImage(82, 416, 16, 16, glyphBytes(5));  // the same bytes again: both gone
+    EXPECT_EQ(s.images().size(), 38u);
+    s.putImage(18, 416, 16, 16, glyphBytes(9));  // other bytes on top: both kept
+    EXPECT_EQ(s.images().size(), 39u);
+
+    s.fillBox(1, 415, 630, 17, 0);  // the strip's band: every strip image is gone
+    EXPECT_TRUE(s.images().empty());
+    s.putImage(31, 383, 16, 16, glyphBytes(1));
+    s.fillBox(40, 380, 50, 30, 0);  // covers only part of it: kept, the pixels tell the rest
+    EXPECT_EQ(s.images().size(), 1u);
+    s.clearScreen();
+    EXPECT_TRUE(s.images().empty());
+}
+
+TEST(Shadow, RemembersOutlinesAndStraightLinesDrawnInColourOneUntilErased) {
+    Surface s;
+    s.setScreenMode();
+    s.drawBox(28, 380, 175, 21, 1);
+    s.drawBox(210, 380, 38, 21);  // the default colour is 1
+    s.drawLine(3, 370, 630, 370);
+    s.drawLine(0, 0, 50, 20);        // slanted: not recorded
+    s.drawBox(28, 380, 175, 21, 1);  // again: still one record
+    const std::vector<Surface::Stroke> drawn = {
+        {210, 380, 248, 401, true}, {3, 370, 630, 370, false}, {28, 380, 203, 401, true}};
+    EXPECT_EQ(s.strokes(), drawn);
+
+    s.drawBox(28, 380, 175, 21, 0);
+    s.drawBox(203, 401, -175, -21, 0);  // the same box from its other corner: nothing left
+    s.drawLine(630, 370, 3, 370, 0);
+    EXPECT_EQ(s.strokes(), (std::vector<Surface::Stroke>{{210, 380, 248, 401, true}}));
+    s.fillBox(200, 370, 100, 40, 0);
+    EXPECT_TRUE(s.strokes().empty());
+}
+
+TEST(Shadow, TheTextWindowsScrollMovesTheRecordsWithTheirPixels) {
+    Surface s;
+    s.setScreenMode();
+    s.putImage(19, 14, 16, 16, glyphBytes(1));   // rows 1 and 2: partly scrolled out
+    s.putImage(31, 383, 16, 16, glyphBytes(2));  // rows 24 and 25: moves up
+    s.putImage(31, 458, 16, 16, glyphBytes(3));  // rows 29 and 30: torn apart
+    s.putImage(31, 464, 16, 16, glyphBytes(4));  // row 30: stays
+    s.drawBox(28, 380, 175, 21, 1);
+    s.moveTextCursor(29, 1);
+    s.writeTextLine("x");
+    const std::vector<Surface::ImagePut> kept = {{31, 367, 16, 16, glyphBytes(2)},
+                                                 {31, 464, 16, 16, glyphBytes(4)}};
+    EXPECT_EQ(s.images(), kept);
+    EXPECT_EQ(s.strokes(), (std::vector<Surface::Stroke>{{28, 364, 203, 385, true}}));
+    s.writeText("\f");  // clears rows 1..29 and what lay wholly in them
+    EXPECT_EQ(s.images(), (std::vector<Surface::ImagePut>{{31, 464, 16, 16, glyphBytes(4)}}));
+    EXPECT_TRUE(s.strokes().empty());
+}
+
+}  // namespace
+}  // namespace kitvu::test
