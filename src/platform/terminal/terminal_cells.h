@@ -1,11 +1,23 @@
-// Shows the surface as text, one terminal cell per text cell. A cell that still shows the code
-// page 437 glyph last written into it (or that glyph inverted) is shown as that character (in
-// reverse video); any other cell as the quadrant block nearest to its pixels. Each frame holds
-// only the rows that look different from the previous one, and nothing outside the terminal.
+// Shows the surface as text, one terminal cell per text cell, from what the surface knows it
+// drew there rather than from a guess at its pixels:
+// - a cell written by text shows the character of its code page 437 code (in reverse video
+//   when it shows the glyph inverted);
+// - a 16 x 16 image that is a known glyph of the font shows as the character it stands for,
+//   one double-width character over the two cells that hold most of it;
+// - outlines are shown by reverse video of the cells inside them, horizontal lines as a line
+//   of box-drawing characters;
+// - a cell whose pixels those do not explain (pixels drawn over text, a glyph that overlaps
+//   another, an image that is no known glyph) shows as the quadrant block nearest to them.
+// Everything is checked against the pixels, so nothing shows that the pixels do not show. With
+// a character set that is not UTF-8 only ASCII is sent: what it cannot show becomes an ASCII
+// stand-in for the quadrants. Each frame holds only the rows that look different from the
+// previous one, and nothing outside the terminal.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,19 +26,40 @@
 
 namespace kitvu {
 
+// The character that the 32 bytes of a 16 x 16 image stand for, or 0 when they are not those
+// of a glyph of the font that the table was made from.
+using GlyphCharacterLookup = std::function<char32_t(std::span<const std::uint8_t, 32>)>;
+
+struct CellOptions {
+    GlyphCharacterLookup glyphCharacter;  // empty: every image shows as its pixels
+    bool asciiOnly = false;
+};
+
 struct CellLook {
+    // 0: the right half of the double-width character in the cell to the left.
     char32_t character = U' ';
     bool reverse = false;
     bool operator==(const CellLook&) const = default;
 };
 
+using CellLooks = std::array<CellLook, DisplaySurface::rows * DisplaySurface::columns>;
+
+// How every cell looks; row r (1..30), column c (1..80) at index (r - 1) * 80 + c - 1.
+CellLooks terminalCellLooks(const DisplaySurface& surface, const CellOptions& options = {});
+
 // How the cell at row 1..30, column 1..80 looks. Codes 0, 32 and 255 show as a blank, 1..31 and
 // 127 as their pictures. A one-pixel line that crosses the whole cell inks the quadrants it runs
 // through although it covers only a fraction of them, so that rules and outlines stay visible.
-CellLook terminalCellLook(const DisplaySurface& surface, int row, int column);
+CellLook terminalCellLook(const DisplaySurface& surface, int row, int column,
+                          const CellOptions& options = {});
+
+// True for characters that every terminal shows two cells wide (East Asian Wide and
+// Fullwidth); others that a font may give two cells are followed by a cursor move.
+bool alwaysDoubleWidth(char32_t c);
 
 class TerminalCellRenderer {
   public:
+    void setOptions(CellOptions options);
     // Rows and columns beyond the terminal's are not drawn.
     void setTerminalSize(int rows, int columns);
     // The next frame draws every row, as after a resize or when the terminal was reset.
@@ -36,14 +69,17 @@ class TerminalCellRenderer {
     std::string frame(const DisplaySurface& surface);
 
   private:
-    bool rowUnchanged(const DisplaySurface& surface, int row) const;
-    void noteRow(const DisplaySurface& surface, int row);
+    std::array<bool, DisplaySurface::rows> changedRows(const DisplaySurface& surface) const;
+    void note(const DisplaySurface& surface);
 
-    std::array<CellLook, DisplaySurface::rows * DisplaySurface::columns> shown_{};
-    // The pixels and codes the shown looks were worked out from: a row whose pixels and codes
-    // are the same looks the same, and working out looks is the costly part of a frame.
+    CellOptions options_;
+    CellLooks shown_{};
+    // What the shown looks were worked out from: a row whose pixels, codes and records (and
+    // those of its neighbours, which a glyph can reach into) are the same looks the same.
     ShownPixels pixels_;
     std::array<int, DisplaySurface::rows * DisplaySurface::columns> codes_{};
+    std::vector<DisplaySurface::ImagePut> images_;
+    std::vector<DisplaySurface::Stroke> strokes_;
     bool valid_ = false;
     int rows_ = DisplaySurface::rows;
     int columns_ = DisplaySurface::columns;

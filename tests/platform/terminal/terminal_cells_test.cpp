@@ -93,15 +93,21 @@ TEST(TerminalCells, GraphicsShowAsTheNearestQuadrantBlockAndLinesStayVisible) {
     }
 }
 
-TEST(TerminalCells, TextUnderGraphicsTurnsToBlocksAndComesBackWhenTheGraphicsGo) {
+TEST(TerminalCells, TextUnderUnknownGraphicsTurnsToBlocksAndComesBackWhenTheGraphicsGo) {
     DisplaySurface surface = blankSurface();
     writeAt(surface, 25, 1, "....");
-    surface.drawLine(3, 385, 28, 385);  // above the dots, through all four cells
-    EXPECT_EQ(terminalCellLook(surface, 25, 1).character, U' ');  // too short to show
-    EXPECT_EQ(terminalCellLook(surface, 25, 2).character, U'\u2580');
-    surface.drawLine(3, 385, 28, 385, 0);
+    const std::vector<std::uint8_t> bar(16, 0xff);
+    surface.putImage(8, 384, 8, 16, bar);  // an image that is no glyph, over the second dot
     EXPECT_EQ(terminalCellLook(surface, 25, 1).character, U'.');
+    EXPECT_EQ(terminalCellLook(surface, 25, 2).character, U'.');  // exactly inverted
+    EXPECT_TRUE(terminalCellLook(surface, 25, 2).reverse);
+    surface.putImage(8, 384, 8, 16, bar);
+    surface.putImage(17, 386, 8, 4, bar);  // across the third and fourth
+    EXPECT_EQ(terminalCellLook(surface, 25, 3).character, U'\u259D');  // a block, no dot
+    surface.putImage(17, 386, 8, 4, bar);
     EXPECT_EQ(terminalCellLook(surface, 25, 2).character, U'.');
+    EXPECT_EQ(terminalCellLook(surface, 25, 3).character, U'.');
+    EXPECT_FALSE(terminalCellLook(surface, 25, 3).reverse);
 }
 
 // The rows that a frame moves the cursor to, in order.
@@ -129,18 +135,149 @@ TEST(TerminalCells, AFrameSendsOnlyTheRowsThatLookDifferent) {
 
     surface.drawBox(28, 380, 175, 21, 1);  // the main loop's cursor box
     const std::string blinkOn = renderer.frame(surface);
-    EXPECT_EQ(rowsDrawn(blinkOn), (std::vector<int>{24, 25, 26}));
-    EXPECT_LT(blinkOn.size(), 1024u);
+    EXPECT_EQ(rowsDrawn(blinkOn), (std::vector<int>{25}));  // its edges are no blocks
+    EXPECT_LT(blinkOn.size(), 256u);
     terminal.feed(blinkOn);
-    EXPECT_EQ(terminal.character(24, 10), U'\u2584');
-    EXPECT_EQ(terminal.character(25, 4), U'\u2590');
     EXPECT_EQ(terminal.character(25, 13), U'(');
-    EXPECT_EQ(terminal.character(26, 10), U'\u2580');
+    EXPECT_TRUE(terminal.reverse(25, 13));
+    EXPECT_TRUE(terminal.reverse(25, 5));
+    EXPECT_TRUE(terminal.reverse(25, 25));
+    EXPECT_FALSE(terminal.reverse(25, 4));
+    EXPECT_FALSE(terminal.reverse(25, 26));
+    EXPECT_EQ(terminal.character(24, 10), U' ');
+    surface.drawBox(28, 380, 175, 21, 0);
+    terminal.feed(renderer.frame(surface));
+    EXPECT_FALSE(terminal.reverse(25, 13));
 
     surface.fillBox(100, 100, 0, 0, 1);  // a single pixel of row 7 is not enough for a block
     EXPECT_EQ(renderer.frame(surface), "");
     renderer.invalidate();
     EXPECT_EQ(rowsDrawn(renderer.frame(surface)).size(), 30u);
+}
+
+// A 16 x 16 glyph: a frame with `mark` as its second row, so that each mark is another glyph.
+std::vector<std::uint8_t> glyph(std::uint8_t mark) {
+    std::vector<std::uint8_t> bytes(32, 0);
+    for (int row = 0; row < 16; ++row) {
+        bytes[2 * row] = row == 0 || row == 15 ? 0xff : 0x80;
+        bytes[2 * row + 1] = row == 0 || row == 15 ? 0xff : 0x01;
+    }
+    bytes[2] = mark;
+    return bytes;
+}
+
+// Knows the glyphs with marks 1, 2 and 3.
+CellOptions knowingThreeGlyphs(bool asciiOnly = false) {
+    CellOptions options;
+    options.asciiOnly = asciiOnly;
+    options.glyphCharacter = [](std::span<const std::uint8_t, 32> bytes) -> char32_t {
+        const std::vector<std::uint8_t> put(bytes.begin(), bytes.end());
+        for (const auto& [mark, character] :
+             {std::pair{1, U'\u4E2D'}, std::pair{2, U'\u56FD'}, std::pair{3, U'\u03B1'}}) {
+            if (put == glyph(static_cast<std::uint8_t>(mark))) {
+                return character;
+            }
+        }
+        return 0;
+    };
+    return options;
+}
+
+TEST(TerminalCells, AKnownGlyphShowsAsItsCharacterOverTheTwoCellsThatHoldMostOfIt) {
+    DisplaySurface surface = blankSurface();
+    surface.putImage(19, 14, 16, 16, glyph(1));    // the first title glyph
+    surface.putImage(31, 383, 16, 16, glyph(2));   // the first label glyph
+    surface.putImage(2, 416, 16, 16, glyph(1));    // strip glyph 0
+    surface.putImage(18, 416, 16, 16, glyph(9));   // strip glyph 1: not a known glyph
+    surface.putImage(34, 416, 16, 16, glyph(3));   // strip glyph 2: a character one cell wide
+    surface.putImage(50, 416, 16, 16, glyph(2));   // strip glyph 3
+    surface.putImage(610, 416, 16, 16, glyph(2));  // strip glyph 38
+    TerminalCellRenderer renderer;
+    renderer.setOptions(knowingThreeGlyphs());
+    VirtualTerminal terminal(30, 80);
+    terminal.feed(renderer.frame(surface));
+
+    EXPECT_EQ(terminal.character(2, 3), U'\u4E2D');
+    EXPECT_EQ(terminal.character(1, 3), U' ');  // its top two pixel rows
+    EXPECT_EQ(terminal.character(25, 5), U'\u56FD');
+    EXPECT_EQ(terminal.character(27, 1), U'\u4E2D');
+    for (const int column : {3, 4}) {  // glyph 1 as its pixels
+        EXPECT_GE(terminal.character(27, column), U'\u2580');
+        EXPECT_LE(terminal.character(27, column), U'\u259F');
+    }
+    EXPECT_EQ(terminal.character(27, 5), U'\u03B1');
+    EXPECT_EQ(terminal.character(27, 6), U' ');
+    EXPECT_EQ(terminal.character(27, 7), U'\u56FD');  // still in its place
+    EXPECT_EQ(terminal.character(27, 77), U'\u56FD');
+    EXPECT_EQ(terminal.row(27, 80).substr(79), U" ");
+    EXPECT_EQ(terminal.linesScrolledOut, 0);
+}
+
+TEST(TerminalCells, AGlyphThatIsNotWholeOrOverlapsAnotherShowsAsItsPixels) {
+    struct Case {
+        const char* what;
+        std::function<void(DisplaySurface&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"text over part of it", [](DisplaySurface& s) { writeAt(s, 14, 14, "x"); }},
+        {"another glyph over it",
+         [](DisplaySurface& s) { s.putImage(106, 202, 16, 16, glyph(2)); }},
+        {"a pixel drawn into it", [](DisplaySurface& s) { s.fillBox(108, 200, 0, 0, 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplaySurface surface = blankSurface();
+        surface.putImage(98, 194, 16, 16, glyph(1));  // cells 13 and 14 of row 13
+        EXPECT_EQ(terminalCellLook(surface, 13, 13, knowingThreeGlyphs()).character, U'\u4E2D');
+        c.spoil(surface);
+        EXPECT_NE(terminalCellLook(surface, 13, 13, knowingThreeGlyphs()).character, U'\u4E2D');
+        EXPECT_NE(terminalCellLook(surface, 13, 14, knowingThreeGlyphs()).character, 0u);
+    }
+}
+
+TEST(TerminalCells, OutlinesShowAsReverseVideoInsideThemAndTheRuleAsALine) {
+    DisplaySurface surface = blankSurface();
+    surface.putImage(214, 383, 16, 16, glyph(1));  // the labels of the first face
+    surface.putImage(230, 383, 16, 16, glyph(2));
+    writeAt(surface, 26, 1, std::string(79, '.'));
+    surface.drawBox(210, 380, 38, 21, 1);
+    surface.drawLine(3, 370, 630, 370);
+    const CellLooks looks = terminalCellLooks(surface, knowingThreeGlyphs());
+    auto at = [&](int row, int column) {
+        return looks[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
+    };
+    EXPECT_EQ(at(25, 28), (CellLook{U'\u4E2D', true}));
+    EXPECT_EQ(at(25, 29), (CellLook{0, true}));
+    EXPECT_EQ(at(25, 30), (CellLook{U'\u56FD', true}));
+    EXPECT_EQ(at(25, 27), (CellLook{U' ', true}));
+    EXPECT_EQ(at(25, 32), (CellLook{U' ', false}));  // the right edge's column
+    EXPECT_EQ(at(24, 1), (CellLook{U'\u2500', false}));
+    EXPECT_EQ(at(24, 30), (CellLook{U'\u2500', false}));  // line and the box's top edge
+    EXPECT_EQ(at(24, 80), (CellLook{U' ', false}));
+    EXPECT_EQ(at(26, 30), (CellLook{U'.', false}));  // the dots under the bottom edge
+}
+
+TEST(TerminalCells, WithoutUtf8OnlyAsciiIsSentAndTheLayoutStays) {
+    DisplaySurface surface = blankSurface();
+    writeAt(surface, 23, 1, std::string(" use \x1b \x1a \x18 \x19, <ESC>"));
+    writeAt(surface, 26, 1, std::string("\xdb\xdf"));
+    surface.drawLine(3, 370, 630, 370);
+    surface.putImage(2, 416, 16, 16, glyph(1));
+    surface.drawBox(28, 380, 175, 21, 1);
+    TerminalCellRenderer renderer;
+    renderer.setOptions(knowingThreeGlyphs(true));
+    const std::string frame = renderer.frame(surface);
+    for (const char c : frame) {
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
+    }
+    VirtualTerminal terminal(30, 80);
+    terminal.feed(frame);
+    EXPECT_EQ(terminal.row(23, 20), U" use < > ^ v, <ESC> ");
+    EXPECT_EQ(terminal.row(26, 3), U"#\" ");  // a full and an upper half block
+    EXPECT_EQ(terminal.character(24, 40), U'-');
+    EXPECT_EQ(terminal.row(27, 3), U" # ");  // the glyph's frame as stand-ins
+    EXPECT_TRUE(terminal.reverse(25, 10));
+    EXPECT_EQ(terminal.linesScrolledOut, 0);
 }
 
 TEST(TerminalCells, NothingIsDrawnOutsideASmallerTerminal) {

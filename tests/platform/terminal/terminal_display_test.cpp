@@ -303,7 +303,7 @@ TEST(TerminalDisplay, SendsAFrameInOneWriteAndABlinkAsAFewRows) {
     const std::string blink = child.output();
     EXPECT_GT(blink.size(), 0u);
     EXPECT_LT(blink.size(), 2048u);
-    EXPECT_NE(blink.find("\x1b[24;1H"), std::string::npos);
+    EXPECT_NE(blink.find("\x1b[25;1H"), std::string::npos);  // the reverse video inside the box
     EXPECT_EQ(blink.find("\x1b[1;1H"), std::string::npos);
     child.type("q");
     EXPECT_EQ(child.nextReport(), "71");
