@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "font/glyph_character_lookup.h"
 #include "platform/headless/console_bell.h"
 #include "platform/headless/none_presenter.h"
 #include "platform/terminal/terminal_display.h"
@@ -115,7 +116,8 @@ DisplaySetup setUpDisplay(const Options& options, Console& console) {
 #endif
             return unavailable(console);
         case DisplayChoice::terminal:
-            return interactive(std::make_shared<TerminalDisplay>(options.terminal));
+            return interactive(
+                std::make_shared<TerminalDisplay>(options.terminal, glyphCharacterByBytes()));
         case DisplayChoice::none:
         case DisplayChoice::automatic:
             break;

@@ -47,8 +47,10 @@ constexpr std::string_view clearInColours = "\x1b[0;97;40m\x1b[H\x1b[2J";
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TerminalMode mode)
-    : requested_(mode), keys_(escTimeoutFromEscDelay(std::getenv("ESCDELAY"))) {}
+TerminalDisplay::TerminalDisplay(TerminalMode mode, GlyphCharacterLookup glyphs)
+    : requested_(mode),
+      keys_(escTimeoutFromEscDelay(std::getenv("ESCDELAY"))),
+      glyphs_(std::move(glyphs)) {}
 
 TerminalDisplay::~TerminalDisplay() {
     restore();
@@ -101,6 +103,7 @@ bool TerminalDisplay::start() {
     }
     readGeometry();
     guard_.setEnterAndLeave(enterBytes(), leaveBytes());
+    cells_.setOptions({glyphs_, !localeIsUtf8()});
     cells_.invalidate();
     sixel_.invalidate();
     kitty_.invalidate();

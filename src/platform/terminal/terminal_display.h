@@ -18,6 +18,7 @@
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_kitty.h"
+#include "platform/terminal/terminal_locale.h"
 #include "platform/terminal/terminal_probe.h"
 #include "platform/terminal/terminal_sixel.h"
 
@@ -26,7 +27,9 @@ namespace kitvu {
 class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
   public:
     // Opens nothing yet: start() does.
-    explicit TerminalDisplay(TerminalMode mode = TerminalMode::automatic);
+    // `glyphs` tells which images are glyphs of the font, for cell mode (see terminal_cells.h).
+    explicit TerminalDisplay(TerminalMode mode = TerminalMode::automatic,
+                             GlyphCharacterLookup glyphs = {});
     ~TerminalDisplay() override;
     TerminalDisplay(const TerminalDisplay&) = delete;
     TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -77,6 +80,7 @@ class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
     TerminalFacts facts_;
     TerminalGeometry geometry_;
     CellSize cell_;
+    GlyphCharacterLookup glyphs_;
     TerminalCellRenderer cells_;
     TerminalSixelRenderer sixel_;
     TerminalKittyRenderer kitty_;
