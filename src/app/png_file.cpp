@@ -1,9 +1,12 @@
 #include "app/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <string>
 
 #include "display/display_surface.h"
 
@@ -11,17 +14,8 @@ namespace kitvu {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-bool writePng(const std::string& path, int width, int height, int colourType,
-              const std::vector<std::uint8_t>& rows, int bytesPerPixel) {
-    FilePtr file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return false;
-    }
+bool writePngTo(std::FILE* file, int width, int height, int colourType,
+                const std::vector<std::uint8_t>& rows, int bytesPerPixel) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -31,7 +25,7 @@ bool writePng(const std::string& path, int width, int height, int colourType,
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file.get());
+    png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -41,7 +35,43 @@ bool writePng(const std::string& path, int width, int height, int colourType,
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0;
+    return true;
+}
+
+// The picture goes to a new file beside `path`, created anew and never through a link, which
+// takes the place of `path` in one step once it is whole: a failure leaves any old file as it
+// was and no partial one.
+bool writePng(const std::string& path, int width, int height, int colourType,
+              const std::vector<std::uint8_t>& rows, int bytesPerPixel) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 1; attempt <= 100 && fd < 0; ++attempt) {
+        temporary = folder + "." + base + ".kitvu" + std::to_string(attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    bool written = writePngTo(file, width, height, colourType, rows, bytesPerPixel);
+    written = std::fflush(file) == 0 && written && ::fsync(fd) == 0;
+    written = std::fclose(file) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/font_search.h"
 #include "app/png_file.h"
 #include "app/render_command.h"
+#include "app/same_file.h"
 #include "core/program.h"
 #include "driver/driver.h"
 #include "platform/headless/script_keyboard.h"
@@ -33,6 +34,10 @@ namespace kitvu {
 namespace {
 
 constexpr const char* versionText = "kitvu " KITVU_VERSION "\n";
+// The files the program reads and writes when nothing else is named: the font it makes here
+// when it finds none, the text art of an output name left as it was.
+constexpr const char* defaultFontName = "kitvu.fnt";
+constexpr const char* defaultOutputName = "TEMP.TXT";
 
 // What is wrong with the font that --font names, or "" when it can be read.
 std::string unreadableFont(const std::string& path) {
@@ -72,6 +77,20 @@ int runCommandLine(int argc, char** argv) {
         return 0;
     }
 
+    const std::string self = runningExecutable();
+    const std::optional<FontLocation> font = findFont(options.font, self);
+    // The screenshot comes last: over the font or the text art, it would destroy what it shows.
+    const std::string fontPath = font ? font->path : defaultFontName;
+    for (const auto& [file, what] :
+         {std::pair{fontPath, "the font file"},
+          std::pair{std::string(defaultOutputName), "the output file"}}) {
+        if (!options.screenshot.empty() && namesSameFile(options.screenshot, file)) {
+            std::cerr << "kitvu: --screenshot=" << options.screenshot << " names " << what
+                      << "\nTry 'kitvu --help' for more information.\n";
+            return 2;
+        }
+    }
+
     // Everything that can be said before the screen changes is said now.
     const std::string unavailable = displayUnavailable(options.display);
     if (!unavailable.empty()) {
@@ -85,9 +104,6 @@ int runCommandLine(int argc, char** argv) {
             return 1;
         }
     }
-    const std::string self = runningExecutable();
-    const std::optional<FontLocation> font = findFont(options.font, self);
-
     PosixConsole console;
     RealClock clock;
     PosixSystemFiles files;
@@ -112,16 +128,26 @@ int runCommandLine(int argc, char** argv) {
     }
 
     bool screenshotFailed = false;
+    std::string screenshotReason;
+    const Program* running = nullptr;
     Host host{*keyboard, clock, *display.bell, console, *display.presenter, files};
     if (!options.screenshot.empty()) {
         host.atEnd = [&](const DisplaySurface& surface) {
-            screenshotFailed = !writeScreenshotPng(options.screenshot, surface);
+            // The output name may have been typed in the program: its art is kept.
+            if (running != nullptr && running->state.slotCount > 0 &&
+                namesSameFile(options.screenshot, running->state.outputName)) {
+                screenshotFailed = true;
+                screenshotReason = ": it is the output file";
+            } else {
+                screenshotFailed = !writeScreenshotPng(options.screenshot, surface);
+            }
         };
     }
 
     int exitCode = 0;
     try {
         Program program(host);
+        running = &program;
         if (font && !font->inCurrentFolder) {
             program.fontElsewhere = font->path;
         }
@@ -136,7 +162,8 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << fontSearchHelp(self);
     }
     if (screenshotFailed) {
-        std::cerr << "kitvu: cannot write the screenshot " << options.screenshot << "\n";
+        std::cerr << "kitvu: cannot write the screenshot " << options.screenshot << screenshotReason
+                  << "\n";
         return 1;
     }
     return exitCode;

@@ -123,6 +123,76 @@ TEST(ProgramBinary, AScreenshotThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(run.err.find("cannot write the screenshot"), std::string::npos);
 }
 
+TEST(ProgramBinary, AScreenshotOverTheFontOrTheTextArtIsAUsageError) {
+    struct Case {
+        const char* what;
+        const char* screenshot;
+        const char* names;
+    };
+    const Case cases[] = {
+        {"the font", "kitvu.fnt", "the font file"},
+        {"the font by another path", "./sub/../kitvu.fnt", "the font file"},
+        {"the font through a link", "link.png", "the font file"},
+        {"the output file", "TEMP.TXT", "the output file"},
+        {"the output file not made yet", "./TEMP.TXT", "the output file"},
+    };
+    for (const bool withOldArt : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (withOldArt ? ", old art there" : ""));
+            TemporaryFolder folder;
+            copyRealFont();
+            std::filesystem::create_directory("sub");
+            std::filesystem::create_symlink("kitvu.fnt", "link.png");
+            if (withOldArt) {
+                writeFile("TEMP.TXT", "old art");
+            }
+            const std::string font = readFile("kitvu.fnt");
+
+            const ProcessResult run = runKitvu(
+                {"--display=none", "--keys=a<Esc>", std::string("--screenshot=") + c.screenshot});
+
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err, std::string("kitvu: --screenshot=") + c.screenshot + " names " +
+                                   c.names + "\nTry 'kitvu --help' for more information.\n");
+            EXPECT_EQ(readFile("kitvu.fnt"), font);
+            EXPECT_EQ(fileExists("TEMP.TXT"), withOldArt);
+            if (withOldArt) {
+                EXPECT_EQ(readFile("TEMP.TXT"), "old art");
+            }
+        }
+    }
+}
+
+TEST(ProgramBinary, AScreenshotOverAnOutputNameTypedInTheProgramKeepsTheArt) {
+    TemporaryFolder folder;
+    copyRealFont();
+    const ProcessResult run =
+        runKitvu({"--display=none", "--keys=a<Space><Space><Space>ART.PNG<Enter><Esc>",
+                  "--screenshot=ART.PNG"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kitvu: cannot write the screenshot ART.PNG: it is the output file\n");
+    EXPECT_EQ(readFile("ART.PNG"), artOfA());
+}
+
+TEST(ProgramBinary, AScreenshotReplacesAnOldFileWholeAndNeverWritesThroughALink) {
+    TemporaryFolder folder;
+    copyRealFont();
+    writeFile("target", "precious");
+    std::filesystem::create_symlink("target", "s.png");
+    std::filesystem::create_symlink("target", ".s.png.kitvu1");
+
+    const ProcessResult run = runKitvu({"--display=none", "--keys=<Esc>", "--screenshot=s.png"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readFile("target"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink("s.png"));
+    const std::optional<Bitmap> shot = readBitmapPng("s.png");
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->width, 640);
+    EXPECT_TRUE(std::filesystem::is_symlink(".s.png.kitvu1"));
+    EXPECT_FALSE(fileExists(".s.png.kitvu2"));
+}
+
 TEST(ProgramBinary, AChosenDisplayThatCannotStartIsSaidBeforeAnythingIsDrawn) {
     TemporaryFolder folder;
     // The test runs the program without a controlling terminal, so the terminal is out too.
