@@ -12,6 +12,10 @@
 namespace kitvu::test {
 namespace {
 
+// A build without the window says so when the window is chosen, whatever else is there.
+constexpr const char* windowNotBuilt =
+    "kitvu: this kitvu is built without the window; try --display=none\n";
+
 void copyRealFont() {
     std::filesystem::copy_file(std::string(KITVU_BUILD_DIR) + "/kitvu.fnt", "kitvu.fnt");
 }
@@ -197,7 +201,9 @@ TEST(ProgramBinary, AChosenDisplayThatCannotStartIsSaidBeforeAnythingIsDrawn) {
     TemporaryFolder folder;
     // The test runs the program without a controlling terminal, so the terminal is out too.
     const std::pair<const char*, const char*> cases[] = {
-        {"--display=window", "kitvu: no graphical display is reachable; try --display=none\n"},
+        {"--display=window", KITVU_BUILT_WITH_WINDOW
+                                 ? "kitvu: no graphical display is reachable; try --display=none\n"
+                                 : windowNotBuilt},
         {"--display=terminal",
          "kitvu: no terminal is reachable (the program has no controlling terminal); try "
          "--display=none\n"},
@@ -247,6 +253,10 @@ TEST(ProgramBinary, WithoutAWorkingWindowModuleItRunsHeadlessAndTheWindowIsRefus
         const ProcessResult window = run({"--display=window"});
         EXPECT_EQ(window.exitCode, 1);
         EXPECT_EQ(window.out, "");
+        if (!KITVU_BUILT_WITH_WINDOW) {
+            EXPECT_EQ(window.err, windowNotBuilt);
+            return;
+        }
         EXPECT_EQ(window.err.rfind("kitvu: the window module ", 0), 0u) << window.err;
         EXPECT_NE(window.err.find(why), std::string::npos) << window.err;
         EXPECT_TRUE(window.err.ends_with("; try --display=none\n")) << window.err;
