@@ -38,26 +38,21 @@ std::string builtFont() {
     return std::filesystem::exists(font) ? font.string() : std::string{};
 }
 
+// The processor time the process has used so far: the scheduler's own count for each of its
+// threads (/proc/PID/task/*/schedstat, in nanoseconds), finer than the clock ticks of
+// /proc/PID/stat, which round a whole idle period of a well-behaved program to nothing.
 double processorSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t afterName = text.rfind(')');
-    if (afterName == std::string::npos) {
-        return 0;
-    }
-    std::vector<std::string> fields;
-    std::string field;
-    for (std::size_t at = afterName + 2; at <= text.size(); ++at) {
-        if (at == text.size() || text[at] == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += text[at];
+    double total = 0;
+    std::error_code ignored;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long nanoseconds = 0;
+        if (schedstat >> nanoseconds) {
+            total += static_cast<double>(nanoseconds) / 1e9;
         }
     }
-    // Fields 14 and 15 of the file (utime, stime); the list starts at field 3.
-    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    return (std::stod(fields.at(11)) + std::stod(fields.at(12))) / ticks;
+    return total;
 }
 
 // Reads the terminal for `seconds`; each burst of output (bytes less than 60 ms apart) is one
