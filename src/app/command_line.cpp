@@ -115,6 +115,8 @@ std::string takeValue(Options& options, int code, const std::string& value) {
 
 std::string usageText() {
     return "Usage: kitvu [OPTION]...\n"
+           "  or:  kitvu render [OPTION]... [TEXT]...   (kitvu render --help)\n"
+           "  or:  kitvu font --export=flf|bdf [OPTION]...   (kitvu font --help)\n"
            "Turn Chinese characters into text art: browse the glyphs of the font kitvu.fnt,\n"
            "pick up to five, and on Esc they are written to TEMP.TXT in the current folder\n"
            "(or to the name you typed) as sixteen lines of text art.\n"
@@ -134,7 +136,7 @@ std::string usageText() {
            "\n"
            "Without --font, the font is the first of: kitvu.fnt in the current folder,\n"
            "$KITVU_FONT, kitvu.fnt beside the program, the installed share/kitvu/kitvu.fnt.\n"
-           "Values may follow an option as --opt=VALUE or as --opt VALUE.\n";
+           "A value follows its option after \"=\" or as the next argument. See man kitvu.\n";
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {

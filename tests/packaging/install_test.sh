@@ -73,6 +73,16 @@ check_installed() {
         fail "$name: the icon is no 64 x 64 PNG"
     desktop-file-validate "$prefix/share/applications/kitvu.desktop" ||
         fail "$name: the desktop entry is not valid"
+    # The desktop entry starts the window in the home folder: its command, run with a stand-in
+    # kitvu that notes where it was started and how.
+    local exec_line fake=$scratch/$name-desktop
+    exec_line=$(sed -n 's/^Exec=sh -c "\(.*\)"$/\1/p' "$prefix/share/applications/kitvu.desktop")
+    mkdir -p "$fake/bin" "$fake/home"
+    printf '#!/bin/sh\necho "$PWD $*" >"%s"\n' "$fake/started" >"$fake/bin/kitvu"
+    chmod +x "$fake/bin/kitvu"
+    (cd / && HOME=$fake/home PATH=$fake/bin:$PATH sh -c "$exec_line")
+    [[ $(cat "$fake/started" 2>/dev/null) == "$fake/home --display=window" ]] ||
+        fail "$name: the desktop entry does not start the window in the home folder"
 }
 
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
