@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "app/install_dirs.h"
@@ -53,7 +54,11 @@ std::vector<Place> placesElsewhere(const std::string& executablePath) {
         {"beside the program", programFolder.empty() ? "" : join(programFolder, fontFileName)});
     places.push_back(
         {"the installed data folder",
-         programFolder.empty() ? "" : join(join(programFolder, dataFromProgram), fontFileName)});
+         programFolder.empty()
+             ? ""
+             : std::filesystem::path(join(join(programFolder, dataFromProgram), fontFileName))
+                   .lexically_normal()
+                   .string()});
     const std::string configured = join(installedData, fontFileName);
     if (configured != places.back().path) {
         places.push_back({"the installed data folder", configured});
@@ -93,8 +98,6 @@ std::string runningExecutable() {
 
 std::string fontSearchHelp(const std::string& executablePath) {
     std::string text =
-        "kitvu: no font file was found, so an empty kitvu.fnt was made in this folder and the\n"
-        "glyphs were blank. Delete it before the next run: it would be found first.\n"
         "The font is looked for, first match wins, in:\n"
         "  --font=FILE\n"
         "  kitvu.fnt in the current folder\n";

@@ -25,8 +25,8 @@ std::optional<FontLocation> findFont(const std::string& fontOption,
 // The running program's own file, links resolved; empty when the system does not say.
 std::string runningExecutable();
 
-// For standard error when no font was found: every place looked at, in order, and how to
-// build a font file.
+// For standard error after the program's own line saying that no font was found: every place
+// looked at, in order, and how to build a font file.
 std::string fontSearchHelp(const std::string& executablePath);
 
 }  // namespace kitvu

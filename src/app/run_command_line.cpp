@@ -159,6 +159,15 @@ int runCommandLine(int argc, char** argv) {
     }
     display.presenter->restore();
     if (!font) {
+        // The run made the current folder's font file unless it failed before it could.
+        struct stat made {};
+        if (::stat("kitvu.fnt", &made) == 0 && S_ISREG(made.st_mode) && made.st_size == 0) {
+            std::cerr << "kitvu: no font file was found, so an empty kitvu.fnt was made in this "
+                         "folder and\nthe glyphs were blank. Delete it before the next run: it "
+                         "would be found first.\n";
+        } else {
+            std::cerr << "kitvu: no font file was found.\n";
+        }
         std::cerr << fontSearchHelp(self);
     }
     if (screenshotFailed) {

@@ -67,7 +67,8 @@ TEST(ProgramBinary, WithNoFontAnywhereAnEmptyOneIsMadeHereAndTheSearchIsExplaine
     ASSERT_TRUE(fileExists("kitvu.fnt"));
     EXPECT_EQ(std::filesystem::file_size("kitvu.fnt"), 0u);
     EXPECT_FALSE(fileExists("TEMP.TXT"));
-    EXPECT_NE(run.err.find("no font file was found"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("kitvu: no font file was found, so an empty kitvu.fnt was made", 0), 0u)
+        << run.err;
     EXPECT_NE(run.err.find(std::filesystem::absolute("lonely/bin/kitvu.fnt").string()),
               std::string::npos)
         << run.err;
