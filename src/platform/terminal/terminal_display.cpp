@@ -103,7 +103,10 @@ bool TerminalDisplay::start() {
     }
     readGeometry();
     guard_.setEnterAndLeave(enterBytes(), leaveBytes());
-    cells_.setOptions({glyphs_, !localeIsUtf8()});
+    utf8_ = localeIsUtf8();
+    cells_.setOptions({glyphs_, !utf8_});
+    shownNotice_.clear();
+    clearFirst_ = false;
     cells_.invalidate();
     sixel_.invalidate();
     kitty_.invalidate();
@@ -151,12 +154,53 @@ void TerminalDisplay::readGeometry() {
     if (cell.width <= 0 || cell.height <= 0) {
         cell = {DisplaySurface::cellWidth, DisplaySurface::cellHeight};
     }
+    cell_ = cell;
     const int rows = geometry_.rows > 0 ? geometry_.rows : DisplaySurface::rows;
     const int columns = geometry_.columns > 0 ? geometry_.columns : DisplaySurface::columns;
     cells_.setTerminalSize(rows, columns);
     sixel_.setCellHeight(cell.height);
     sixel_.setTerminalRows(geometry_.rows);
     kitty_.setCellSize(cell);
+}
+
+bool TerminalDisplay::screenFits() const {
+    // An unknown size is taken to fit: there is nothing better to show.
+    if ((geometry_.rows > 0 && geometry_.rows < DisplaySurface::rows) ||
+        (geometry_.columns > 0 && geometry_.columns < DisplaySurface::columns)) {
+        return false;
+    }
+    if (shown_ != TerminalMode::kitty && shown_ != TerminalMode::sixel) {
+        return true;
+    }
+    const int columns = geometry_.columns > 0 ? geometry_.columns : DisplaySurface::columns;
+    const int rows = geometry_.rows > 0 ? geometry_.rows : DisplaySurface::rows;
+    // Sixel images keep out of the last row, where the terminal would scroll.
+    const int usableRows = shown_ == TerminalMode::sixel && geometry_.rows > 0 ? rows - 1 : rows;
+    return columns * cell_.width >= DisplaySurface::width &&
+           usableRows * cell_.height >= DisplaySurface::height;
+}
+
+std::string TerminalDisplay::sizeNotice() const {
+    const int rows = std::max(geometry_.rows, 1);
+    const int columns = std::max(geometry_.columns, 1);
+    const char* times = utf8_ ? "\u00D7" : "x";
+    std::string text = std::string("kitvu needs 80 ") + times + " 30; this terminal is " +
+                       std::to_string(columns) + " " + times + " " + std::to_string(rows);
+    // Counted in characters, all one cell wide; cut rather than wrapped where it does not fit.
+    const int width = static_cast<int>(text.size()) - (utf8_ ? 2 : 0);
+    if (width > columns) {
+        std::string cut;
+        int kept = 0;
+        for (std::size_t at = 0; at < text.size() && kept < columns; ++kept) {
+            const std::size_t length = (static_cast<unsigned char>(text[at]) & 0x80) ? 2 : 1;
+            cut.append(text, at, length);
+            at += length;
+        }
+        text = cut;
+    }
+    const int row = (rows + 1) / 2;
+    const int column = std::max((columns - std::min(width, columns)) / 2 + 1, 1);
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + text;
 }
 
 void TerminalDisplay::present(const DisplaySurface& surface) {
@@ -171,27 +215,55 @@ void TerminalDisplay::present(const DisplaySurface& surface) {
     } else {
         last_ = std::make_unique<DisplaySurface>(surface);
     }
+    std::string out;
+    if (!screenFits()) {
+        // Until the terminal is large enough, only the notice shows; the keys work as ever.
+        const std::string notice = sizeNotice();
+        if (notice != shownNotice_ || clearFirst_) {
+            if (shown_ == TerminalMode::kitty) {
+                out += kittyDeleteAll();
+            }
+            out += clearInColours;
+            out += notice;
+            shownNotice_ = notice;
+        }
+        clearFirst_ = false;
+        send(out);
+        return;
+    }
+    if (clearFirst_ || !shownNotice_.empty()) {
+        out += clearInColours;
+        cells_.invalidate();
+        sixel_.invalidate();
+        kitty_.invalidate();
+        clearFirst_ = false;
+        shownNotice_.clear();
+    }
     switch (shown_) {
         case TerminalMode::kitty:
-            send(kitty_.frame(surface));
+            out += kitty_.frame(surface);
             break;
         case TerminalMode::sixel:
-            send(sixel_.frame(surface));
+            out += sixel_.frame(surface);
             break;
         default:
-            send(cells_.frame(surface));
+            out += cells_.frame(surface);
             break;
     }
+    send(out);  // the whole frame in one write
 }
 
 void TerminalDisplay::redrawAll() {
+    shownNotice_.clear();
+    if (last_) {
+        clearFirst_ = true;
+        present(*last_);
+        return;
+    }
     send(std::string(clearInColours));
     cells_.invalidate();
     sixel_.invalidate();
     kitty_.invalidate();
-    if (last_) {
-        present(*last_);
-    }
 }
 
 void TerminalDisplay::handleEvents() {

@@ -2,8 +2,10 @@
 // the bell from it. It asks the terminal at start how it can show pixels (kitty graphics,
 // sixel, else text cells), holds it in raw mode on the alternate screen with the cursor hidden,
 // redraws after a resize or a continue, and sends per frame only the rows that changed, in one
-// write. Everything goes to the terminal device itself, never to standard output, and every
-// way the process ends puts the terminal back as it was.
+// write. A terminal too small for the screen (80 x 30 cells, or too few pixels for the picture)
+// shows a centred notice that says so instead, until it is large enough. Everything goes to the
+// terminal device itself, never to standard output, and every way the process ends puts the
+// terminal back as it was.
 #pragma once
 
 #include <deque>
@@ -64,6 +66,11 @@ class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
     void handleEvents();
     void readGeometry();
     void redrawAll();
+    // The screen has room on the terminal: 80 x 30 cells, and the pixels of the picture for
+    // kitty and sixel.
+    bool screenFits() const;
+    // The centred notice that says it has not, as the bytes that draw it.
+    std::string sizeNotice() const;
     void send(const std::string& bytes);
     std::string enterBytes() const;
     std::string leaveBytes() const;
@@ -80,6 +87,9 @@ class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
     TerminalFacts facts_;
     TerminalGeometry geometry_;
     CellSize cell_;
+    bool utf8_ = true;         // the locale's character set is UTF-8
+    std::string shownNotice_;  // the size notice on the terminal now, "" when the screen is
+    bool clearFirst_ = false;  // the next frame clears the terminal and draws everything
     GlyphCharacterLookup glyphs_;
     TerminalCellRenderer cells_;
     TerminalSixelRenderer sixel_;

@@ -385,6 +385,34 @@ TEST(TerminalDisplay, ATerminalThatNeverAnswersGetsCellsAfterHalfASecondAndKeeps
     EXPECT_EQ(child.waitForExit(), 0);
 }
 
+TEST(TerminalDisplay, GraphicsWithTooFewPixelsShowTheNoticeUntilTheWindowGrows) {
+    PtyChild child(
+        [](int report) {
+            asPlainTerminal();
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            TerminalDisplay display(TerminalMode::kitty);
+            if (!display.start()) {
+                return 3;
+            }
+            display.present(greeting());
+            reportLine(report, "started");
+            return reportKeysUntilQ(display, report);
+        },
+        {30, 80, 400, 300});
+    ASSERT_EQ(child.nextReport(), "started");
+    ASSERT_TRUE(child.waitForOutput("kitvu needs 80 \u00D7 30; this terminal is 80 \u00D7 30"));
+    EXPECT_EQ(child.output().find("a=T"), std::string::npos);  // no image yet
+    child.clearOutput();
+    child.resize({30, 80, 800, 600});
+    child.signal(SIGWINCH);
+    child.type("x");  // wakes the key wait, which sees the resize
+    EXPECT_EQ(child.nextReport(), "78");
+    EXPECT_TRUE(child.waitForOutput("a=T"));
+    child.type("q");
+    EXPECT_EQ(child.nextReport(), "71");
+    EXPECT_EQ(child.waitForExit(), 0);
+}
+
 TEST(TerminalDisplay, TheBellIsOneBelByteToTheTerminal) {
     PtyChild child([](int report) {
         asPlainTerminal();

@@ -213,5 +213,32 @@ TEST(TerminalInTmux, AFontOfOtherGlyphsShowsTheirPixelsAsBlocksNeverAWrongCharac
     }
 }
 
+TEST(TerminalInTmux, ASmallPaneShowsANoticeUntilItIsLargeEnoughWhileKeysKeepWorking) {
+    if (!Tmux::available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TemporaryFolder folder;
+    Tmux tmux;
+    startProgram(tmux, folder, 80, 24);
+    const std::string notice = "kitvu needs 80 \u00D7 30; this terminal is 80 \u00D7 24";
+    ASSERT_TRUE(tmux.waitFor(notice));
+    const std::vector<std::string> small = tmux.lines();
+    EXPECT_EQ(line(small, 12), std::string(17, ' ') + notice);
+    for (const std::string& text : small) {
+        EXPECT_EQ(text.find("SAVE TO"), std::string::npos) << "the screen does not fit";
+    }
+    tmux.run({"send-keys", "-t", "kitvu", "c"});  // a pick, taken while the notice shows
+    tmux.run({"resize-window", "-t", "kitvu", "-x", "80", "-y", "30"});
+    ASSERT_TRUE(tmux.waitFor("SAVE TO: temp.txt"));
+    ASSERT_TRUE(tmux.waitFor("+++"));
+    const std::vector<std::string> large = tmux.lines();
+    EXPECT_EQ(line(large, 3), std::string(79, '='));
+    EXPECT_EQ(line(large, 28),
+              " a b c d e f g h i j k l m n o p q r s t u v w x y z A B C D E F G H I J K L M");
+    for (const std::string& text : large) {
+        EXPECT_EQ(text.find("kitvu needs"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace kitvu::test
