@@ -136,7 +136,33 @@ void waitForAnyKey(Program& p) {
 
 }  // namespace
 
+namespace {
+
+// 1194 as "1,194".
+std::string withThousands(std::int64_t number) {
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+}  // namespace
+
+std::string endNote(const Program& p) {
+    if (!p.writtenName.empty()) {
+        return "kitvu: wrote " + p.writtenName + " (" + withThousands(p.writtenBytes) + " bytes)\n";
+    }
+    if (p.selectionEnded) {
+        return "kitvu: nothing picked; no file written\n";
+    }
+    return "kitvu: the keys ended; no file written\n";
+}
+
 void endProgram(Program& p) {
+    // Where the screen was a window or a terminal, the shell is told what became of the run
+    // once that screen is gone; headless runs say nothing.
+    const bool onScreen = p.presenterStarted && p.host.presenter.isConsole();
     closeAllFiles(p);
     if (p.currentError != 0 && !p.host.console.inputRedirected() &&
         !p.host.console.outputRedirected()) {
@@ -153,6 +179,9 @@ void endProgram(Program& p) {
     if (!p.consoleEcho.empty()) {
         p.host.console.writeStandardError(p.consoleEcho);
         p.consoleEcho.clear();
+    }
+    if (onScreen && p.currentError == 0) {
+        p.host.console.writeStandardError(endNote(p));
     }
     throw ProgramEnd{0};
 }

@@ -21,8 +21,13 @@ std::string formatReport(std::int16_t number, std::int16_t step);
 // Writes the report and ends through endProgram; never returns.
 [[noreturn]] void reportError(Program& p, const ProgramError& error);
 
-// The common end: closes all files, waits for a key after an error, restores the display and
-// throws ProgramEnd with exit code 0.
+// The line for the shell after a run without an error: the file written with its size, or why
+// none was.
+std::string endNote(const Program& p);
+
+// The common end: closes all files, waits for a key after an error, restores the display, tells
+// standard error what happened where the screen was a window or a terminal (the report's copy
+// after an error, else endNote) and throws ProgramEnd with exit code 0.
 [[noreturn]] void endProgram(Program& p);
 
 // Direct console output of the report: drawn on the surface where it is the console, else

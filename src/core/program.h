@@ -35,6 +35,10 @@ struct Program {
     std::uint64_t presentedRevision = ~std::uint64_t{0};
     // The report as drawn on the surface, written to standard error once the display is back.
     std::string consoleEcho;
+    // How the run ended, for the line that standard error gets once the display is back.
+    bool selectionEnded = false;  // Esc ended the main loop
+    std::string writtenName;      // the output file written, "" while none is
+    std::int64_t writtenBytes = 0;
 };
 
 // Sets the current step for the life of a scope, for the location suffix of a report.

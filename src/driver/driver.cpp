@@ -63,6 +63,7 @@ void runDriver(Program& p) {
         StepScope step(p, step::mainSelection);
         runMainSelection(p);
     }
+    p.selectionEnded = true;
     saveOutput(p);
     {
         StepScope step(p, step::closeFiles);

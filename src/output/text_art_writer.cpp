@@ -34,7 +34,10 @@ void saveOutput(Program& p) {
     }
     StepScope scope(p, step::writeOutput);
     writeTextArt(p);
+    const std::int64_t written = p.files.at(outputFileNumber).position;
     commitReplacement(p, outputFileNumber);
+    p.writtenName = p.state.outputName;
+    p.writtenBytes = written;
 }
 
 void writeTextArt(Program& p) {

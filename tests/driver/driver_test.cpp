@@ -75,3 +75,50 @@ TEST(Driver, AFontFoundElsewhereIsReadThereAndNothingIsMadeInTheCurrentFolder) {
 
 }  // namespace
 }  // namespace kitvu::test
+
+namespace kitvu::test {
+namespace {
+
+TEST(Driver, TheShellIsToldWhatHappenedOnlyWhenTheScreenWasAWindowOrATerminal) {
+    const struct {
+        std::string keys;
+        bool onScreen;
+        const char* told;
+    } cases[] = {
+        {"abc\x1b", true, "kitvu: wrote TEMP.TXT (1,194 bytes)\n"},
+        {"a\x1b", true, "kitvu: wrote TEMP.TXT (810 bytes)\n"},
+        {std::string("a\0;\x1b", 4), true, "kitvu: nothing picked; no file written\n"},  // F1
+        {"\x1b", true, "kitvu: nothing picked; no file written\n"},
+        {"ab", true, "kitvu: the keys ended; no file written\n"},
+        {"abc\x1b", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TemporaryFolder folder;
+        FakeMachine machine;
+        machine.presenter.console = c.onScreen;
+        machine.keyboard.typeAll(c.keys);
+        EXPECT_EQ(runProgram(machine.program), 0);
+        EXPECT_EQ(machine.console.err, c.told);
+        EXPECT_EQ(machine.console.out, "");
+    }
+}
+
+TEST(Driver, TheShellGetsTheNameAsTypedAndAfterAnErrorOnlyTheReportsCopy) {
+    TemporaryFolder folder;
+    FakeMachine machine;
+    machine.presenter.console = true;
+    machine.keyboard.typeAll("ab   art.txt\r\x1b");
+    EXPECT_EQ(runProgram(machine.program), 0);
+    EXPECT_EQ(machine.console.err, "kitvu: wrote art.txt (1,066 bytes)\n");
+
+    FakeMachine failing;
+    failing.presenter.console = true;
+    failing.keyboard.typeAll("a   no/such/folder/x\r\x1b");
+    EXPECT_EQ(runProgram(failing.program), 0);
+    EXPECT_EQ(failing.console.err.find("kitvu: "), std::string::npos) << failing.console.err;
+    EXPECT_NE(failing.console.err.find("Path not found"), std::string::npos) << failing.console.err;
+}
+
+}  // namespace
+}  // namespace kitvu::test
