@@ -13,6 +13,7 @@
 #include "platform/posix/posix_io.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_tone.h"
+#include "platform/window/window_x11_watch.h"
 
 namespace kitvu {
 
@@ -144,7 +145,9 @@ bool WindowDisplay::start() {
     if (!reachable() && !driverChosen) {
         return false;
     }
+    destroyWatch_.begin();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        destroyWatch_.stop();
         return false;
     }
     videoStarted_ = true;
@@ -172,6 +175,7 @@ bool WindowDisplay::start() {
     SDL_SetWindowMinimumSize(handle, surfaceWidth, surfaceHeight);
     window_ = std::make_unique<Window>();
     window_->handle = handle;
+    destroyWatch_.watch(handle);
     closed_ = false;
     shown_.showBlank();
     SDL_StartTextInput();
@@ -193,6 +197,9 @@ void WindowDisplay::restore() {
             SDL_Quit();
         }
     }
+    // Only now: the last answers about a window that another client destroyed come in while
+    // SDL closes the display.
+    destroyWatch_.stop();
 }
 
 void WindowDisplay::present(const DisplaySurface& surface) {
@@ -200,7 +207,9 @@ void WindowDisplay::present(const DisplaySurface& surface) {
         return;
     }
     pumpEvents();
-    drawChanges(surface);
+    if (!destroyWatch_.destroyed()) {
+        drawChanges(surface);
+    }
 }
 
 std::string WindowDisplay::pollKey() {
@@ -270,6 +279,10 @@ void WindowDisplay::handleEvent(const SDL_Event& event) {
         case SDL_QUIT:
             closed_ = true;
             break;
+        case SDL_SYSWMEVENT:
+            // Destroyed by another client: as if the user had closed it.
+            closed_ = closed_ || destroyWatch_.destroyed(event);
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
@@ -299,6 +312,12 @@ void WindowDisplay::pumpEvents() {
     }
     // Every event of a key press has been read by now, its text included.
     w.keys.flush();
+    if (destroyWatch_.destroyed()) {
+        // Nothing is drawn into a window that is gone.
+        closed_ = true;
+        w.resized = w.exposed = false;
+        return;
+    }
     if (w.resized) {
         drawAll();
     } else if (w.exposed) {

@@ -15,6 +15,7 @@
 #include "platform/bell.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
+#include "platform/window/window_x11_watch.h"
 
 // SDL stays out of this header, so that the program that opens the window module needs none of it.
 union SDL_Event;
@@ -62,6 +63,7 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
     std::unique_ptr<Window> window_;
     bool videoStarted_ = false;
     bool closed_ = false;
+    WindowDestroyWatch destroyWatch_;
     // What the window shows, in surface pixels: the base for finding what changed.
     ShownPixels shown_;
 };

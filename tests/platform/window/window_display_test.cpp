@@ -521,6 +521,29 @@ TEST(WindowProgram, TheWindowShowsWhatTheProgramsOwnScreenshotShows) {
                          << " captures shows the screenshot; the last: " << last.message();
 }
 
+TEST(WindowProgram, AWindowDestroyedByAnotherClientEndsTheProgramAsClosingItDoes) {
+    if (!WindowDisplay::reachable()) {
+        GTEST_SKIP() << "no graphical display";
+    }
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    DisplayLock lock;
+    test::TemporaryFolder folder;
+    std::filesystem::copy_file(KITVU_BUILD_DIR "/kitvu.fnt", "kitvu.fnt");
+    XView x;
+    const pid_t program = startProgram({"--display=window"});
+    const std::uint64_t window = windowOfProcess(program);
+    ASSERT_NE(window, 0u) << "no window came up";
+    ASSERT_TRUE(typeInto(window, "a"));  // a pick: the blinking box draws into the window
+
+    XDestroyWindow(x.get(), window);
+    XSync(x.get(), False);
+
+    EXPECT_EQ(waitForExit(program), 0);
+    EXPECT_FALSE(std::filesystem::exists("TEMP.TXT"));
+}
+
 TEST(WindowTone, TheBellIsAShortToneSilentAtBothEnds) {
     const std::vector<std::int16_t> tone = bellTone(44100);
     ASSERT_EQ(tone.size(), 6615u);  // 0.15 s
