@@ -396,7 +396,13 @@ int runRenderCommand(int argc, char** argv) {
             }
             renderer.write(std::string_view(piece.data(), static_cast<std::size_t>(n)), pending);
             sayMissing(renderer);
-            output.add(pending);
+            if (static_cast<std::size_t>(n) < piece.size()) {
+                // The input comes slowly (a terminal, a pipe that is not full): show each line
+                // of art as soon as it is complete.
+                output.flush(pending);
+            } else {
+                output.add(pending);
+            }
         }
     }
     if (output.state() == Output::State::readerGone) {
