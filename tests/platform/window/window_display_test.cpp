@@ -65,7 +65,17 @@ int ignoreXErrors(Display*, XErrorEvent*) {
 // A connection of our own to the display, to look at the window the way the user sees it.
 class XView {
   public:
-    XView() : x_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignoreXErrors); }
+    // A busy X server may turn a new client away for a moment (seen under full parallel load,
+    // where a null display then crashed the test): try again for a few seconds.
+    XView() {
+        XSetErrorHandler(ignoreXErrors);
+        for (int attempt = 0; attempt < 50 && x_ == nullptr; ++attempt) {
+            x_ = XOpenDisplay(nullptr);
+            if (x_ == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
     ~XView() {
         if (x_ != nullptr) {
             XCloseDisplay(x_);
@@ -76,7 +86,7 @@ class XView {
     Display* get() const { return x_; }
 
   private:
-    Display* x_;
+    Display* x_ = nullptr;
 };
 
 // The window's pixels: 0 black, 1 white, 2 anything else.
@@ -88,7 +98,8 @@ struct Capture {
 
 std::optional<Capture> capture(Display* x, std::uint64_t window) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(x, window, &attributes) == 0 || attributes.map_state != IsViewable) {
+    if (x == nullptr || XGetWindowAttributes(x, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
         return std::nullopt;
     }
     XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
