@@ -4,22 +4,13 @@
 #include "core/errors.h"
 #include "core/file_access.h"
 #include "core/steps.h"
+#include "font/pinyin_sections.h"
 #include "input/main_selection.h"
 #include "output/text_art_writer.h"
 #include "screen/fixed_screen.h"
 #include "screen/glyph_strip.h"
 
 namespace kitvu {
-
-namespace {
-
-// The glyph at which the strip starts after Ctrl+A .. Ctrl+Z: the first level-one hanzi of
-// each pinyin initial (C one before it; I, U and V repeat the next letter that has readings).
-constexpr std::array<std::int16_t, 26> sectionStarts = {
-    659,  695,  878,  1112, 1296, 1318, 1443, 1598, 1779, 1779, 2074, 2174, 2422,
-    2573, 2654, 2662, 2784, 2941, 3000, 3286, 3442, 3442, 3442, 3562, 3785, 4091};
-
-}  // namespace
 
 void runDriver(Program& p) {
     ProgramState& s = p.state;
@@ -29,7 +20,7 @@ void runDriver(Program& p) {
     s.glyphImage[1] = s.glyphSize;
     s.glyphImage[2] = s.glyphSize;
     for (std::size_t entry = 1; entry <= 26; ++entry) {
-        s.sectionTable[entry] = sectionStarts[entry - 1];
+        s.sectionTable[entry] = pinyinSectionStarts[entry - 1];
     }
     {
         StepScope step(p, step::clearScreen);
