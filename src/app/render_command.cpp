@@ -17,6 +17,7 @@
 
 #include "app/font_search.h"
 #include "codes/utf8.h"
+#include "platform/posix/posix_io.h"
 #include "render/font_export.h"
 #include "render/text_renderer.h"
 
@@ -75,14 +76,11 @@ class Output {
         }
     }
     void flush(std::string& pending) {
-        std::size_t done = 0;
-        while (state_ == State::fine && done < pending.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, pending.data() + done, pending.size() - done);
-            if (n >= 0) {
-                done += static_cast<std::size_t>(n);
-            } else if (errno == EPIPE) {
+        if (state_ == State::fine &&
+            !posixIo::writeAll(STDOUT_FILENO, pending.data(), pending.size())) {
+            if (errno == EPIPE) {
                 state_ = State::readerGone;
-            } else if (errno != EINTR) {
+            } else {
                 error_ = errno;
                 state_ = State::failed;
             }
