@@ -1,0 +1,75 @@
+// main() of the browser build: runs the program on the page's canvas and tells the page which
+// file the run wrote. Each run has a folder of its own in the in-memory file system, holding a
+// link to the preloaded font, so that a file of an earlier run is never taken for this run's.
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "codes/cp437.h"
+#include "core/file_access.h"
+#include "core/program.h"
+#include "core/program_error.h"
+#include "driver/driver.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/posix_system_files.h"
+#include "platform/posix/real_clock.h"
+#include "platform/web/web_display.h"
+
+namespace {
+
+// clang-format off
+// The page's end of a run: the written file's path, or "" when the run wrote none.
+EM_JS(void, kitvuRunEnded, (const char* writtenPath), {
+    if (Module.onKitvuEnd) {
+        Module.onKitvuEnd(UTF8ToString(writtenPath));
+    }
+});
+// clang-format on
+
+// The file that a run which ended through Esc has written: only picks are written, and a run
+// that ended in an error report offers nothing.
+std::string writtenFile(kitvu::Program& program) {
+    if (program.currentError != 0 || program.state.slotCount == 0) {
+        return "";
+    }
+    try {
+        const std::string path = kitvu::completePath(program, program.state.outputName);
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? path : "";
+    } catch (const kitvu::ProgramError&) {
+        return "";
+    }
+}
+
+}  // namespace
+
+// Runs the program once, from the first screen to its end. The page calls it again for
+// "Run again" (asynchronously: the run sleeps between keys).
+extern "C" EMSCRIPTEN_KEEPALIVE void kitvu_run() {
+    static int runs = 0;
+    const std::string folder = "/run" + std::to_string(++runs);
+    ::mkdir(folder.c_str(), 0777);
+    ::symlink("/kitvu.fnt", (folder + "/kitvu.fnt").c_str());
+    ::chdir(folder.c_str());
+
+    kitvu::PosixConsole console;
+    kitvu::RealClock clock;
+    kitvu::PosixSystemFiles files;
+    kitvu::WebDisplay display;
+    kitvu::Host host{display, clock, display, console, display, files};
+    kitvu::Program program(host);
+    kitvu::runProgram(program);
+    kitvuRunEnded(writtenFile(program).c_str());
+}
+
+// The character of a code page 437 byte, for showing the written file on the page.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_cp437_character(int code) {
+    return static_cast<int>(kitvu::cp437ToUnicode[static_cast<std::size_t>(code & 0xFF)]);
+}
+
+int main() {
+    kitvu_run();
+    return 0;
+}

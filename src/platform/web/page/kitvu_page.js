@@ -1,0 +1,139 @@
+// The page around the program: sizes the screen, starts a run, shows and offers the written
+// file, and runs the program again. Everything it needs came with the page: it makes no
+// network request of its own.
+'use strict';
+
+const kitvuPage = {
+  loadStartedAt: performance.now(),
+  firstFrameAt: 0,  // performance.now() of the first frame on the canvas
+  frames: 0,
+  running: false,
+  runs: 0,
+  file: null,       // {name, bytes} of the file the last run wrote, or null
+};
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const status = document.getElementById('status');
+  const result = document.getElementById('result');
+  const resultName = document.getElementById('result-name');
+  const resultArt = document.getElementById('result-art');
+  const resultNone = document.getElementById('result-none');
+  const downloadFile = document.getElementById('download-file');
+  const runAgain = document.getElementById('run-again');
+  let cp437 = null;  // the character of each code page 437 byte, from the program's own table
+
+  // The largest whole scale of device pixels that fits the window, so that every pixel of the
+  // screen is a square of k x k device pixels.
+  function fitScreen() {
+    const ratio = window.devicePixelRatio || 1;
+    const wide = document.documentElement.clientWidth - 32;
+    const high = window.innerHeight - 140;
+    const scale = Math.max(1, Math.floor(Math.min(wide * ratio / 640, high * ratio / 480)));
+    canvas.style.width = (640 * scale / ratio) + 'px';
+    canvas.style.height = (480 * scale / ratio) + 'px';
+  }
+  window.addEventListener('resize', fitScreen);
+  fitScreen();
+
+  function decodeCp437(bytes) {
+    let text = '';
+    for (const byte of bytes) {
+      // Line ends stay line ends in the page; the file keeps its CR LF.
+      text += byte === 13 ? '' : byte === 10 ? '\n' : cp437[byte];
+    }
+    return text;
+  }
+
+  function save(name, bytes, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], {type: type}));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
+  function startRun() {
+    kitvuPage.running = true;
+    kitvuPage.runs += 1;
+    kitvuPage.file = null;
+    result.hidden = true;
+    status.textContent = 'Running: click the screen if the keys do not reach it.';
+    canvas.focus();
+    if (kitvuPage.runs > 1) {
+      Module.ccall('kitvu_run', null, [], [], {async: true});
+    }
+  }
+
+  function ended(path) {
+    kitvuPage.running = false;
+    if (path) {
+      const bytes = Module.FS.readFile(path);
+      const name = path.substring(path.lastIndexOf('/') + 1);
+      kitvuPage.file = {name: name, bytes: bytes};
+      resultName.textContent = name;
+      resultArt.textContent = decodeCp437(bytes);
+      resultArt.hidden = false;
+      resultNone.hidden = true;
+      downloadFile.hidden = false;
+    } else {
+      resultName.textContent = '';
+      resultArt.hidden = true;
+      resultNone.hidden = false;
+      downloadFile.hidden = true;
+    }
+    result.hidden = false;
+    status.textContent = 'The program has ended.';
+    runAgain.focus();
+  }
+
+  downloadFile.addEventListener('click', () => {
+    if (kitvuPage.file) {
+      save(kitvuPage.file.name, kitvuPage.file.bytes, 'application/octet-stream');
+    }
+  });
+  runAgain.addEventListener('click', startRun);
+  canvas.addEventListener('mousedown', () => canvas.focus());
+
+  // Buttons for Ctrl+letter, as a key-down on the screen.
+  const letters = document.getElementById('jump-letters');
+  for (let i = 0; i < 26; ++i) {
+    const letter = String.fromCharCode(97 + i);
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = letter.toUpperCase();
+    button.title = 'Ctrl+' + letter.toUpperCase();
+    button.addEventListener('click', () => {
+      if (!kitvuPage.running) {
+        return;
+      }
+      canvas.focus();
+      canvas.dispatchEvent(new KeyboardEvent('keydown', {
+        key: letter, code: 'Key' + letter.toUpperCase(), ctrlKey: true, bubbles: true}));
+    });
+    letters.appendChild(button);
+  }
+
+  window.Module = {
+    canvas: canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onKitvuFrame() {
+      if (!kitvuPage.firstFrameAt) {
+        kitvuPage.firstFrameAt = performance.now();
+      }
+      kitvuPage.frames += 1;
+    },
+    onKitvuEnd: ended,
+    preRun: [() => startRun()],
+    onRuntimeInitialized() {
+      cp437 = [];
+      for (let code = 0; code < 256; ++code) {
+        cp437.push(String.fromCodePoint(Module.ccall('kitvu_cp437_character', 'number',
+                                                     ['number'], [code])));
+      }
+    },
+  };
+})();

@@ -1,0 +1,197 @@
+#include "platform/web/web_display.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/display_surface.h"
+#include "platform/web/web_keys.h"
+
+namespace kitvu {
+
+namespace {
+
+constexpr int width = DisplaySurface::width;
+constexpr int height = DisplaySurface::height;
+// Colour 0 black, colour 1 white, as the canvas's RGBA bytes read in memory order.
+constexpr std::uint32_t black = 0xFF000000u;
+constexpr std::uint32_t white = 0xFFFFFFFFu;
+
+// clang-format off
+// The page's screen: its 2-D context and one ImageData that keeps every row shown.
+EM_JS(int, kitvuCanvasStart, (), {
+    const canvas = document.getElementById('screen');
+    if (!canvas) {
+        return 0;
+    }
+    const context = canvas.getContext('2d', {alpha : false});
+    Module.kitvuScreen = {context : context, image : context.createImageData(640, 480)};
+    return 1;
+});
+
+// Copies rows [firstRow, firstRow + rowCount) of the RGBA bytes and puts only them.
+EM_JS(void, kitvuCanvasPutRows, (const void* rgba, int firstRow, int rowCount), {
+    const screen = Module.kitvuScreen;
+    const start = firstRow * 640 * 4;
+    const end = start + rowCount * 640 * 4;
+    screen.image.data.set(HEAPU8.subarray(rgba + start, rgba + end), start);
+    screen.context.putImageData(screen.image, 0, 0, 0, firstRow, 640, rowCount);
+});
+
+// Tells the page that a frame is on the canvas (its first-frame mark, the benchmark).
+EM_JS(void, kitvuFrameShown, (), {
+    if (Module.onKitvuFrame) {
+        Module.onKitvuFrame();
+    }
+});
+
+// Sleeps for up to `milliseconds`, waking early when a key comes (kitvuWake).
+EM_ASYNC_JS(void, kitvuSleep, (int milliseconds), {
+    await new Promise(function(resolve) {
+        const timer = setTimeout(wake, milliseconds);
+        function wake() {
+            clearTimeout(timer);
+            Module.kitvuWake = null;
+            resolve();
+        }
+        Module.kitvuWake = wake;
+    });
+});
+
+EM_JS(void, kitvuWake, (), {
+    if (Module.kitvuWake) {
+        Module.kitvuWake();
+    }
+});
+
+// The PC speaker's bell: an 896 Hz square wave for 0.15 s, softened at both ends so that it
+// does not click. Browsers allow sound only after a user gesture; a key press is one.
+EM_JS(void, kitvuBeep, (), {
+    try {
+        const AudioContext = window.AudioContext || window.webkitAudioContext;
+        if (!AudioContext) {
+            return;
+        }
+        if (!Module.kitvuAudio) {
+            Module.kitvuAudio = new AudioContext();
+        }
+        const audio = Module.kitvuAudio;
+        if (audio.state == 'suspended') {
+            audio.resume();
+        }
+        const tone = audio.createOscillator();
+        const gain = audio.createGain();
+        const now = audio.currentTime;
+        tone.type = 'square';
+        tone.frequency.value = 896;
+        gain.gain.setValueAtTime(0, now);
+        gain.gain.linearRampToValueAtTime(0.08, now + 0.004);
+        gain.gain.setValueAtTime(0.08, now + 0.146);
+        gain.gain.linearRampToValueAtTime(0, now + 0.15);
+        tone.connect(gain);
+        gain.connect(audio.destination);
+        tone.start(now);
+        tone.stop(now + 0.15);
+    } catch (error) {
+        // A page without sound keeps a silent bell.
+    }
+    if (Module.onKitvuBell) {
+        Module.onKitvuBell();
+    }
+});
+
+// clang-format on
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
+    DomKeyEvent dom;
+    dom.key = event->key;
+    dom.code = event->code;
+    dom.shift = event->shiftKey != 0;
+    dom.ctrl = event->ctrlKey != 0;
+    dom.alt = event->altKey != 0;
+    dom.meta = event->metaKey != 0;
+    std::string key = dosKeyOf(dom);
+    if (key.empty()) {
+        // Modifiers alone, the system's own keys: the browser keeps them.
+        return EM_FALSE;
+    }
+    static_cast<WebDisplay*>(userData)->push(std::move(key));
+    return EM_TRUE;
+}
+
+constexpr const char* canvasSelector = "#screen";
+
+}  // namespace
+
+WebDisplay::WebDisplay() : shown_(width * height, 0), rgba_(width * height, black) {
+    emscripten_set_keydown_callback(canvasSelector, this, EM_TRUE, onKeyDown);
+}
+
+WebDisplay::~WebDisplay() {
+    emscripten_set_keydown_callback(canvasSelector, nullptr, EM_TRUE, nullptr);
+}
+
+bool WebDisplay::start() {
+    drawnOnce_ = false;
+    return kitvuCanvasStart() != 0;
+}
+
+void WebDisplay::present(const DisplaySurface& surface) {
+    const auto& pixels = surface.pixels();
+    // Runs of changed rows, each put on its own: a blink changes a box's few rows only.
+    int row = 0;
+    while (row < height) {
+        const auto rowChanged = [&](int y) {
+            return !drawnOnce_ ||
+                   !std::equal(pixels.begin() + y * width, pixels.begin() + (y + 1) * width,
+                               shown_.begin() + y * width);
+        };
+        if (!rowChanged(row)) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < height && rowChanged(row)) {
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = static_cast<std::size_t>(row) * width + x;
+                shown_[at] = pixels[at];
+                rgba_[at] = pixels[at] != 0 ? white : black;
+            }
+            ++row;
+        }
+        kitvuCanvasPutRows(rgba_.data(), first, row - first);
+    }
+    drawnOnce_ = true;
+    kitvuFrameShown();
+}
+
+std::string WebDisplay::pollKey() {
+    if (keys_.empty()) {
+        return "";
+    }
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void WebDisplay::waitForInput(double seconds) {
+    if (!keys_.empty()) {
+        return;
+    }
+    kitvuSleep(static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0)));
+}
+
+void WebDisplay::beep() {
+    kitvuBeep();
+}
+
+void WebDisplay::push(std::string key) {
+    if (keys_.size() < capacity) {
+        keys_.push_back(std::move(key));
+    }
+    kitvuWake();
+}
+
+}  // namespace kitvu

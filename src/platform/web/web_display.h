@@ -1,0 +1,54 @@
+// The browser as the program's display, keyboard and bell: the surface drawn on the page's
+// canvas (#screen) one run of changed pixel rows at a time, keys from the canvas's key-down
+// events, the bell as a short tone through WebAudio. Waiting for a key hands the thread back
+// to the browser (the build uses ASYNCIFY), so the page stays responsive and an idle program
+// costs no processor time between blinks. Emscripten builds only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/bell.h"
+#include "platform/keyboard.h"
+#include "platform/presenter.h"
+
+namespace kitvu {
+
+class WebDisplay final : public Presenter, public Keyboard, public Bell {
+  public:
+    // At most this many keys wait; further ones are dropped, as a full keyboard buffer does.
+    static constexpr std::size_t capacity = 256;
+
+    WebDisplay();
+    ~WebDisplay() override;
+    WebDisplay(const WebDisplay&) = delete;
+    WebDisplay& operator=(const WebDisplay&) = delete;
+
+    bool start() override;
+    void present(const DisplaySurface& surface) override;
+    void restore() override {}
+    // Error reports are read on the canvas, where the console of the program is.
+    bool isConsole() const override { return true; }
+
+    std::string pollKey() override;
+    void waitForInput(double seconds) override;
+    // The page never closes the program's input; leaving the page ends everything at once.
+    bool inputEnded() const override { return false; }
+
+    void beep() override;
+
+    // A key from the page (the key-down handler, the page's own buttons).
+    void push(std::string key);
+
+  private:
+    std::deque<std::string> keys_;
+    // The pixels as the canvas shows them, and the canvas's RGBA bytes.
+    std::vector<std::uint8_t> shown_;
+    std::vector<std::uint32_t> rgba_;
+    bool drawnOnce_ = false;
+};
+
+}  // namespace kitvu
