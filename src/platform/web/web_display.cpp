@@ -47,8 +47,12 @@ EM_JS(void, kitvuFrameShown, (), {
     }
 });
 
-// Sleeps for up to `milliseconds`, waking early when a key comes (kitvuWake).
+// Sleeps for up to `milliseconds`, waking early when a key comes (kitvuWake). The page hears
+// of each sleep: the screen then shows everything the program has done so far.
 EM_ASYNC_JS(void, kitvuSleep, (int milliseconds), {
+    if (Module.onKitvuSleep) {
+        Module.onKitvuSleep();
+    }
     await new Promise(function(resolve) {
         const timer = setTimeout(wake, milliseconds);
         function wake() {

@@ -10,6 +10,8 @@ const kitvuPage = {
   running: false,
   runs: 0,
   file: null,       // {name, bytes} of the file the last run wrote, or null
+  frameListener: null,  // called after each frame is on the canvas (tests, benchmarks)
+  sleepListener: null,  // called when the program waits, everything drawn (tests)
 };
 
 (function () {
@@ -125,6 +127,14 @@ const kitvuPage = {
         kitvuPage.firstFrameAt = performance.now();
       }
       kitvuPage.frames += 1;
+      if (kitvuPage.frameListener) {
+        kitvuPage.frameListener();
+      }
+    },
+    onKitvuSleep() {
+      if (kitvuPage.sleepListener) {
+        kitvuPage.sleepListener();
+      }
     },
     onKitvuEnd: ended,
     preRun: [() => startRun()],

@@ -1,0 +1,134 @@
+// The interactive program in the browser: the same screen and the same file as the native
+// program for the same keys, nothing offered after a lone Esc, nothing fetched after load.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+
+import { height, keyScreenPixels, launchBrowser, openProgram, pixelDifference, runNative,
+         startServer, typeKeys, width } from './web_page.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+// Runs the keys on a fresh page; the page is closed when `use` is done with it.
+async function withProgram(use) {
+  const program = await openProgram(browser, server.url);
+  try {
+    await use(program);
+    assert.deepEqual(program.errors, [], 'the page threw');
+  } finally {
+    await program.context.close();
+  }
+}
+
+describe('the screen after a key shows what the native program shows after it', () => {
+  const scripts = [
+    ['three picks', 'abc'],
+    ['paging right and left, then capitals', '<Right><Right><Right><Left>AM'],
+    ['a jump to H, picks and a removed pick', '<C-h>abcd<F1>'],
+    ['a jump to N, which the browser keeps for itself outside the page', '<C-n>a'],
+    ['the face selector on the traditional face', '<C-z>ab<Space><Right>'],
+    ['the symbol selector after stepping the symbol', 'a<Space><Space><Down><Down><Down>'],
+    ['the name entry with a name typed', 'a<Space><Space><Space>ART.TXT'],
+    ['back in the main mode from the name entry, the new face and symbol used', 'a<Space><Right><Space><Up><Space><Enter>b'],
+  ];
+  for (const [what, script] of scripts) {
+    test(what, async () => {
+      const native = runNative(script);
+      assert.equal(native.screen.width, width);
+      assert.equal(native.screen.height, height);
+      await withProgram(async ({page}) => {
+        await typeKeys(page, script);
+        assert.equal(pixelDifference(await keyScreenPixels(page), native.screen.pixels), '');
+      });
+    });
+  }
+});
+
+describe('after Esc the page offers the file the native program writes', () => {
+  const runs = [
+    ['TEMP.TXT', 'three picks', '<C-h>abc<Esc>'],
+    ['TEMP.TXT', 'five picks in the traditional face', '<C-s>ab<Space><Right>cde<Esc>'],
+    ['ART.TXT', 'a name of its own and another symbol',
+     'a<Space><Space><Down><Space>ART.TXT<Enter>b<Esc>'],
+  ];
+  for (const [name, what, script] of runs) {
+    test(`${what}: ${name}`, async () => {
+      const expected = runNative(script, [name]).files[name];
+      assert.ok(expected, `the native program wrote no ${name}`);
+      await withProgram(async ({page}) => {
+        await typeKeys(page, script, {untilEnd: true});
+        assert.equal(await page.textContent('#result-name'), name);
+        const offered = await page.evaluate(() => Array.from(kitvuPage.file.bytes));
+        assert.deepEqual(Buffer.from(offered), expected);
+
+        const [download] = await Promise.all([page.waitForEvent('download'),
+                                              page.click('#download-file')]);
+        assert.equal(download.suggestedFilename(), name);
+        assert.deepEqual(readFileSync(await download.path()), expected);
+      });
+    });
+  }
+});
+
+describe('a run that picks nothing offers no file', () => {
+  test('a lone Esc', async () => {
+    await withProgram(async ({page}) => {
+      await typeKeys(page, '<Esc>', {untilEnd: true});
+      assert.equal(await page.evaluate(() => kitvuPage.file), null);
+      assert.equal(await page.isVisible('#result-none'), true);
+      assert.equal(await page.isVisible('#download-file'), false);
+    });
+  });
+
+  test('a lone Esc when run again after a run that wrote a file', async () => {
+    await withProgram(async ({page}) => {
+      await typeKeys(page, 'ab<Esc>', {untilEnd: true});
+      assert.notEqual(await page.evaluate(() => kitvuPage.file), null);
+      await page.click('#run-again');
+      await page.waitForFunction(() => kitvuPage.running);
+      await typeKeys(page, '<Esc>', {untilEnd: true});
+      assert.equal(await page.evaluate(() => kitvuPage.file), null);
+      assert.equal(await page.isVisible('#download-file'), false);
+    });
+  });
+});
+
+test('run again starts the program anew and offers that run\'s file', async () => {
+  const script = '<C-x>ba<Esc>';
+  const expected = runNative(script).files['TEMP.TXT'];
+  await withProgram(async ({page}) => {
+    await typeKeys(page, 'abcde<Esc>', {untilEnd: true});
+    await page.click('#run-again');
+    await page.waitForFunction(() => kitvuPage.running);
+    await page.focus('#screen');
+    await typeKeys(page, script, {untilEnd: true});
+    const offered = await page.evaluate(() => Array.from(kitvuPage.file.bytes));
+    assert.deepEqual(Buffer.from(offered), expected);
+  });
+});
+
+test('the page fetches nothing once it has loaded', async () => {
+  await withProgram(async ({page, requests}) => {
+    const loaded = requests.length;
+    await typeKeys(page, 'ab<Space><Right><Space><Space>X<Enter>c<Esc>', {untilEnd: true});
+    await page.click('#run-again');
+    await page.waitForFunction(() => kitvuPage.running);
+    await page.waitForTimeout(300);
+    assert.deepEqual(requests.slice(loaded), []);
+    // Everything it loaded came from the one static folder.
+    for (const url of requests) {
+      assert.ok(url.startsWith(server.url) || url.startsWith('data:'), url);
+    }
+  });
+});
