@@ -118,6 +118,59 @@ const kitvuPage = {
     letters.appendChild(button);
   }
 
+  // The text box: the art of its text, made anew as the text or a choice changes.
+  const renderText = document.getElementById('render-text');
+  const renderStyle = document.getElementById('render-style');
+  const renderFace = document.getElementById('render-face');
+  const renderWidth = document.getElementById('render-width');
+  const renderArt = document.getElementById('render-art');
+  const renderMissing = document.getElementById('render-missing');
+  const renderCopied = document.getElementById('render-copied');
+  let renderReady = false;
+
+  function render() {
+    if (!renderReady) {
+      return;
+    }
+    const width = Math.max(0, Math.floor(Number(renderWidth.value) || 0));
+    // The exports are called directly: ccall would take the program's sleep between keys for
+    // a wait of its own. The strings go through the heap, so that a long paste fits.
+    const heapString = (value) => {
+      const size = Module.lengthBytesUTF8(value) + 1;
+      const at = Module._malloc(size);
+      Module.stringToUTF8(value, at, size);
+      return at;
+    };
+    const strings = [renderText.value, renderStyle.value, renderFace.value].map(heapString);
+    renderArt.textContent = Module.UTF8ToString(Module._kitvu_render(...strings, width));
+    strings.forEach((at) => Module._free(at));
+    const missing = Module.UTF8ToString(Module._kitvu_render_missing());
+    renderMissing.hidden = missing === '';
+    renderMissing.textContent = 'Not in the font, shown as \u25A1: ' + Array.from(missing).join(' ');
+  }
+  for (const control of [renderText, renderStyle, renderFace, renderWidth]) {
+    control.addEventListener('input', render);
+  }
+
+  document.getElementById('render-copy').addEventListener('click', async () => {
+    try {
+      await navigator.clipboard.writeText(renderArt.textContent);
+    } catch (error) {
+      // Pages opened from a file have no clipboard access: copy the selection instead.
+      const range = document.createRange();
+      range.selectNodeContents(renderArt);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      document.execCommand('copy');
+    }
+    renderCopied.textContent = 'Copied.';
+    setTimeout(() => { renderCopied.textContent = ''; }, 1500);
+  });
+  document.getElementById('render-download').addEventListener('click', () => {
+    save('kitvu-art.txt', new TextEncoder().encode(renderArt.textContent),
+         'text/plain;charset=utf-8');
+  });
+
   window.Module = {
     canvas: canvas,
     print: (text) => console.log(text),
@@ -141,9 +194,10 @@ const kitvuPage = {
     onRuntimeInitialized() {
       cp437 = [];
       for (let code = 0; code < 256; ++code) {
-        cp437.push(String.fromCodePoint(Module.ccall('kitvu_cp437_character', 'number',
-                                                     ['number'], [code])));
+        cp437.push(String.fromCodePoint(Module._kitvu_cp437_character(code)));
       }
+      renderReady = true;
+      render();
     },
   };
 })();
