@@ -62,15 +62,29 @@ async function keyToFrame(browser, url, keys) {
   return result;
 }
 
-async function idleProcessorTime(browser, url, withProgram) {
+// For comparison: a canvas alone, and one whose script blinks the program's box rows as the
+// program does (22 rows put every 0.3 s), so that what the program adds to the blink shows.
+const blankCanvas = '<canvas width="640" height="480"></canvas>';
+const blinkingCanvas = `<canvas id="c" width="640" height="480"></canvas><script>
+  const context = c.getContext('2d', {alpha: false});
+  const image = context.createImageData(640, 480);
+  let on = 0;
+  setInterval(() => {
+    on ^= 1;
+    image.data.fill(on ? 255 : 0, 380 * 2560, 402 * 2560);
+    context.putImageData(image, 0, 0, 0, 380, 640, 22);
+  }, 300);
+</script>`;
+
+async function idleProcessorTime(browser, url, content) {
   let page;
   let context;
-  if (withProgram) {
+  if (!content) {
     ({page, context} = await openProgram(browser, url));
   } else {
     context = await browser.newContext();
     page = await context.newPage();
-    await page.setContent('<canvas width="640" height="480"></canvas>');
+    await page.setContent(content);
   }
   const session = await context.newCDPSession(page);
   await session.send('Performance.enable');
@@ -121,9 +135,11 @@ try {
     console.log(`  to the next animation frame: ${range(painted)}`);
   }
   console.log(`idle ${idleSeconds} s, the program waiting for a key:`,
-              await idleProcessorTime(browser, server.url, true));
+              await idleProcessorTime(browser, server.url, null));
+  console.log(`idle ${idleSeconds} s, a page that only blinks the same rows:`,
+              await idleProcessorTime(browser, server.url, blinkingCanvas));
   console.log(`idle ${idleSeconds} s, a blank page with a canvas:`,
-              await idleProcessorTime(browser, server.url, false));
+              await idleProcessorTime(browser, server.url, blankCanvas));
   console.log('files of build-web/:\n' + fileSizes());
 } finally {
   await browser.close();

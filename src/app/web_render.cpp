@@ -3,8 +3,7 @@
 // `kitvu render` prints for the same text on its standard input.
 #include <emscripten.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +17,16 @@ namespace {
 // The font, read from the in-memory file system on the first call.
 const kitvu::FontImage* font() {
     static const std::optional<kitvu::FontImage> image = []() -> std::optional<kitvu::FontImage> {
-        std::ifstream file("/kitvu.fnt", std::ios::binary);
-        kitvu::FontImage read{std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {})};
+        kitvu::FontImage read;
+        // C streams rather than iostreams, which would bring their locales into the page.
+        if (std::FILE* file = std::fopen("/kitvu.fnt", "rb")) {
+            std::uint8_t piece[65536];
+            std::size_t got;
+            while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
+                read.bytes.insert(read.bytes.end(), piece, piece + got);
+            }
+            std::fclose(file);
+        }
         if (kitvu::fontImageProblem(read)) {
             return std::nullopt;
         }
