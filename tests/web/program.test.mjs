@@ -132,3 +132,24 @@ test('the page fetches nothing once it has loaded', async () => {
     }
   });
 });
+
+test('the screen is scaled by whole factors, centred, with crisp pixels', async () => {
+  await withProgram(async ({page}) => {
+    for (const [viewport, scale] of [[{width: 800, height: 700}, 1],
+                                     [{width: 1400, height: 1200}, 2],
+                                     [{width: 2100, height: 1650}, 3]]) {
+      await page.setViewportSize(viewport);
+      const shown = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const box = canvas.getBoundingClientRect();
+        return {width: box.width, height: box.height, left: box.left,
+                right: document.documentElement.clientWidth - box.right,
+                rendering: getComputedStyle(canvas).imageRendering};
+      });
+      assert.equal(shown.width, 640 * scale, `width at ${viewport.width} x ${viewport.height}`);
+      assert.equal(shown.height, 480 * scale);
+      assert.ok(Math.abs(shown.left - shown.right) <= 1, `centred: ${shown.left}, ${shown.right}`);
+      assert.equal(shown.rendering, 'pixelated');
+    }
+  });
+});
