@@ -139,6 +139,10 @@ test('the screen is scaled by whole factors, centred, with crisp pixels', async 
                                      [{width: 1400, height: 1200}, 2],
                                      [{width: 2100, height: 1650}, 3]]) {
       await page.setViewportSize(viewport);
+      // The page fits the screen on its resize event, which comes after the new size.
+      await page.waitForFunction(
+          (expected) => document.getElementById('screen').getBoundingClientRect().width === expected,
+          640 * scale, {timeout: 5000}).catch(() => {});
       const shown = await page.evaluate(() => {
         const canvas = document.getElementById('screen');
         const box = canvas.getBoundingClientRect();
@@ -151,5 +155,31 @@ test('the screen is scaled by whole factors, centred, with crisp pixels', async 
       assert.ok(Math.abs(shown.left - shown.right) <= 1, `centred: ${shown.left}, ${shown.right}`);
       assert.equal(shown.rendering, 'pixelated');
     }
+  });
+});
+
+test('the bell sounds a tone for each refused key and for none other', async () => {
+  await withProgram(async ({page}) => {
+    await page.evaluate(() => {
+      window.kitvuBells = 0;
+      const before = Module.onKitvuBell;
+      Module.onKitvuBell = () => { kitvuBells += 1; if (before) before(); };
+    });
+    // "1" and Down mean nothing in the main mode: each rings once; a pick does not ring.
+    await typeKeys(page, '1<Down>a');
+    assert.equal(await page.evaluate(() => kitvuBells), 2);
+    assert.equal(await page.evaluate(() => Module.kitvuAudio instanceof AudioContext), true);
+  });
+});
+
+test('Copy puts the text box\'s art on the clipboard', async () => {
+  await withProgram(async ({page, context}) => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(server.url).origin});
+    await page.fill('#render-text', '字');
+    await page.click('#render-copy');
+    await page.waitForFunction(() => document.getElementById('render-copied').textContent !== '');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, await page.textContent('#render-art'));
+    assert.match(copied, /\+/);
   });
 });
