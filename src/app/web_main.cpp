@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
 #include <string>
 
 #include "codes/cp437.h"
@@ -24,6 +25,12 @@ namespace {
 EM_JS(void, kitvuRunEnded, (const char* writtenPath), {
     if (Module.onKitvuEnd) {
         Module.onKitvuEnd(UTF8ToString(writtenPath));
+    }
+});
+// The page's end of a run that failed inside the program.
+EM_JS(void, kitvuRunFailed, (const char* reason), {
+    if (Module.onKitvuFailure) {
+        Module.onKitvuFailure(UTF8ToString(reason));
     }
 });
 // clang-format on
@@ -60,7 +67,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kitvu_run() {
     kitvu::WebDisplay display;
     kitvu::Host host{display, clock, display, console, display, files};
     kitvu::Program program(host);
-    kitvu::runProgram(program);
+    try {
+        kitvu::runProgram(program);
+    } catch (const std::exception& failure) {
+        // A fault of the program itself, not one of its numbered errors: the page says so.
+        kitvuRunFailed(failure.what());
+        return;
+    }
     kitvuRunEnded(writtenFile(program).c_str());
 }
 

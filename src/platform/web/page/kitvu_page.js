@@ -171,6 +171,12 @@ const kitvuPage = {
          'text/plain;charset=utf-8');
   });
 
+  // Browsers load no WebAssembly into a page opened as a file.
+  if (location.protocol === 'file:') {
+    status.textContent = 'kitvu cannot start from a file: open this folder through a web ' +
+        'server (e.g. python3 -m http.server in it).';
+  }
+
   window.Module = {
     canvas: canvas,
     print: (text) => console.log(text),
@@ -190,6 +196,15 @@ const kitvuPage = {
       }
     },
     onKitvuEnd: ended,
+    onKitvuFailure(reason) {
+      kitvuPage.running = false;
+      status.textContent = 'kitvu stopped on an internal error: ' + reason;
+      result.hidden = true;
+    },
+    onAbort(reason) {
+      kitvuPage.running = false;
+      status.textContent = 'kitvu could not start: ' + reason;
+    },
     preRun: [() => startRun()],
     onRuntimeInitialized() {
       cp437 = [];
