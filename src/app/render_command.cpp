@@ -6,13 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/font_search.h"
@@ -64,41 +68,110 @@ struct UsageError {
     std::string message;
 };
 
-// Writes standard output in big pieces. A reader that went away (EPIPE) ends the run quietly;
-// any other failure is said once.
+enum class WriteState { fine, readerGone, failed };
+
+// Writes all of `bytes` to standard output; the errno of a failure goes to `error`.
+WriteState writeAll(const std::string& bytes, int& error) {
+    if (posixIo::writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), posixIo::WhenFull::wait)) {
+        return WriteState::fine;
+    }
+    if (errno == EPIPE) {
+        return WriteState::readerGone;
+    }
+    error = errno;
+    return WriteState::failed;
+}
+
+int sayWriteFailure(WriteState state, int error) {
+    if (state == WriteState::failed) {
+        std::cerr << "kitvu: standard output: " << std::strerror(error) << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Writes standard output in big pieces from a thread of its own, so that the art of the next
+// piece is made while the last one is written: to a file or a pipe the run then takes about
+// as long as the write alone. A reader that went away (EPIPE) ends the run quietly; any other
+// failure is said once, at the end.
 class Output {
   public:
-    enum class State { fine, readerGone, failed };
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() {
+        if (writer_.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            changed_.notify_all();
+            writer_.join();
+        }
+    }
 
+    // Hands `pending` over once it is big enough; it comes back empty.
     void add(std::string& pending) {
         if (pending.size() >= outputBufferSize) {
-            flush(pending);
+            hand(pending, false);
         }
     }
-    void flush(std::string& pending) {
-        if (state_ == State::fine &&
-            !posixIo::writeAll(STDOUT_FILENO, pending.data(), pending.size())) {
-            if (errno == EPIPE) {
-                state_ = State::readerGone;
-            } else {
-                error_ = errno;
-                state_ = State::failed;
-            }
-        }
-        pending.clear();
-    }
-    State state() const { return state_; }
-    int exitStatus() const {
-        if (state_ == State::failed) {
-            std::cerr << "kitvu: standard output: " << std::strerror(error_) << "\n";
-            return 1;
-        }
-        return 0;
+    // Hands `pending` over and waits until it is written.
+    void flush(std::string& pending) { hand(pending, true); }
+
+    WriteState state() const { return state_.load(); }
+    int exitStatus() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return sayWriteFailure(state_.load(), error_);
     }
 
   private:
-    State state_ = State::fine;
+    void hand(std::string& pending, bool wait) {
+        if (!writer_.joinable()) {
+            writer_ = std::thread([this] { run(); });
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !busy_; });
+        if (state_.load() == WriteState::fine && !pending.empty()) {
+            writing_.swap(pending);  // pending gets the written buffer back, with its room
+            busy_ = true;
+            changed_.notify_all();
+        }
+        pending.clear();
+        if (wait) {
+            changed_.wait(lock, [this] { return !busy_; });
+        }
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return busy_ || stop_; });
+            if (!busy_) {
+                return;
+            }
+            lock.unlock();
+            int error = 0;
+            const WriteState written = writeAll(writing_, error);
+            writing_.clear();
+            lock.lock();
+            if (written != WriteState::fine) {
+                error_ = error;
+                state_.store(written);
+            }
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string writing_;  // what the writer writes while busy_
+    bool busy_ = false;
+    bool stop_ = false;
     int error_ = 0;
+    std::atomic<WriteState> state_{WriteState::fine};
+    std::thread writer_;
 };
 
 // Reads the whole font once; nullopt after the message is said.
@@ -379,7 +452,7 @@ int runRenderCommand(int argc, char** argv) {
         sayMissing(renderer);
     } else {
         std::vector<char> piece(inputPieceSize);
-        while (output.state() == Output::State::fine) {
+        while (output.state() == WriteState::fine) {
             const ssize_t n = ::read(STDIN_FILENO, piece.data(), piece.size());
             if (n == 0) {
                 break;
@@ -403,13 +476,13 @@ int runRenderCommand(int argc, char** argv) {
             }
         }
     }
-    if (output.state() == Output::State::readerGone) {
+    if (output.state() == WriteState::readerGone) {
         return 0;
     }
     renderer.finish(pending);
     sayMissing(renderer);
     output.flush(pending);
-    if (output.state() == Output::State::failed) {
+    if (output.state() == WriteState::failed) {
         return output.exitStatus();
     }
     return strict && renderer.anyMissing() ? 1 : 0;
@@ -471,9 +544,8 @@ int runFontCommand(int argc, char** argv) {
     }
     std::signal(SIGPIPE, SIG_IGN);
     std::string text = format == Export::flf ? exportFiglet(*font, face) : exportBdf(*font, face);
-    Output output;
-    output.flush(text);
-    return output.exitStatus();
+    int error = 0;
+    return sayWriteFailure(writeAll(text, error), error);
 }
 
 }  // namespace kitvu
