@@ -129,7 +129,7 @@ constexpr const char* canvasSelector = "#screen";
 
 }  // namespace
 
-WebDisplay::WebDisplay() : shown_(width * height, 0), rgba_(width * height, black) {
+WebDisplay::WebDisplay() : rgba_(width * height, black) {
     emscripten_set_keydown_callback(canvasSelector, this, EM_TRUE, onKeyDown);
 }
 
@@ -138,7 +138,7 @@ WebDisplay::~WebDisplay() {
 }
 
 bool WebDisplay::start() {
-    drawnOnce_ = false;
+    shown_.invalidate();
     return kitvuCanvasStart() != 0;
 }
 
@@ -147,11 +147,7 @@ void WebDisplay::present(const DisplaySurface& surface) {
     // Runs of changed rows, each put on its own: a blink changes a box's few rows only.
     int row = 0;
     while (row < height) {
-        const auto rowChanged = [&](int y) {
-            return !drawnOnce_ ||
-                   !std::equal(pixels.begin() + y * width, pixels.begin() + (y + 1) * width,
-                               shown_.begin() + y * width);
-        };
+        const auto rowChanged = [&](int y) { return shown_.differs(surface, y, 1); };
         if (!rowChanged(row)) {
             ++row;
             continue;
@@ -160,14 +156,14 @@ void WebDisplay::present(const DisplaySurface& surface) {
         while (row < height && rowChanged(row)) {
             for (int x = 0; x < width; ++x) {
                 const std::size_t at = static_cast<std::size_t>(row) * width + x;
-                shown_[at] = pixels[at];
                 rgba_[at] = pixels[at] != 0 ? white : black;
             }
+            shown_.note(surface, row, 1);
             ++row;
         }
         kitvuCanvasPutRows(rgba_.data(), first, row - first);
     }
-    drawnOnce_ = true;
+    shown_.frameDone();
     kitvuFrameShown();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/shown_pixels.h"
 #include "platform/bell.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
@@ -46,9 +47,8 @@ class WebDisplay final : public Presenter, public Keyboard, public Bell {
   private:
     std::deque<std::string> keys_;
     // The pixels as the canvas shows them, and the canvas's RGBA bytes.
-    std::vector<std::uint8_t> shown_;
+    ShownPixels shown_;
     std::vector<std::uint32_t> rgba_;
-    bool drawnOnce_ = false;
 };
 
 }  // namespace kitvu
