@@ -142,7 +142,9 @@ TextRenderer::TextRenderer(const RenderOptions& options, const FontImage& font)
 
     // One entry per key: the bits of a chunk, chunkRows_ rows of chunkPixels_ bits, the top row
     // in the high bits, each row's leftmost pixel highest.
-    const int cells = chunkPixels_ / cellPixels_;
+    // SVG draws the pixels itself and needs no entries; its one-pixel cells would read the
+    // block styles' chunks beyond their edge.
+    const int cells = options_.format == RenderFormat::svg ? 0 : chunkPixels_ / cellPixels_;
     for (int key = 0; key < 256; ++key) {
         auto pixel = [&](int x, int row) {
             const int shift = (chunkRows_ - 1 - row) * chunkPixels_ + (chunkPixels_ - 1 - x);
