@@ -9,8 +9,11 @@
 #include <string>
 
 #include "core/file_access.h"
+#include "driver/driver.h"
 #include "support/fake_host.h"
 #include "support/fault_injecting_files.h"
+#include "support/memory_files.h"
+#include "support/whole_run.h"
 
 namespace kitvu::test {
 namespace {
@@ -231,6 +234,37 @@ TEST(FileAccess, AFolderDeeperThanANameMayBeHoldsFilesLikeAnyOther) {
     EXPECT_EQ(replaceOld(machine.program), 0);
     EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
     closeAllFiles(machine.program);
+}
+
+// The fuzzers run the whole program on files in memory: there it must write what it writes on a
+// disk, and keep the old file on a full memory disk as on a real one.
+TEST(FileReplacement, OnFilesInMemoryTheProgramWritesWhatItWritesOnADisk) {
+    std::string onDisk;
+    {
+        TemporaryFolder folder;
+        FakeMachine machine;
+        runKeys(machine, "ab" + esc);
+        onDisk = readFile("TEMP.TXT");
+    }
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "full" : "room");
+        MemoryFiles memory;
+        memory.put("/home/dos/kitvu.fnt", patternFont());
+        memory.put("/home/dos/TEMP.TXT", oldArt);
+        FaultInjectingFiles files(memory);
+        if (diskFull) {
+            files.fail(FileCall::writeAt, ENOSPC, 500);
+        }
+        FakeMachine machine;
+        Host host{machine.keyboard, machine.clock,     machine.bell,
+                  machine.console,  machine.presenter, files};
+        Program program(host);
+        machine.keyboard.typeAll("ab" + esc);
+        EXPECT_EQ(runProgram(program), 0);
+
+        EXPECT_EQ(*memory.contents("/home/dos/TEMP.TXT"), diskFull ? oldArt : onDisk);
+        EXPECT_EQ(memory.namesIn("/home/dos"), (std::vector<std::string>{"TEMP.TXT", "kitvu.fnt"}));
+    }
 }
 
 }  // namespace

@@ -53,7 +53,6 @@ constexpr int classicEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIG
                                         SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,  SIGUSR1,
                                         SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU,  SIGXFSZ, SIGVTALRM,
                                         SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
-constexpr int noticedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 
 // How long the leave bytes may take to go out: a terminal that has stopped reading must not
 // hold up the end of the program, nor a signal that ends it.

@@ -1,0 +1,30 @@
+// The command line: arguments split at NUL bytes; any of them parse into options or a usage
+// error, and parsing twice gives the same (getopt's state does not leak between calls).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "fuzz_checks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kitvu;
+    std::vector<std::string> arguments(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            arguments.emplace_back();
+        } else {
+            arguments.back().push_back(static_cast<char>(data[i]));
+        }
+    }
+    const ParsedCommandLine first = parseCommandLine(arguments);
+    const ParsedCommandLine again = parseCommandLine(arguments);
+    fuzz::check(first.error == again.error, "the same line parses the same");
+    if (first.error.empty() && first.options.keys) {
+        for (const std::string& key : *first.options.keys) {
+            fuzz::checkKey(key);
+        }
+    }
+    return 0;
+}
