@@ -183,3 +183,41 @@ test('Copy puts the text box\'s art on the clipboard', async () => {
     assert.match(copied, /\+/);
   });
 });
+
+test('the canvas is given only the rows that changed', async () => {
+  // Every putImageData call's rows, recorded before the page's own scripts run.
+  const initScript = () => {
+    window.kitvuPuts = [];
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+      kitvuPuts.push(args.length >= 7 ? [args[4], args[6]] : [0, this.canvas.height]);
+      return put.apply(this, args);
+    };
+  };
+  const program = await openProgram(browser, server.url, {initScript});
+  try {
+    const {page} = program;
+    // The first frame draws the whole screen.
+    const first = await page.evaluate(() => kitvuPuts[0]);
+    assert.deepEqual(first, [0, 480]);
+    // A blink toggles the main box only: the rows of text row 25 that it spans.
+    await page.evaluate(() => { kitvuPuts = []; });
+    await page.waitForFunction(() => kitvuPuts.length >= 2);
+    for (const [y, rows] of await page.evaluate(() => kitvuPuts)) {
+      assert.ok(y >= 380 && y + rows <= 402, `a blink put rows ${y}..${y + rows - 1}`);
+    }
+    // A pick changes rows of the preview (text rows 5 to 20) and the box's, nothing else.
+    await typeKeys(page, '<C-h>');
+    await page.evaluate(() => { kitvuPuts = []; });
+    await typeKeys(page, 'a');
+    const puts = await page.evaluate(() => kitvuPuts);
+    assert.ok(puts.length > 0);
+    for (const [y, rows] of puts) {
+      const inPreview = y >= 64 && y + rows <= 320;
+      const inBox = y >= 380 && y + rows <= 402;
+      assert.ok(inPreview || inBox, `a pick put rows ${y}..${y + rows - 1}`);
+    }
+  } finally {
+    await program.context.close();
+  }
+});

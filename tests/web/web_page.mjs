@@ -50,9 +50,13 @@ export function launchBrowser() {
 
 // A fresh page with the program started: resolves once its first frame is on the canvas.
 // `requests` collects every URL the page asks for.
-export async function openProgram(browser, url) {
+// `initScript`, if given, runs in the page before any of its own scripts.
+export async function openProgram(browser, url, {initScript} = {}) {
   const context = await browser.newContext({acceptDownloads: true});
   const page = await context.newPage();
+  if (initScript) {
+    await page.addInitScript(initScript);
+  }
   const requests = [];
   const errors = [];
   page.on('request', (request) => requests.push(request.url()));
