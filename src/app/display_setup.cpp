@@ -1,7 +1,5 @@
 #include "app/display_setup.h"
 
-#include <cstdlib>
-
 #include "font/glyph_character_lookup.h"
 #include "platform/headless/console_bell.h"
 #include "platform/headless/none_presenter.h"
@@ -82,8 +80,7 @@ std::string displayUnavailable(DisplayChoice choice) {
     switch (choice) {
         case DisplayChoice::window:
 #if KITVU_HAS_WINDOW
-            // SDL_VIDEODRIVER lets a user pick a driver that needs no display on purpose.
-            if (!WindowDisplay::reachable() && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+            if (!WindowDisplay::reachable() && !WindowDisplay::driverChosen()) {
                 return std::string("no graphical display is reachable; ") + instead;
             }
             if (windowModule() == nullptr) {

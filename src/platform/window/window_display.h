@@ -33,6 +33,10 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
     // needing no SDL, so that the program can ask before it opens the window module.
     static bool reachable() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
+    // Whether the user named a video driver of their own (SDL_VIDEODRIVER), which may need no
+    // display at all: a chosen window is then tried even where none is reachable.
+    static bool driverChosen() { return named("SDL_VIDEODRIVER"); }
+
     bool start() override;
     void present(const DisplaySurface& surface) override;
     void restore() override;
