@@ -102,6 +102,7 @@ void runSession(benchmark::State& state, const char* mode, unsigned short pixelW
         if (child == 0) {
             ::setenv("TERM", "xterm-256color", 1);
             ::unsetenv("TMUX");
+            ::setenv("LC_ALL", "C.UTF-8", 1);  // cell mode sends what a UTF-8 terminal takes
             std::filesystem::current_path(folder);
             std::string terminalOption = std::string("--terminal=") + mode;
             char program[] = "kitvu";

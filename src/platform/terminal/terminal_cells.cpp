@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "codes/cp437.h"
@@ -33,6 +34,16 @@ char32_t characterOf(int code) {
     return cp437ToUnicode[static_cast<std::size_t>(code)];
 }
 
+// Eight pixels of 0 or 1, one byte each, as one byte: the product sums pixel i into bit 7 - i
+// of its top byte, without carries.
+std::uint8_t gatherEight(const std::uint8_t* pixels) {
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, pixels, 8);
+    return static_cast<std::uint8_t>(((eight & 0x0101010101010101ULL) * 0x8040201008040201ULL) >>
+                                     56);
+}
+
 using CellRows = std::array<std::uint8_t, DisplaySurface::cellHeight>;
 
 CellRows cellRows(const DisplaySurface& surface, int row, int column) {
@@ -40,11 +51,8 @@ CellRows cellRows(const DisplaySurface& surface, int row, int column) {
     const int left = (column - 1) * DisplaySurface::cellWidth;
     const int top = (row - 1) * DisplaySurface::cellHeight;
     for (int y = 0; y < DisplaySurface::cellHeight; ++y) {
-        std::uint8_t bits = 0;
-        for (int x = 0; x < DisplaySurface::cellWidth; ++x) {
-            bits = static_cast<std::uint8_t>(bits << 1 | surface.pixel(left + x, top + y));
-        }
-        rows[static_cast<std::size_t>(y)] = bits;
+        rows[static_cast<std::size_t>(y)] =
+            gatherEight(surface.pixels().data() + (top + y) * DisplaySurface::width + left);
     }
     return rows;
 }
@@ -104,11 +112,37 @@ void setSpan(CellBits& bits, long long left, long long top, long long right, lon
     }
 }
 
-bool imageBit(const DisplaySurface::ImagePut& image, int column, int row) {
-    const std::size_t bytesPerRow = (static_cast<std::size_t>(image.width) + 7) / 8;
-    const std::uint8_t byte = image.rows[static_cast<std::size_t>(row) * bytesPerRow +
-                                         static_cast<std::size_t>(column / 8)];
-    return ((byte >> (7 - column % 8)) & 1) != 0;
+// Row `row` of a 16 x 16 image as 16 bits, the leftmost pixel highest.
+std::uint32_t glyphRowBits(const DisplaySurface::ImagePut& image, int row) {
+    const auto at = static_cast<std::size_t>(2 * row);
+    return static_cast<std::uint32_t>(image.rows[at]) << 8 | image.rows[at + 1];
+}
+
+// The 16 pixels from (x, y) on, which lie on the screen, the leftmost highest.
+std::uint32_t pixelBits16(const DisplaySurface& surface, int x, int y) {
+    const std::uint8_t* from = surface.pixels().data() + y * screenWidth + x;
+    return static_cast<std::uint32_t>(gatherEight(from)) << 8 | gatherEight(from + 8);
+}
+
+// The same 16 pixels of a mask.
+std::uint32_t maskBits16(const CellBits& bits, int x, int y) {
+    const std::size_t at = static_cast<std::size_t>(y * columns + x / cellWidth);
+    std::uint32_t three =
+        static_cast<std::uint32_t>(bits[at]) << 16 | static_cast<std::uint32_t>(bits[at + 1]) << 8;
+    if (x / cellWidth + 2 < columns) {
+        three |= bits[at + 2];
+    }
+    return (three >> (cellWidth - x % cellWidth)) & 0xFFFF;
+}
+
+void orBits16(CellBits& bits, int x, int y, std::uint32_t row) {
+    const std::size_t at = static_cast<std::size_t>(y * columns + x / cellWidth);
+    const std::uint32_t three = row << (cellWidth - x % cellWidth);
+    bits[at] |= static_cast<std::uint8_t>(three >> 16);
+    bits[at + 1] |= static_cast<std::uint8_t>(three >> 8);
+    if (x / cellWidth + 2 < columns) {
+        bits[at + 2] |= static_cast<std::uint8_t>(three);
+    }
 }
 
 // Cells (0-based) whose centre lies strictly inside an outline: where its reverse video goes.
@@ -181,7 +215,10 @@ struct KnownImage {
     char32_t character;
 };
 
-Shadow shadowOf(const DisplaySurface& surface, const CellOptions& options) {
+// Only the images near the rows worked out matter: those within a row of them can reach into
+// them or overlap a glyph that does.
+Shadow shadowOf(const DisplaySurface& surface, const CellOptions& options,
+                const std::array<bool, rows>& wanted) {
     Shadow shadow;
     for (const DisplaySurface::Stroke& stroke : surface.strokes()) {
         if (!stroke.outline) {
@@ -208,38 +245,35 @@ Shadow shadowOf(const DisplaySurface& surface, const CellOptions& options) {
 
     // Glyph images whose pixels show exactly as put (a stroke may cross their blank pixels).
     std::vector<KnownImage> known;
+    auto near = [&](const DisplaySurface::ImagePut& image) {
+        const int first = std::max(image.y / cellHeight - 1, 0);
+        const int last = std::min((image.y + image.height - 1) / cellHeight + 1, rows - 1);
+        for (int row = first; row <= last; ++row) {
+            if (wanted[static_cast<std::size_t>(row)]) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (const DisplaySurface::ImagePut& image : surface.images()) {
-        if (image.width != 16 || image.height != 16 || image.rows.size() != 32) {
+        if (image.width != 16 || image.height != 16 || image.rows.size() != 32 || !near(image)) {
             continue;
         }
         const char32_t character =
             options.glyphCharacter(std::span<const std::uint8_t, 32>(image.rows.data(), 32));
         bool whole = true;
         for (int row = 0; row < 16 && whole; ++row) {
-            for (int column = 0; column < 16; ++column) {
-                const int x = image.x + column;
-                const int y = image.y + row;
-                const bool bit = imageBit(image, column, row);
-                const bool pixel = surface.pixel(x, y) != 0;
-                const bool stroke =
-                    (shadow.strokeInk[static_cast<std::size_t>(y * columns + x / cellWidth)] >>
-                     (7 - x % cellWidth)) &
-                    1;
-                if (pixel != bit && !(pixel && stroke)) {
-                    whole = false;
-                    break;
-                }
-            }
+            const int y = image.y + row;
+            const std::uint32_t bits = glyphRowBits(image, row);
+            const std::uint32_t pixels = pixelBits16(surface, image.x, y);
+            const std::uint32_t strokes = maskBits16(shadow.strokeInk, image.x, y);
+            whole = (bits & ~pixels) == 0 && (pixels & ~bits & ~strokes) == 0;
         }
         if (!whole) {
             continue;
         }
         for (int row = 0; row < 16; ++row) {
-            for (int column = 0; column < 16; ++column) {
-                if (imageBit(image, column, row)) {
-                    setBit(shadow.imageInk, image.x + column, image.y + row);
-                }
-            }
+            orBits16(shadow.imageInk, image.x, image.y + row, glyphRowBits(image, row));
         }
         if (character != 0) {
             known.push_back({&image, character});
@@ -263,11 +297,7 @@ Shadow shadowOf(const DisplaySurface& surface, const CellOptions& options) {
         }
         const auto& image = *known[i].image;
         for (int row = 0; row < 16; ++row) {
-            for (int column = 0; column < 16; ++column) {
-                if (imageBit(image, column, row)) {
-                    setBit(shadow.glyphInk, image.x + column, image.y + row);
-                }
-            }
+            orBits16(shadow.glyphInk, image.x, image.y + row, glyphRowBits(image, row));
         }
         // The two cells that hold most of the glyph.
         const int cellColumn = (image.x + cellWidth / 2) / cellWidth;
@@ -396,7 +426,7 @@ void workOutRow(const DisplaySurface& surface, const CellOptions& options, const
 
 void workOut(const DisplaySurface& surface, const CellOptions& options,
              const std::array<bool, rows>& wanted, CellLooks& looks) {
-    const Shadow shadow = shadowOf(surface, options);
+    const Shadow shadow = shadowOf(surface, options, wanted);
     for (int row = 0; row < rows; ++row) {
         if (wanted[static_cast<std::size_t>(row)]) {
             workOutRow(surface, options, shadow, row, looks.data() + row * columns);
@@ -502,17 +532,25 @@ std::array<bool, DisplaySurface::rows> TerminalCellRenderer::changedRows(
     return changed;
 }
 
-void TerminalCellRenderer::note(const DisplaySurface& surface) {
-    pixels_.note(surface, 0, screenHeight);
-    pixels_.frameDone();
+void TerminalCellRenderer::note(const DisplaySurface& surface,
+                                const std::array<bool, DisplaySurface::rows>& changed) {
     for (int row = 0; row < rows; ++row) {
+        if (!changed[static_cast<std::size_t>(row)]) {
+            continue;
+        }
+        pixels_.note(surface, row * cellHeight, cellHeight);
         for (int column = 0; column < columns; ++column) {
             codes_[static_cast<std::size_t>(row * columns + column)] =
                 surface.cellCode(row + 1, column + 1);
         }
     }
-    images_ = surface.images();
-    strokes_ = surface.strokes();
+    pixels_.frameDone();
+    if (images_ != surface.images()) {
+        images_ = surface.images();
+    }
+    if (strokes_ != surface.strokes()) {
+        strokes_ = surface.strokes();
+    }
 }
 
 std::string TerminalCellRenderer::frame(const DisplaySurface& surface) {
@@ -522,7 +560,7 @@ std::string TerminalCellRenderer::frame(const DisplaySurface& surface) {
     }
     CellLooks looks = shown_;
     workOut(surface, options_, changed, looks);
-    note(surface);
+    note(surface, changed);
     std::string out;
     bool reverse = false;
     for (int row = 1; row <= rows_; ++row) {

@@ -70,7 +70,7 @@ class TerminalCellRenderer {
 
   private:
     std::array<bool, DisplaySurface::rows> changedRows(const DisplaySurface& surface) const;
-    void note(const DisplaySurface& surface);
+    void note(const DisplaySurface& surface, const std::array<bool, DisplaySurface::rows>& changed);
 
     CellOptions options_;
     CellLooks shown_{};

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace kitvu {
@@ -28,29 +29,63 @@ std::string base64(const std::vector<unsigned char>& bytes) {
     return out;
 }
 
-std::vector<unsigned char> compressedRgb(const DisplaySurface& surface, int top, int height) {
-    const auto first = surface.pixels().begin() + top * DisplaySurface::width;
-    const std::size_t count = static_cast<std::size_t>(DisplaySurface::width) * height;
-    std::vector<unsigned char> rgb(count * 3);
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char level = first[static_cast<std::ptrdiff_t>(i)] ? 0xff : 0x00;
-        rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = level;
+void appendBigEndian(std::vector<unsigned char>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<unsigned char>(value >> shift));
     }
-    uLongf size = compressBound(static_cast<uLong>(rgb.size()));
+}
+
+void appendChunk(std::vector<unsigned char>& png, const char* type,
+                 const std::vector<unsigned char>& data) {
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    const uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), png.data() + typeAt, static_cast<uInt>(png.size() - typeAt));
+    appendBigEndian(png, static_cast<std::uint32_t>(crc));
+}
+
+// The pixel rows as a one-bit greyscale PNG: colour 0 black, colour 1 white, 80 bytes a row. A
+// blink's bands come to a few hundred bytes, where 24-bit pixels took kilobytes to compress.
+std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, int top, int height) {
+    constexpr std::size_t bytesPerRow = DisplaySurface::width / 8;
+    std::vector<unsigned char> rows;
+    rows.reserve((bytesPerRow + 1) * static_cast<std::size_t>(height));
+    for (int y = top; y < top + height; ++y) {
+        rows.push_back(0);  // no filter
+        const std::uint8_t* line = surface.pixels().data() + y * DisplaySurface::width;
+        for (std::size_t byte = 0; byte < bytesPerRow; ++byte) {
+            unsigned char bits = 0;
+            for (std::size_t bit = 0; bit < 8; ++bit) {
+                bits = static_cast<unsigned char>(bits << 1 | line[byte * 8 + bit]);
+            }
+            rows.push_back(bits);
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
     std::vector<unsigned char> packed(size);
-    if (compress2(packed.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+    if (compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
         return {};
     }
     packed.resize(size);
-    return packed;
+    std::vector<unsigned char> header;
+    appendBigEndian(header, DisplaySurface::width);
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit, greyscale, deflate, no interlace
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", {});
+    return png;
 }
 
 }  // namespace
 
 std::string encodeKittyImage(const DisplaySurface& surface, int top, int height, std::uint32_t id,
                              const KittyPlacement& at) {
-    const std::vector<unsigned char> packed = compressedRgb(surface, top, height);
+    const std::vector<unsigned char> packed = onePixelPerBitPng(surface, top, height);
     if (packed.empty()) {
         return {};
     }
@@ -60,10 +95,8 @@ std::string encodeKittyImage(const DisplaySurface& surface, int top, int height,
         const bool last = from + chunkSize >= payload.size();
         out += "\x1b_G";
         if (from == 0) {
-            out += "a=T,f=24,o=z,s=" + std::to_string(DisplaySurface::width) +
-                   ",v=" + std::to_string(height) + ",i=" + std::to_string(id) +
-                   ",p=1,X=" + std::to_string(at.xOffset) + ",Y=" + std::to_string(at.yOffset) +
-                   ",C=1,";
+            out += "a=T,f=100,i=" + std::to_string(id) + ",p=1,X=" + std::to_string(at.xOffset) +
+                   ",Y=" + std::to_string(at.yOffset) + ",C=1,";
         }
         out += "q=2,m=";
         out += last ? '0' : '1';

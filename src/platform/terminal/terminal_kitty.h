@@ -21,9 +21,10 @@ struct KittyPlacement {
     int yOffset = 0;
 };
 
-// The commands that transmit pixel rows top .. top + height - 1 of the surface (full width;
-// colour 0 black, colour 1 white) as image `id` and show it at `at`, without moving the cursor
-// and without answers from the terminal. An earlier image of the same id is replaced.
+// The commands that transmit pixel rows top .. top + height - 1 of the surface (full width, as a
+// one-bit greyscale PNG: colour 0 black, colour 1 white) as image `id` and show it at `at`, without
+// moving the cursor and without answers from the terminal. An earlier image of the same id is
+// replaced.
 std::string encodeKittyImage(const DisplaySurface& surface, int top, int height, std::uint32_t id,
                              const KittyPlacement& at);
 

@@ -260,6 +260,55 @@ std::vector<unsigned char> fromBase64(std::string_view text) {
     return bytes;
 }
 
+std::uint32_t bigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) << 24 |
+           static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// The pixels of a one-bit greyscale PNG without filters, as the kitty images are sent; its
+// width and height go into `keys` as "s" and "v".
+std::vector<int> pngPixels(const std::vector<unsigned char>& png,
+                           std::map<std::string, std::string>& keys) {
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    EXPECT_TRUE(png.size() > 8 && std::equal(signature, signature + 8, png.begin()));
+    std::vector<unsigned char> packed;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = bigEndian(png, at);
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                               png.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        const std::size_t data = at + 8;
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), png.data() + at + 4, length + 4);
+        EXPECT_EQ(crc, bigEndian(png, data + length)) << type;
+        if (type == "IHDR") {
+            width = bigEndian(png, data);
+            height = bigEndian(png, data + 4);
+            EXPECT_EQ(png[data + 8], 1) << "one bit a pixel";
+            EXPECT_EQ(png[data + 9], 0) << "greyscale";
+        } else if (type == "IDAT") {
+            packed.insert(packed.end(), png.begin() + static_cast<std::ptrdiff_t>(data),
+                          png.begin() + static_cast<std::ptrdiff_t>(data + length));
+        }
+        at = data + length + 4;
+    }
+    keys["s"] = std::to_string(width);
+    keys["v"] = std::to_string(height);
+    const std::size_t rowBytes = (width + 7) / 8 + 1;
+    uLongf size = static_cast<uLongf>(rowBytes * height);
+    std::vector<unsigned char> rows(size);
+    EXPECT_EQ(uncompress(rows.data(), &size, packed.data(), packed.size()), Z_OK);
+    std::vector<int> pixels;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        EXPECT_EQ(rows[y * rowBytes], 0) << "no filter";
+        for (std::uint32_t x = 0; x < width; ++x) {
+            pixels.push_back((rows[y * rowBytes + 1 + x / 8] >> (7 - x % 8)) & 1);
+        }
+    }
+    return pixels;
+}
+
 // Reads the graphics commands of a frame, joining the chunks of each image.
 std::vector<KittyImage> decodeKitty(const std::string& frame) {
     std::vector<KittyImage> images;
@@ -290,14 +339,9 @@ std::vector<KittyImage> decodeKitty(const std::string& frame) {
         payload += data;
         if (more == "0") {
             current.row = row;
-            const std::vector<unsigned char> packed = fromBase64(payload);
-            uLongf size = 640u * 3u * static_cast<uLongf>(std::stoi(current.keys.at("v")));
-            std::vector<unsigned char> rgb(size);
-            EXPECT_EQ(uncompress(rgb.data(), &size, packed.data(), packed.size()), Z_OK);
-            rgb.resize(size);
-            for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-                EXPECT_TRUE(rgb[i] == rgb[i + 1] && rgb[i] == rgb[i + 2]);
-                current.pixels.push_back(rgb[i] == 255 ? 1 : rgb[i] == 0 ? 0 : untouched);
+            const std::vector<unsigned char> png = fromBase64(payload);
+            for (const int pixel : pngPixels(png, current.keys)) {
+                current.pixels.push_back(pixel);
             }
             images.push_back(current);
             current = {};
@@ -317,8 +361,8 @@ TEST(TerminalKitty, AnImageDecodesToItsBandAndNamesWhereItGoes) {
     const KittyImage& image = images[0];
     EXPECT_EQ(image.row, 21);
     EXPECT_EQ(image.keys.at("a"), "T");
-    EXPECT_EQ(image.keys.at("f"), "24");
-    EXPECT_EQ(image.keys.at("o"), "z");
+    EXPECT_EQ(image.keys.at("f"), "100");
+    EXPECT_EQ(image.keys.count("o"), 0u);  // a PNG is compressed already
     EXPECT_EQ(image.keys.at("s"), "640");
     EXPECT_EQ(image.keys.at("v"), "16");
     EXPECT_EQ(image.keys.at("i"), "77");
@@ -341,20 +385,20 @@ TEST(TerminalKitty, AnImageDecodesToItsBandAndNamesWhereItGoes) {
 TEST(TerminalKitty, ALargeImageGoesInChunksOfAtMost4096Bytes) {
     DisplaySurface surface;
     surface.setScreenMode();
-    std::vector<std::uint8_t> noise(80 * 64);
+    std::vector<std::uint8_t> noise(80 * 128);
     std::uint32_t seed = 99;
     for (auto& byte : noise) {
         seed = seed * 1664525u + 1013904223u;
         byte = static_cast<std::uint8_t>(seed >> 24);
     }
-    surface.putImage(0, 0, 640, 64, noise);
-    const std::string commands = encodeKittyImage(surface, 0, 64, 5, KittyPlacement{});
+    surface.putImage(0, 0, 640, 128, noise);
+    const std::string commands = encodeKittyImage(surface, 0, 128, 5, KittyPlacement{});
     EXPECT_GT(commands.size(), 8192u);
     const std::vector<KittyImage> images = decodeKitty(commands);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].largestChunk, 4096u);
-    ASSERT_EQ(images[0].pixels.size(), 640u * 64u);
-    EXPECT_EQ(images[0].pixels[640 * 63 + 639], surface.pixel(639, 63));
+    ASSERT_EQ(images[0].pixels.size(), 640u * 128u);
+    EXPECT_EQ(images[0].pixels[640 * 127 + 639], surface.pixel(639, 127));
 }
 
 TEST(TerminalKitty, EachTextRowIsOneImageAtItsPixelRowWhateverTheCellSize) {
@@ -379,7 +423,7 @@ TEST(TerminalKitty, EachTextRowIsOneImageAtItsPixelRowWhateverTheCellSize) {
     ASSERT_EQ(changed.size(), 3u);
     EXPECT_EQ(changed[0].keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + 24));
     EXPECT_EQ(changed[2].keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + 26));
-    EXPECT_LT(blink.size(), 4096u);
+    EXPECT_LT(blink.size(), 1024u);
     EXPECT_EQ(renderer.frame(surface), "");
 }
 
