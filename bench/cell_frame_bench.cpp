@@ -1,6 +1,6 @@
 // What a frame of cell mode costs on the program's own start screen, drawn from the built font:
 // the time to work out and encode one blink of the main loop's box and one page of the strip,
-// and their bytes. The idle cost of cell mode is three blinks a second.
+// and their bytes; and a blink in kitty mode. The idle cost of a mode is three blinks a second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 #include "platform/posix/posix_system_files.h"
 #include "platform/posix/real_clock.h"
 #include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/terminal_kitty.h"
 #include "screen/fixed_screen.h"
 #include "screen/glyph_strip.h"
 
@@ -119,7 +120,24 @@ void BM_CellFrameStripPage(benchmark::State& state) {
     state.counters["strip_page_bytes"] = bytes / static_cast<double>(state.iterations());
 }
 
+void BM_KittyFrameBlink(benchmark::State& state) {
+    StartScreen start;
+    DisplaySurface& screen = start.machine.program.screen;
+    TerminalKittyRenderer renderer;
+    renderer.setCellSize({10, 20});
+    state.counters["first_screen_bytes"] = static_cast<double>(renderer.frame(screen).size());
+    double bytes = 0;
+    int colour = 1;
+    for (auto _ : state) {
+        screen.drawBox(28, 380, 175, 21, colour);
+        colour = 1 - colour;
+        bytes += static_cast<double>(renderer.frame(screen).size());
+    }
+    state.counters["blink_bytes"] = bytes / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_CellFrameBlink);
+BENCHMARK(BM_KittyFrameBlink);
 BENCHMARK(BM_CellFrameStripPage);
 
 }  // namespace

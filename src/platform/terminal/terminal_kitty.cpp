@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -46,19 +48,23 @@ void appendChunk(std::vector<unsigned char>& png, const char* type,
     appendBigEndian(png, static_cast<std::uint32_t>(crc));
 }
 
-// The pixel rows as a one-bit greyscale PNG: colour 0 black, colour 1 white, 80 bytes a row. A
-// blink's bands come to a few hundred bytes, where 24-bit pixels took kilobytes to compress.
-std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, int top, int height) {
-    constexpr std::size_t bytesPerRow = DisplaySurface::width / 8;
+// The pixels of a rectangle as a one-bit greyscale PNG: colour 0 black, colour 1 white. A
+// blink's box comes to a few hundred bytes, where 24-bit bands took kilobytes to compress.
+std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, const KittyRect& r) {
+    const int width = r.right - r.left + 1;
+    const int height = r.bottom - r.top + 1;
+    const std::size_t bytesPerRow = (static_cast<std::size_t>(width) + 7) / 8;
     std::vector<unsigned char> rows;
     rows.reserve((bytesPerRow + 1) * static_cast<std::size_t>(height));
-    for (int y = top; y < top + height; ++y) {
+    for (int y = r.top; y <= r.bottom; ++y) {
         rows.push_back(0);  // no filter
-        const std::uint8_t* line = surface.pixels().data() + y * DisplaySurface::width;
+        const std::uint8_t* line = surface.pixels().data() + y * DisplaySurface::width + r.left;
         for (std::size_t byte = 0; byte < bytesPerRow; ++byte) {
             unsigned char bits = 0;
             for (std::size_t bit = 0; bit < 8; ++bit) {
-                bits = static_cast<unsigned char>(bits << 1 | line[byte * 8 + bit]);
+                const std::size_t x = byte * 8 + bit;
+                bits = static_cast<unsigned char>(
+                    bits << 1 | (x < static_cast<std::size_t>(width) ? line[x] : 0));
             }
             rows.push_back(bits);
         }
@@ -66,12 +72,12 @@ std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, int 
     uLongf size = compressBound(static_cast<uLong>(rows.size()));
     std::vector<unsigned char> packed(size);
     if (compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()),
-                  Z_BEST_COMPRESSION) != Z_OK) {
+                  Z_BEST_SPEED) != Z_OK) {
         return {};
     }
     packed.resize(size);
     std::vector<unsigned char> header;
-    appendBigEndian(header, DisplaySurface::width);
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
     appendBigEndian(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit, greyscale, deflate, no interlace
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -81,11 +87,31 @@ std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, int 
     return png;
 }
 
+bool intersect(const KittyRect& a, const KittyRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+bool contains(const KittyRect& outer, const KittyRect& inner) {
+    return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string deleteImage(std::uint32_t id) {
+    return "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
+}
+
+constexpr int bands = DisplaySurface::rows;
+constexpr int bandHeight = DisplaySurface::cellHeight;
+
+KittyRect bandRect(int band) {
+    return {0, band * bandHeight, DisplaySurface::width - 1, (band + 1) * bandHeight - 1};
+}
+
 }  // namespace
 
-std::string encodeKittyImage(const DisplaySurface& surface, int top, int height, std::uint32_t id,
-                             const KittyPlacement& at) {
-    const std::vector<unsigned char> packed = onePixelPerBitPng(surface, top, height);
+std::string encodeKittyImage(const DisplaySurface& surface, const KittyRect& rect, std::uint32_t id,
+                             const KittyPlacement& at, int layer) {
+    const std::vector<unsigned char> packed = onePixelPerBitPng(surface, rect);
     if (packed.empty()) {
         return {};
     }
@@ -97,6 +123,9 @@ std::string encodeKittyImage(const DisplaySurface& surface, int top, int height,
         if (from == 0) {
             out += "a=T,f=100,i=" + std::to_string(id) + ",p=1,X=" + std::to_string(at.xOffset) +
                    ",Y=" + std::to_string(at.yOffset) + ",C=1,";
+            if (layer != 0) {
+                out += "z=" + std::to_string(layer) + ",";
+            }
         }
         out += "q=2,m=";
         out += last ? '0' : '1';
@@ -107,6 +136,12 @@ std::string encodeKittyImage(const DisplaySurface& surface, int top, int height,
     return out;
 }
 
+std::string encodeKittyImage(const DisplaySurface& surface, int top, int height, std::uint32_t id,
+                             const KittyPlacement& at) {
+    return encodeKittyImage(surface, {0, top, DisplaySurface::width - 1, top + height - 1}, id, at,
+                            0);
+}
+
 std::string kittyDeleteAll() {
     return "\x1b_Ga=d,d=A,q=2\x1b\\";
 }
@@ -115,21 +150,133 @@ void TerminalKittyRenderer::setCellSize(CellSize cell) {
     if (cell.width > 0 && cell.height > 0 &&
         (cell.width != cell_.width || cell.height != cell_.height)) {
         cell_ = cell;
-        shown_.invalidate();
+        valid_ = false;
     }
+}
+
+KittyPlacement TerminalKittyRenderer::placementOf(int x, int y) const {
+    return {y / cell_.height + 1, x / cell_.width + 1, x % cell_.width, y % cell_.height};
 }
 
 std::string TerminalKittyRenderer::frame(const DisplaySurface& surface) {
     std::string out;
-    for (int row = 1; row <= DisplaySurface::rows; ++row) {
-        const int top = (row - 1) * DisplaySurface::cellHeight;
-        if (shown_.take(surface, top, DisplaySurface::cellHeight)) {
-            const KittyPlacement at{top / cell_.height + 1, 1, 0, top % cell_.height};
-            out += encodeKittyImage(surface, top, DisplaySurface::cellHeight,
-                                    firstImageId + static_cast<std::uint32_t>(row), at);
+    std::array<bool, bands> send{};
+    if (!valid_) {
+        for (const Patch& patch : patches_) {
+            out += deleteImage(patch.id);
+        }
+        patches_.clear();
+        send.fill(true);
+    } else {
+        // The rectangle of every pixel that changed.
+        KittyRect changed{DisplaySurface::width, DisplaySurface::height, -1, -1};
+        int changedBands = 0;
+        for (int band = 0; band < bands; ++band) {
+            if (!shown_.differs(surface, band * bandHeight, bandHeight)) {
+                continue;
+            }
+            ++changedBands;
+            send[static_cast<std::size_t>(band)] = true;
+            for (int y = band * bandHeight; y < (band + 1) * bandHeight; ++y) {
+                const std::uint8_t* now = surface.pixels().data() + y * DisplaySurface::width;
+                const std::uint8_t* was = shown_.data() + y * DisplaySurface::width;
+                for (int x = 0; x < DisplaySurface::width; ++x) {
+                    if (now[x] != was[x]) {
+                        changed = {std::min(changed.left, x), std::min(changed.top, y),
+                                   std::max(changed.right, x), std::max(changed.bottom, y)};
+                    }
+                }
+            }
+        }
+        if (changedBands == 0) {
+            return {};
+        }
+        if (patchFits(changed, changedBands)) {
+            out += patch(surface, changed);
+            for (int band = 0; band < bands; ++band) {
+                if (send[static_cast<std::size_t>(band)]) {
+                    shown_.note(surface, band * bandHeight, bandHeight);
+                }
+            }
+            shown_.frameDone();
+            return out;
+        }
+        // Whole bands: a patch over any of them would hide them, so it goes, and the bands
+        // under it are sent too.
+        for (bool more = true; more;) {
+            more = false;
+            for (auto patch = patches_.begin(); patch != patches_.end();) {
+                bool over = false;
+                for (int band = 0; band < bands && !over; ++band) {
+                    over = send[static_cast<std::size_t>(band)] &&
+                           intersect(patch->rect, bandRect(band));
+                }
+                if (!over) {
+                    ++patch;
+                    continue;
+                }
+                for (int band = patch->rect.top / bandHeight;
+                     band <= patch->rect.bottom / bandHeight; ++band) {
+                    more |= !send[static_cast<std::size_t>(band)];
+                    send[static_cast<std::size_t>(band)] = true;
+                }
+                out += deleteImage(patch->id);
+                patch = patches_.erase(patch);
+            }
         }
     }
+    for (int band = 0; band < bands; ++band) {
+        if (!send[static_cast<std::size_t>(band)]) {
+            continue;
+        }
+        const int top = band * bandHeight;
+        shown_.note(surface, top, bandHeight);
+        out += encodeKittyImage(surface, bandRect(band),
+                                firstImageId + static_cast<std::uint32_t>(band + 1),
+                                placementOf(0, top), 0);
+    }
     shown_.frameDone();
+    valid_ = true;
+    return out;
+}
+
+bool TerminalKittyRenderer::patchFits(const KittyRect& changed, int changedBands) const {
+    const long long area = static_cast<long long>(changed.right - changed.left + 1) *
+                           (changed.bottom - changed.top + 1);
+    if (area * 4 > static_cast<long long>(changedBands) * DisplaySurface::width * bandHeight) {
+        return false;
+    }
+    // A patch it overlaps must lie wholly inside it, so that the new one can replace it.
+    for (const Patch& patch : patches_) {
+        if (intersect(patch.rect, changed) && !contains(changed, patch.rect)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string TerminalKittyRenderer::patch(const DisplaySurface& surface, const KittyRect& rect) {
+    std::string out;
+    std::uint32_t id = 0;
+    for (auto old = patches_.begin(); old != patches_.end();) {
+        if (old->rect == rect) {
+            id = old->id;  // the same place again (a blink): the image is replaced
+            ++old;
+        } else if (contains(rect, old->rect)) {
+            out += deleteImage(old->id);
+            old = patches_.erase(old);
+        } else {
+            ++old;
+        }
+    }
+    if (id == 0) {
+        do {
+            id = firstPatchId + nextPatch_++ % patchIds;
+        } while (std::any_of(patches_.begin(), patches_.end(),
+                             [&](const Patch& p) { return p.id == id; }));
+        patches_.push_back({rect, id});
+    }
+    out += encodeKittyImage(surface, rect, id, placementOf(rect.left, rect.top), 1);
     return out;
 }
 

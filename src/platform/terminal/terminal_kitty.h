@@ -1,10 +1,12 @@
 // Shows the surface through the kitty graphics protocol: one image per text row band (640 x 16
 // pixels), placed at the band's exact pixel position whatever the terminal's cell size, each
-// with an id of its own, so that a changed band replaces its old image and nothing else is sent.
+// with an id of its own, so that a changed band replaces its old image. A small change, such as
+// a blink of a cursor box, goes as an image of its own rectangle laid over the bands.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/display_surface.h"
 #include "display/shown_pixels.h"
@@ -28,6 +30,19 @@ struct KittyPlacement {
 std::string encodeKittyImage(const DisplaySurface& surface, int top, int height, std::uint32_t id,
                              const KittyPlacement& at);
 
+// Pixels left .. right across and top .. bottom down, all included.
+struct KittyRect {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+    bool operator==(const KittyRect&) const = default;
+};
+
+// The same for any rectangle of the surface, drawn on layer `layer` (0 under 1).
+std::string encodeKittyImage(const DisplaySurface& surface, const KittyRect& rect, std::uint32_t id,
+                             const KittyPlacement& at, int layer);
+
 // Removes every image this program showed and frees the terminal's memory of them.
 std::string kittyDeleteAll();
 
@@ -35,13 +50,32 @@ class TerminalKittyRenderer {
   public:
     static constexpr std::uint32_t firstImageId = 0x4b5600;  // band of text row r: + r
 
+    // Patches: small images over the bands, one per rectangle that changed alone.
+    static constexpr std::uint32_t firstPatchId = firstImageId + 0x100;
+    static constexpr std::uint32_t patchIds = 0x100;
+
     void setCellSize(CellSize cell);
-    void invalidate() { shown_.invalidate(); }
+    // The next frame sends every band anew and takes away the patches.
+    void invalidate() { valid_ = false; }
+    // A change that covers a small part of the bands it touches (a blink, a symbol, a letter)
+    // goes as a patch of its own rectangle over them; any other as the whole bands it touches,
+    // with the patches over them taken away.
     std::string frame(const DisplaySurface& surface);
 
   private:
+    struct Patch {
+        KittyRect rect;
+        std::uint32_t id;
+    };
+    KittyPlacement placementOf(int x, int y) const;
+    bool patchFits(const KittyRect& changed, int changedBands) const;
+    std::string patch(const DisplaySurface& surface, const KittyRect& rect);
+
     ShownPixels shown_;
     CellSize cell_{DisplaySurface::cellWidth, DisplaySurface::cellHeight};
+    bool valid_ = false;
+    std::vector<Patch> patches_;
+    std::uint32_t nextPatch_ = 0;
 };
 
 }  // namespace kitvu

@@ -310,13 +310,23 @@ std::vector<int> pngPixels(const std::vector<unsigned char>& png,
 }
 
 // Reads the graphics commands of a frame, joining the chunks of each image.
-std::vector<KittyImage> decodeKitty(const std::string& frame) {
+// Deletions go into `deleted`, as the ids of the images they take away.
+std::vector<KittyImage> decodeKitty(const std::string& frame,
+                                    std::vector<std::string>* deleted = nullptr) {
     std::vector<KittyImage> images;
     int row = 0;
     std::string payload;
     KittyImage current;
     for (const auto& [cursorRow, command] : imagesOf(frame, "\x1b_G", "\x1b\\")) {
         const std::size_t semicolon = command.find(';');
+        if (command.rfind("\x1b_Ga=d,d=I,i=", 0) == 0) {
+            EXPECT_NE(deleted, nullptr) << "an unexpected deletion";
+            if (deleted != nullptr) {
+                const std::size_t from = command.find("i=") + 2;
+                deleted->push_back(command.substr(from, command.find(',', from) - from));
+            }
+            continue;
+        }
         const std::string keys = command.substr(3, semicolon - 3);
         const std::string data = command.substr(semicolon + 1, command.size() - semicolon - 3);
         current.largestChunk = std::max(current.largestChunk, data.size());
@@ -420,10 +430,36 @@ TEST(TerminalKitty, EachTextRowIsOneImageAtItsPixelRowWhateverTheCellSize) {
     surface.drawBox(28, 380, 175, 21, 0);
     const std::string blink = renderer.frame(surface);
     const std::vector<KittyImage> changed = decodeKitty(blink);
-    ASSERT_EQ(changed.size(), 3u);
-    EXPECT_EQ(changed[0].keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + 24));
-    EXPECT_EQ(changed[2].keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + 26));
+    ASSERT_EQ(changed.size(), 1u);  // the box's own rectangle, over the bands
+    const KittyImage& patch = changed[0];
+    EXPECT_EQ(patch.keys.at("s"), "176");
+    EXPECT_EQ(patch.keys.at("v"), "22");
+    EXPECT_EQ(patch.keys.at("z"), "1");
+    EXPECT_EQ(patch.row, 380 / 20 + 1);
+    EXPECT_EQ(patch.keys.at("X"), "8");  // x 28 in cell column 3 of 10 pixels
+    EXPECT_EQ(patch.keys.at("Y"), "0");
+    int wrong = 0;
+    for (int y = 0; y < 22; ++y) {
+        for (int x = 0; x < 176; ++x) {
+            wrong += patch.pixels[static_cast<std::size_t>(y * 176 + x)] !=
+                     surface.pixel(28 + x, 380 + y);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
     EXPECT_LT(blink.size(), 1024u);
+
+    surface.drawBox(28, 380, 175, 21, 1);  // the next blink replaces the same image
+    const std::vector<KittyImage> again = decodeKitty(renderer.frame(surface));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].keys.at("i"), patch.keys.at("i"));
+
+    surface.fillBox(0, 300, 639, 85, 1);  // a large change: whole bands, and the patch goes
+    std::vector<std::string> deleted;
+    const std::vector<KittyImage> bands = decodeKitty(renderer.frame(surface), &deleted);
+    EXPECT_EQ(deleted, std::vector<std::string>{patch.keys.at("i")});
+    ASSERT_EQ(bands.size(), 8u);  // rows 19..25 changed, 26 lay under the patch too
+    EXPECT_EQ(bands[0].keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + 19));
+    EXPECT_EQ(bands[7].keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + 26));
     EXPECT_EQ(renderer.frame(surface), "");
 }
 
