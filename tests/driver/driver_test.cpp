@@ -1,9 +1,14 @@
 // The driver's start values and its phases.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <sys/stat.h>
 #include "driver/driver.h"
 
+#include "font/glyph_characters.h"
 #include "support/fake_host.h"
 #include "support/whole_run.h"
 
@@ -118,6 +123,52 @@ TEST(Driver, TheShellGetsTheNameAsTypedAndAfterAnErrorOnlyTheReportsCopy) {
     EXPECT_EQ(runProgram(failing.program), 0);
     EXPECT_EQ(failing.console.err.find("kitvu: "), std::string::npos) << failing.console.err;
     EXPECT_NE(failing.console.err.find("Path not found"), std::string::npos) << failing.console.err;
+}
+
+}  // namespace
+}  // namespace kitvu::test
+
+namespace kitvu::test {
+namespace {
+
+// The slot's 16 x 16 canvas cells as the 32 bytes of a glyph record.
+std::string slotBytes(const Program& p, int slot) {
+    std::string bytes;
+    for (int r = 1; r <= 16; ++r) {
+        for (int half = 0; half < 2; ++half) {
+            unsigned char byte = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const auto c = static_cast<std::size_t>(16 * (slot - 1) + 8 * half + bit + 1);
+                byte = static_cast<unsigned char>(
+                    byte << 1 | (p.state.canvas[c][static_cast<std::size_t>(r)] != 0));
+            }
+            bytes += static_cast<char>(byte);
+        }
+    }
+    return bytes;
+}
+
+TEST(Driver, TheReadmeExamplePicksZhongAndGuoFromTheBuiltFont) {
+    TemporaryFolder folder;
+    std::filesystem::copy_file(std::string(KITVU_BUILD_DIR) + "/kitvu.fnt", "kitvu.fnt");
+    std::ifstream in("kitvu.fnt", std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FakeMachine machine;
+    // <C-z><Right><Right><Right><Right>F<C-g><Right><Right><Right>I<Esc>
+    const std::string right("\0M", 2);
+    machine.keyboard.typeAll("\x1a" + right + right + right + right + "F" + "\x07" + right + right +
+                             right + "I" + "\x1b");
+    EXPECT_EQ(runProgram(machine.program), 0);
+    ASSERT_EQ(machine.program.state.slotCount, 2);
+    const std::u32string wanted = U"\u4E2D\u56FD";
+    for (int slot = 1; slot <= 2; ++slot) {
+        SCOPED_TRACE(slot);
+        const auto glyph = glyphForCharacter(0, wanted[static_cast<std::size_t>(slot - 1)]);
+        ASSERT_TRUE(glyph.has_value());
+        EXPECT_EQ(slotBytes(machine.program, slot),
+                  font.substr(static_cast<std::size_t>(32 * (*glyph - 1)), 32));
+    }
+    EXPECT_TRUE(fileExists("TEMP.TXT"));
 }
 
 }  // namespace
