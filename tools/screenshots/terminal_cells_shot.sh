@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A picture of the program in cell mode as a real terminal shows it: tmux runs the program,
-# three characters are picked, the pane is captured and rendered to PNG.
+# 中 and 国 are picked as in the README's example, the pane is captured and rendered to PNG.
 # Usage: tools/screenshots/terminal_cells_shot.sh [BUILD_DIR] [OUT.png]   (default: build docs/terminal-cells.png)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -16,16 +16,16 @@ for _ in $(seq 100); do
     tmux_ capture-pane -p -t shot | grep -q 'SAVE TO' && break
     sleep 0.05
 done
-for key in n i h; do
+for key in C-z Right Right Right Right F C-g Right Right Right I; do
     tmux_ send-keys -t shot "$key"
     sleep 0.2
 done
-# A moment in which the main loop's box is shown: its left edge is a block in row 25.
+# A moment in which the main loop's box is shown: reverse video in row 25.
 for _ in $(seq 40); do
     tmux_ capture-pane -p -e -t shot >"$folder/capture"
-    tmux_ capture-pane -p -t shot | sed -n 25p | grep -q '^   ▐' && break
+    sed -n 25p "$folder/capture" | grep -q $'\e\[7m' && break
     sleep 0.05
 done
 mkdir -p "$(dirname "$out")"
-"$build/kitvu_terminal_capture_png" 30 80 "$out" <"$folder/capture"
+"$build/kitvu_terminal_capture_png" 30 80 "$out" "$build/kitvu.fnt" <"$folder/capture"
 echo "wrote $out"
