@@ -24,7 +24,8 @@ namespace {
 
 class Tmux {
   public:
-    Tmux() : socket_("kitvu-test-" + std::to_string(::getpid())) {}
+    // A server of its own for each test: the last one may still be going away.
+    Tmux() : socket_("kitvu-test-" + std::to_string(::getpid()) + "-" + std::to_string(next()++)) {}
     ~Tmux() { run({"kill-server"}); }
     Tmux(const Tmux&) = delete;
     Tmux& operator=(const Tmux&) = delete;
@@ -63,6 +64,10 @@ class Tmux {
     }
 
   private:
+    static int& next() {
+        static int count = 0;
+        return count;
+    }
     std::string socket_;
 };
 
