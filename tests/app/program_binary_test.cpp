@@ -128,6 +128,23 @@ TEST(ProgramBinary, AScreenshotThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(run.err.find("cannot write the screenshot"), std::string::npos);
 }
 
+TEST(ProgramBinary, RunsInAFolderDeeperThanANameMayBeLong) {
+    TemporaryFolder folder;
+    std::string deep;
+    while (deep.size() < 300) {
+        deep += std::string(50, 'd') + "/";
+    }
+    std::filesystem::create_directories(deep);
+    std::filesystem::current_path(deep);
+    copyRealFont();
+
+    const ProcessResult run = runKitvu({"--display=none", "--keys=a<Esc>"});
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readFile("TEMP.TXT"), artOfA());
+}
+
 TEST(ProgramBinary, AScreenshotOverTheFontOrTheTextArtIsAUsageError) {
     struct Case {
         const char* what;
