@@ -49,10 +49,13 @@ GuardedTerminal guarded;
 
 // Every signal whose default action ends the process, but the two that cannot be caught; the
 // real-time signals are added when the handlers are installed (their numbers are not constant).
-constexpr int classicEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGSEGV, SIGBUS,
-                                        SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,  SIGUSR1,
-                                        SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU,  SIGXFSZ, SIGVTALRM,
-                                        SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int classicEndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP,
+    SIGSYS,  SIGUSR1, SIGUSR2,   SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#if defined(__linux__)
+    SIGIO,   SIGPWR,  SIGSTKFLT,  // Linux's own; elsewhere SIGIO is ignored by default
+#endif
+};
 
 // How long the leave bytes may take to go out: a terminal that has stopped reading must not
 // hold up the end of the program, nor a signal that ends it.
