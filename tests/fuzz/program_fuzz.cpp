@@ -53,6 +53,15 @@ bool isArtLength(std::size_t length) {
     return false;
 }
 
+// The name of a new file on its way to replace another: "." + the name + ".kitvu" + a number.
+bool isTemporaryName(const std::string& name) {
+    const std::size_t mark = name.rfind(".kitvu");
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || mark + 6 == name.size()) {
+        return false;
+    }
+    return name.find_first_not_of("0123456789", mark + 6) == std::string::npos;
+}
+
 }  // namespace
 }  // namespace kitvu::fuzz
 
@@ -107,10 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     console.stdinRedirected = (setup & 16) != 0;
     test::FakePresenter presenter;
     Host host{keyboard, clock, bell, console, presenter, files};
+    std::string typedName;
     {
         Program program(host);
         runProgram(program);
         check(program.files.empty(), "every file is closed at the end");
+        typedName = program.state.outputName;
     }
 
     files.heal();
@@ -120,7 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string& path : memory.filePaths()) {
         const std::string* bytes = memory.contents(path);
-        check(path.find(".kitvu") == std::string::npos, "no temporary file is left behind");
+        // The user may have typed a name of that form himself: that file is his art.
+        const std::string name = path.substr(path.rfind('/') + 1);
+        check(!isTemporaryName(name) || typedName.find(name) != std::string::npos,
+              "no temporary file is left behind");
         if (path == folder + "/kitvu.fnt") {
             continue;
         }
