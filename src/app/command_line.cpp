@@ -136,7 +136,16 @@ std::string usageText() {
            "\n"
            "Without --font, the font is the first of: kitvu.fnt in the current folder,\n"
            "$KITVU_FONT, kitvu.fnt beside the program, the installed share/kitvu/kitvu.fnt.\n"
-           "A value follows its option after \"=\" or as the next argument. See man kitvu.\n";
+           "A value follows its option after \"=\" or as the next argument.\n"
+           "\n"
+           "Keys:\n"
+           "  a..z A..M       pick the glyph above that letter (up to five)\n"
+           "  Left, Right     the previous or the next page of the strip\n"
+           "  Ctrl+A..Ctrl+Z  jump to the hanzi of that pinyin initial (Ctrl+C too)\n"
+           "  F1              remove the last pick\n"
+           "  Space           step through face, symbol and output name (Esc goes back)\n"
+           "  Esc             write the picks to the file and end\n"
+           "See man kitvu.\n";
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {

@@ -19,11 +19,9 @@ GlyphBytesCharacter glyphCharacterByBytes() {
             if (character == 0 || hash == blankHash) {
                 continue;
             }
-            // Two characters with one picture cannot be told apart: 0 marks the clash.
-            const auto [entry, added] = table->try_emplace(hash, character);
-            if (!added && entry->second != character) {
-                entry->second = 0;
-            }
+            // Two characters with one picture (Latin A, Greek Alpha and Cyrillic A) cannot be
+            // told apart, and look alike: the first one shows for all of them.
+            table->try_emplace(hash, character);
         }
     }
     return [table](std::span<const std::uint8_t, 32> bytes) -> char32_t {

@@ -1,8 +1,9 @@
 // The character that a glyph's 32 bytes stand for, found by the bytes alone, for presenters that
 // see images put on the screen but not the glyph numbers behind them. Bytes whose hash is that
 // of a record of this build's font give that record's character (either face); any other bytes
-// give 0, so that a different font file never shows a wrong character. Blank records, and
-// bytes that records of two different characters share, give 0 too.
+// give 0, so that a different font file never shows a wrong character. Blank records give 0
+// too. Bytes that records of several characters share (look-alikes such as Latin A, Greek
+// Alpha and Cyrillic A) give the first of them in the font's order, which looks the same.
 #pragma once
 
 #include <cstdint>

@@ -278,10 +278,18 @@ void TerminalDisplay::handleEvents() {
 }
 
 void TerminalDisplay::restore() {
+    const bool showedStandIns = displaying_ && shown_ == TerminalMode::cells && !utf8_;
     guard_.release();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+    }
+    if (showedStandIns) {
+        // Said once the screen is gone, so that it stays readable in the shell.
+        static constexpr std::string_view why =
+            "kitvu: the locale's character set is not UTF-8, so the glyphs showed as ASCII "
+            "stand-ins; a UTF-8 locale (e.g. LANG=C.UTF-8) shows them\n";
+        posixIo::writeAll(STDERR_FILENO, why.data(), why.size(), posixIo::WhenFull::wait);
     }
     displaying_ = false;
     triedKeyboard_ = true;  // the keys end with the terminal; never take it over again unasked

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "font/glyph_character_lookup.h"
 #include "harness/vterm_screen.h"
 
 namespace kitvu {
@@ -297,5 +301,40 @@ TEST(TerminalCells, NothingIsDrawnOutsideASmallerTerminal) {
     EXPECT_EQ(terminal.character(23, 60), U'X');
 }
 
+// The built font's record of `glyph` (1-based) in `face` (0 or 1).
+std::vector<std::uint8_t> builtRecord(const std::string& font, int face, int glyph) {
+    const std::size_t at =
+        static_cast<std::size_t>(face) * 4418 * 32 + static_cast<std::size_t>(glyph - 1) * 32;
+    return {font.begin() + static_cast<std::ptrdiff_t>(at),
+            font.begin() + static_cast<std::ptrdiff_t>(at + 32)};
+}
+
+TEST(TerminalCells, EverySymbolPageOfBothFacesShowsACharacterForEveryInkedGlyph) {
+    std::ifstream in(std::string(KITVU_BUILD_DIR) + "/kitvu.fnt", std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(font.size(), 2u * 4418 * 32);
+    CellOptions options;
+    options.glyphCharacter = glyphCharacterByBytes();
+    // The symbol rows are glyphs 1..658; the strip pages through them 39 at a time.
+    for (int face = 0; face < 2; ++face) {
+        for (int first = 1; first <= 658; first += 39) {
+            DisplaySurface surface = blankSurface();
+            for (int i = 0; i < 39; ++i) {
+                surface.putImage(16 * i + 2, 416, 16, 16, builtRecord(font, face, first + i));
+            }
+            const CellLooks looks = terminalCellLooks(surface, options);
+            for (int i = 0; i < 39 && first + i <= 658; ++i) {
+                const std::vector<std::uint8_t> record = builtRecord(font, face, first + i);
+                if (std::all_of(record.begin(), record.end(), [](auto b) { return b == 0; })) {
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << "face " << face << ", glyph " << first + i);
+                const char32_t shown = looks[26 * 80 + static_cast<std::size_t>(2 * i)].character;
+                EXPECT_NE(shown, U' ');
+                EXPECT_FALSE(shown >= U'\u2580' && shown <= U'\u259F') << "shown as blocks";
+            }
+        }
+    }
+}
 }  // namespace
 }  // namespace kitvu

@@ -112,6 +112,11 @@ TEST(TerminalProgram, WithTheCLocaleNoByteAboveAsciiIsSent) {
     const int status = child.waitForExit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ASSERT_NE(child.output().find("kitvu: wrote TEMP.TXT (810 bytes)"), std::string::npos);
+    // Once the screen is gone, one line says how to see the glyphs.
+    const std::string after = child.output().substr(child.output().rfind("\x1b[?1049l"));
+    const std::string why = "a UTF-8 locale (e.g. LANG=C.UTF-8) shows them";
+    ASSERT_NE(after.find(why), std::string::npos) << after;
+    EXPECT_EQ(after.find(why), after.rfind(why));
     std::size_t above = 0;
     for (const char c : child.output()) {
         above += static_cast<unsigned char>(c) > 0x7F;
