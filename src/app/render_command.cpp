@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/font_search.h"
+#include "app/render_command_line.h"
+#include "app/render_option_docs.h"
 #include "codes/utf8.h"
 #include "platform/posix/posix_io.h"
 #include "render/font_export.h"
@@ -32,28 +34,6 @@ namespace {
 constexpr std::size_t outputBufferSize = 256 * 1024;  // written in pieces of at least this
 // Small enough that the art of one piece stays near the output buffer's size.
 constexpr std::size_t inputPieceSize = 4 * 1024;
-
-constexpr const char* renderUsage =
-    "Usage: kitvu render [OPTION]... [TEXT]...\n"
-    "Print TEXT (the arguments joined by spaces; with none, standard input line by line) as\n"
-    "text art of 16 x 16 glyphs on standard output.\n"
-    "\n"
-    "  --style=STYLE    pixels (default), wide, half, quadrant or braille\n"
-    "  --face=FACE      as-typed (default), simplified or traditional\n"
-    "  --ink=S          the string of an inked pixel (pixels: \"+\", wide: \"\xE2\x96\x88\")\n"
-    "  --blank=S        the string of a blank pixel or cell (\" \"; braille: U+2800)\n"
-    "  --invert         swap ink and blank\n"
-    "  --width=N        wrap at N columns (default: the terminal's width, else 80; 0: never)\n"
-    "  --align=ALIGN    left (default), center or right, within the width\n"
-    "  --trim           drop blank rows above and below each line of art, and trailing blanks\n"
-    "  --crlf           end lines with CR LF\n"
-    "  --format=FORMAT  text (default), html or svg\n"
-    "  --font=FILE      the font file (default: found as the interactive program finds it)\n"
-    "  --strict         exit with status 1 when a character is not in the font\n"
-    "  -h, --help       show this help and exit\n"
-    "\n"
-    "A character the font does not hold, and invalid UTF-8, show as \xE2\x96\xA1 and are named on\n"
-    "standard error.\n";
 
 constexpr const char* fontUsage =
     "Usage: kitvu font --export=FORMAT [--face=FACE] [--font=FILE]\n"
@@ -247,17 +227,6 @@ T parseChoice(const std::string& option, const std::string& value,
     throw UsageError{"invalid --" + option + " '" + value + "' (" + names + ")"};
 }
 
-std::string checkedText(const std::string& option, const std::string& value) {
-    for (std::size_t i = 0; i < value.size();) {
-        const utf8::Decoded d = utf8::decodeFirst(std::string_view(value).substr(i));
-        if (d.status != utf8::Status::ok) {
-            throw UsageError{"--" + option + " is not valid UTF-8"};
-        }
-        i += d.length;
-    }
-    return value;
-}
-
 int terminalWidth() {
     struct winsize size {};
     if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
@@ -309,126 +278,31 @@ int usageError(const std::string& command, const std::string& message) {
     return 2;
 }
 
-enum RenderOption {
-    optStyle = 256,
-    optFace,
-    optInk,
-    optBlank,
-    optInvert,
-    optWidth,
-    optAlign,
-    optTrim,
-    optCrlf,
-    optFormat,
+enum FontOption {
+    optFace = 256,
     optFont,
-    optStrict,
     optExport,
 };
 
 }  // namespace
 
 int runRenderCommand(int argc, char** argv) {
-    static const option longOptions[] = {
-        {"style", required_argument, nullptr, optStyle},
-        {"face", required_argument, nullptr, optFace},
-        {"ink", required_argument, nullptr, optInk},
-        {"blank", required_argument, nullptr, optBlank},
-        {"invert", no_argument, nullptr, optInvert},
-        {"width", required_argument, nullptr, optWidth},
-        {"align", required_argument, nullptr, optAlign},
-        {"trim", no_argument, nullptr, optTrim},
-        {"crlf", no_argument, nullptr, optCrlf},
-        {"format", required_argument, nullptr, optFormat},
-        {"font", required_argument, nullptr, optFont},
-        {"strict", no_argument, nullptr, optStrict},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
-    std::string programName;
-    std::vector<char*> arguments = argumentsForGetopt(argc, argv, programName);
-    const int count = static_cast<int>(arguments.size()) - 1;
-
-    RenderOptions options;
-    options.width = -1;
-    std::string fontOption;
-    bool strict = false;
-    try {
-        int option = 0;
-        while ((option = getopt_long(count, arguments.data(), "h", longOptions, nullptr)) != -1) {
-            const std::string value = optarg != nullptr ? optarg : "";
-            switch (option) {
-                case optStyle:
-                    options.style = parseChoice<RenderStyle>("style", value,
-                                                             {{"pixels", RenderStyle::pixels},
-                                                              {"wide", RenderStyle::wide},
-                                                              {"half", RenderStyle::half},
-                                                              {"quadrant", RenderStyle::quadrant},
-                                                              {"braille", RenderStyle::braille}});
-                    break;
-                case optFace:
-                    options.face = parseFace(value);
-                    break;
-                case optInk:
-                    options.ink = checkedText("ink", value);
-                    break;
-                case optBlank:
-                    options.blank = checkedText("blank", value);
-                    break;
-                case optInvert:
-                    options.invert = true;
-                    break;
-                case optWidth: {
-                    char* end = nullptr;
-                    errno = 0;
-                    const long width = std::strtol(value.c_str(), &end, 10);
-                    if (value.empty() || *end != '\0' || errno != 0 || width < 0 ||
-                        width > 1000000) {
-                        throw UsageError{"invalid --width '" + value +
-                                         "' (a number of columns, 0 for no wrapping)"};
-                    }
-                    options.width = static_cast<int>(width);
-                    break;
-                }
-                case optAlign:
-                    options.align = parseChoice<RenderAlign>("align", value,
-                                                             {{"left", RenderAlign::left},
-                                                              {"center", RenderAlign::center},
-                                                              {"right", RenderAlign::right}});
-                    break;
-                case optTrim:
-                    options.trim = true;
-                    break;
-                case optCrlf:
-                    options.crlf = true;
-                    break;
-                case optFormat:
-                    options.format = parseChoice<RenderFormat>("format", value,
-                                                               {{"text", RenderFormat::text},
-                                                                {"html", RenderFormat::html},
-                                                                {"svg", RenderFormat::svg}});
-                    break;
-                case optFont:
-                    fontOption = value;
-                    if (fontOption.empty()) {
-                        throw UsageError{"--font needs a file name"};
-                    }
-                    break;
-                case optStrict:
-                    strict = true;
-                    break;
-                case 'h':
-                    std::cout << renderUsage;
-                    return 0;
-                default:
-                    return usageError("render", "");  // getopt_long has said what is wrong
-            }
-        }
-    } catch (const UsageError& error) {
-        return usageError("render", error.message);
+    const ParsedRenderCommandLine parsed =
+        parseRenderCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!parsed.error.empty()) {
+        return usageError("render", parsed.error);
     }
-    if (options.width < 0) {
+    const RenderRequest& request = parsed.request;
+    if (request.help) {
+        std::cout << renderHelpText();
+        return 0;
+    }
+    RenderOptions options = request.options;
+    if (!request.widthGiven) {
         options.width = options.format == RenderFormat::svg ? 0 : terminalWidth();
     }
+    const bool strict = request.strict;
+    const std::string& fontOption = request.fontFile;
 
     const std::optional<FontImage> font = loadFont(fontOption);
     if (!font) {
@@ -442,11 +316,11 @@ int runRenderCommand(int argc, char** argv) {
     std::string pending;
     pending.reserve(2 * outputBufferSize);
     renderer.begin(pending);
-    if (optind < count) {
+    if (!parsed.text.empty()) {
         std::string text;
-        for (int i = optind; i < count; ++i) {
-            text += i > optind ? " " : "";
-            text += arguments[static_cast<std::size_t>(i)];
+        for (const std::string& argument : parsed.text) {
+            text += &argument == &parsed.text.front() ? "" : " ";
+            text += argument;
         }
         renderer.write(text, pending);
         sayMissing(renderer);

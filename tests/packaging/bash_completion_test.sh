@@ -43,4 +43,19 @@ expect 'kitvu render --style ' 'braille half pixels quadrant wide'
 expect 'kitvu render --face=' 'as-typed simplified traditional'
 expect 'kitvu font --exp' '--export='
 expect 'kitvu font --export=' 'bdf flf'
+
+# Every option of the render table that the man page lists (a test keeps that list the
+# table's), and no other, is offered after "kitvu render -".
+render_options=$(sed -n '/^\.\\" BEGIN render options/,/^\.\\" END render options/p' \
+    "$1/docs/kitvu.1" | grep -E '^\.(B|BR|BI) ' | grep -oE '\\-\\-[a-z\\-]+' |
+    sed 's/\\-/-/g' | sort)
+offered=$(complete_line 'kitvu render -' | tr ' ' '\n' | sed 's/[=[].*//' | sort)
+[[ -n $render_options ]] || {
+    echo "FAIL: no render options found in the man page" >&2
+    failures=$((failures + 1))
+}
+if [[ $offered != "$render_options" ]]; then
+    echo "FAIL: 'kitvu render -' offers" $offered "; the man page lists" $render_options >&2
+    failures=$((failures + 1))
+fi
 exit $((failures > 0))

@@ -1,0 +1,74 @@
+// The one table of `kitvu render`'s options. Each option is written here once, with its value,
+// its line of --help, its paragraph of the man page and what it does to the request; the
+// command line is parsed from the table (render_command_line.h), --help, the man page's option
+// list and the bash completion's values are made from it (render_option_docs.h), and the page's
+// text box offers the entries marked for it. Adding an option is adding one entry.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/text_renderer.h"
+
+namespace kitvu {
+
+// What a command line asks of `kitvu render`.
+struct RenderRequest {
+    RenderOptions options;
+    bool widthGiven = false;  // else the width follows the terminal and the format
+    std::string fontFile;     // empty: look for the font as the interactive program does
+    bool strict = false;
+    bool help = false;
+};
+
+enum class OptionArgument { none, required, optional };
+
+// What the value of an option is, for checking it, for the completion and for the page.
+enum class OptionValue {
+    none,    // a switch
+    choice,  // one of `choices`
+    number,  // a whole number from `minimum` to `maximum`
+    text,    // any valid UTF-8
+    file,    // a file name, not empty
+};
+
+// An option's value as given, already checked against its entry.
+struct GivenValue {
+    std::string_view text;  // as typed; empty when an optional value is left out
+    int choice = -1;        // the index into `choices`; -1 when an optional value is left out
+    long number = 0;
+};
+
+// How the page's text box offers an option.
+enum class PageControl { none, select, number, checkbox, text };
+
+struct RenderOptionEntry {
+    std::string_view name;  // without the dashes
+    char shortName = 0;     // 0: none
+    OptionArgument argument = OptionArgument::none;
+    OptionValue value = OptionValue::none;
+    std::string_view valueName;  // in --help and the man page: STYLE, N, FILE
+    std::vector<std::string_view> choices;
+    long minimum = 0;
+    long maximum = 0;
+    std::string_view fileSuffix;  // what the completion offers for a file: "fnt"; empty: any
+    std::string_view valueHint;   // said after a bad value: "a number of columns, 0 for no ..."
+    std::string_view help;        // the words of its line in --help
+    std::string_view manual;      // its paragraph in the man page, in roff
+    PageControl page = PageControl::none;
+    // Puts the checked value into the request; may throw RenderUsageError.
+    void (*apply)(RenderRequest& request, const GivenValue& value) = nullptr;
+};
+
+// A value that the table accepts but that does not fit the rest of the command line.
+struct RenderUsageError {
+    std::string message;
+};
+
+const std::vector<RenderOptionEntry>& renderOptionTable();
+
+// The entry of --NAME, or nullptr.
+const RenderOptionEntry* findRenderOption(std::string_view name);
+
+}  // namespace kitvu

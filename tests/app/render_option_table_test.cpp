@@ -1,0 +1,92 @@
+// The render option table: the command line parsed from it (values checked, applied in the
+// order given, the messages of a GNU tool), and the man page and the bash completion holding
+// exactly what the table makes of them (KITVU_RECORD_GOLDEN=1 writes them instead).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/render_command_line.h"
+#include "app/render_option_docs.h"
+
+namespace kitvu {
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool recording() {
+    const char* value = std::getenv("KITVU_RECORD_GOLDEN");
+    return value != nullptr && std::string(value) == "1";
+}
+
+// Compares the marked part of a file of the tree with what the table makes, or puts it there
+// in record mode.
+void expectMarkedPart(const std::string& file, std::string_view begin, std::string_view end,
+                      const std::string& made) {
+    SCOPED_TRACE(file);
+    const std::string path = KITVU_SOURCE_DIR "/" + file;
+    std::string text = readFile(path);
+    const std::size_t from = text.find(std::string(begin.substr(0, begin.find(':'))));
+    const std::size_t endLine = text.find(std::string(end), from);
+    ASSERT_NE(from, std::string::npos) << "no line " << begin;
+    ASSERT_NE(endLine, std::string::npos) << "no line " << end;
+    const std::size_t to = text.find('\n', endLine) + 1;
+    if (recording()) {
+        text.replace(from, to - from, made);
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    EXPECT_EQ(text.substr(from, to - from), made)
+        << "the option table has changed: KITVU_RECORD_GOLDEN=1 writes " << file << " anew";
+}
+
+TEST(RenderOptionTable, TheManPageAndTheCompletionHoldWhatTheTableMakes) {
+    expectMarkedPart("docs/kitvu.1", manPageBegin, manPageEnd, renderManPageOptions());
+    expectMarkedPart("packaging/kitvu.bash-completion", completionBegin, completionEnd,
+                     renderCompletionValues());
+}
+
+TEST(RenderOptionTable, ValuesAreCheckedAndTheLastOneGivenWins) {
+    const ParsedRenderCommandLine parsed = parseRenderCommandLine(
+        {"--style", "half", "--sty=braille", "--width=0", "你", "--ink=#", "--", "--trim"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.request.options.style, RenderStyle::braille);
+    EXPECT_EQ(parsed.request.options.width, 0);
+    EXPECT_TRUE(parsed.request.widthGiven);
+    EXPECT_EQ(parsed.request.options.ink, "#");
+    EXPECT_FALSE(parsed.request.options.trim);
+    EXPECT_EQ(parsed.text, (std::vector<std::string>{"你", "--trim"}));
+    EXPECT_FALSE(parseRenderCommandLine({}).request.widthGiven);
+}
+
+TEST(RenderOptionTable, AnErrorIsSaidAsGetoptWouldSayIt) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--style=fancy"}, "invalid --style 'fancy' (pixels, wide, half, quadrant, braille)"},
+        {{"--width=12x"}, "invalid --width '12x' (a number of columns, 0 for no wrapping)"},
+        {{"--width=1000001"}, "invalid --width '1000001' (a number of columns, 0 for no wrapping)"},
+        {{"--width"}, "option '--width' requires an argument"},
+        {{"--ink=\xFF"}, "--ink is not valid UTF-8"},
+        {{"--font="}, "--font needs a file name"},
+        {{"--trim=yes"}, "option '--trim' doesn't allow an argument"},
+        {{"--s=1"}, "option '--s' is ambiguous"},
+        {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+        {{"-q"}, "invalid option -- 'q'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        EXPECT_EQ(parseRenderCommandLine(c.arguments).error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace kitvu
