@@ -1,9 +1,7 @@
 #include "app/render_command.h"
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,12 +15,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/font_search.h"
 #include "app/render_command_line.h"
 #include "app/render_option_docs.h"
 #include "codes/utf8.h"
+#include "font/font_loader.h"
 #include "platform/posix/posix_io.h"
 #include "render/font_export.h"
 #include "render/text_renderer.h"
@@ -162,43 +162,12 @@ std::optional<FontImage> loadFont(const std::string& fontOption) {
                   << fontSearchHelp(runningExecutable());
         return std::nullopt;
     }
-    const std::string& path = location->path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        std::cerr << "kitvu: " << path << ": " << std::strerror(errno) << "\n";
+    std::variant<FontImage, std::string> loaded = loadFontImage(location->path);
+    if (const std::string* problem = std::get_if<std::string>(&loaded)) {
+        std::cerr << "kitvu: " << location->path << ": " << *problem << "\n";
         return std::nullopt;
     }
-    FontImage font;
-    struct stat info {};
-    std::string problem;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        problem = std::strerror(EISDIR);
-    } else {
-        std::vector<std::uint8_t>& bytes = font.bytes;
-        bytes.resize(fontImageMaximumSize + 1);
-        std::size_t size = 0;
-        while (size < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
-            if (n > 0) {
-                size += static_cast<std::size_t>(n);
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                problem = std::strerror(errno);
-                break;
-            }
-        }
-        bytes.resize(size);
-        if (problem.empty()) {
-            problem = fontImageProblem(font).value_or("");
-        }
-    }
-    ::close(fd);
-    if (!problem.empty()) {
-        std::cerr << "kitvu: " << path << ": " << problem << "\n";
-        return std::nullopt;
-    }
-    return font;
+    return std::get<FontImage>(std::move(loaded));
 }
 
 FaceChoice parseFace(const std::string& value) {

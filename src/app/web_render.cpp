@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "codes/utf8.h"
-#include "render/font_image.h"
+#include "font/font_loader.h"
 #include "render/text_renderer.h"
 
 namespace {
@@ -17,20 +18,11 @@ namespace {
 // The font, read from the in-memory file system on the first call.
 const kitvu::FontImage* font() {
     static const std::optional<kitvu::FontImage> image = []() -> std::optional<kitvu::FontImage> {
-        kitvu::FontImage read;
-        // C streams rather than iostreams, which would bring their locales into the page.
-        if (std::FILE* file = std::fopen("/kitvu.fnt", "rb")) {
-            std::uint8_t piece[65536];
-            std::size_t got;
-            while ((got = std::fread(piece, 1, sizeof piece, file)) > 0) {
-                read.bytes.insert(read.bytes.end(), piece, piece + got);
-            }
-            std::fclose(file);
+        std::variant<kitvu::FontImage, std::string> loaded = kitvu::loadFontImage("/kitvu.fnt");
+        if (kitvu::FontImage* read = std::get_if<kitvu::FontImage>(&loaded)) {
+            return std::move(*read);
         }
-        if (kitvu::fontImageProblem(read)) {
-            return std::nullopt;
-        }
-        return read;
+        return std::nullopt;
     }();
     return image ? &*image : nullptr;
 }

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace kitvu {
+#include "font/font_layout.h"
 
-// 1-based number of a glyph within one face: 1..658 the symbol rows, 659..4,418 the hanzi.
-using GlyphNumber = std::int16_t;
+namespace kitvu {
 
 struct ProgramState {
     std::string fontName;
@@ -35,8 +34,6 @@ struct ProgramState {
     std::array<std::array<std::int16_t, 25>, 101> canvas{};
 };
 
-inline constexpr std::int32_t faceSize = 141376;       // 4,418 records of 32 bytes
-inline constexpr std::int32_t titlePosition = 282753;  // 1-based, right after face 2
 inline constexpr std::int16_t fontFileNumber = 1;
 inline constexpr std::int16_t outputFileNumber = 2;
 

@@ -23,10 +23,6 @@ GlyphNumber glyphFromCode(int lead, int trail) {
     return static_cast<GlyphNumber>(rowCells * row + column + 1);
 }
 
-std::int32_t glyphPosition(const Program& p, GlyphNumber n, std::int16_t row) {
-    return glyphPosition(p.state.faceOffset, p.state.glyphSize, n, row);
-}
-
 std::int32_t glyphPosition(std::int32_t faceOffset, std::int16_t glyphSize, GlyphNumber n,
                            std::int16_t row) {
     // Every term is whole for any glyph size that is a multiple of 8, and the position is

@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace kitvu {
+#include "font/font_layout.h"
 
-inline constexpr int glyphFaces = 2;
-inline constexpr std::int16_t glyphRecordsPerFace = 4418;
+namespace kitvu {
 
 // The character a record stands for; 0 for a position that GB2312 leaves empty, and for a face
 // or glyph number outside the font.

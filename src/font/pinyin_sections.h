@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/program_state.h"
+#include "font/font_layout.h"
 
 namespace kitvu {
 

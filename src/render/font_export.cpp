@@ -1,5 +1,6 @@
 #include "render/font_export.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <vector>

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "render/font_image.h"
-#include "render/glyph_choice.h"
+#include "font/font_image.h"
+#include "font/glyph_choice.h"
 
 namespace kitvu {
 

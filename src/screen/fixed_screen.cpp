@@ -5,9 +5,9 @@
 
 #include "core/display_ops.h"
 #include "core/steps.h"
-#include "font/title_list.h"
 #include "screen/glyph_strip.h"
 #include "screen/screen_layout.h"
+#include "screen/title_list.h"
 
 namespace kitvu {
 

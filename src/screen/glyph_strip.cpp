@@ -4,7 +4,7 @@
 
 #include "core/display_ops.h"
 #include "core/file_access.h"
-#include "font/glyph_addressing.h"
+#include "core/glyph_position.h"
 #include "screen/screen_layout.h"
 
 namespace kitvu {

@@ -1,4 +1,4 @@
-#include "font/glyph_addressing.h"
+#include "core/glyph_position.h"
 
 #include <gtest/gtest.h>
 

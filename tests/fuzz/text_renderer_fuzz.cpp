@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "font/font_image.h"
 #include "fuzz_checks.h"
-#include "render/font_image.h"
 #include "render/text_renderer.h"
 
 namespace {

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/png_file.h"
+#include "font/font_loader.h"
 #include "font/glyph_addressing.h"
 
 namespace {
 
 constexpr int glyphEdge = 16;
-constexpr int recordBytes = 32;
 // GB2312 D7D6, 字: "character", what the program makes art of.
 constexpr int leadByte = 0xD7;
 constexpr int trailByte = 0xD6;
@@ -32,14 +32,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkicon: size %s is too small\n", argv[3]);
         return 2;
     }
-    std::ifstream font(argv[1], std::ios::binary);
-    const kitvu::GlyphNumber glyph = kitvu::glyphFromCode(leadByte, trailByte);
-    font.seekg(static_cast<std::streamoff>(glyph - 1) * recordBytes);
-    std::uint8_t record[recordBytes] = {};
-    if (!font.read(reinterpret_cast<char*>(record), recordBytes)) {
-        std::fprintf(stderr, "mkicon: %s holds no glyph %d\n", argv[1], glyph);
+    const std::variant<kitvu::FontImage, std::string> font = kitvu::loadFontImage(argv[1]);
+    if (const std::string* problem = std::get_if<std::string>(&font)) {
+        std::fprintf(stderr, "mkicon: %s: %s\n", argv[1], problem->c_str());
         return 1;
     }
+    const kitvu::GlyphNumber glyph = kitvu::glyphFromCode(leadByte, trailByte);
+    const std::uint8_t* record = kitvu::glyphRecord(std::get<kitvu::FontImage>(font), 0, glyph);
 
     kitvu::Bitmap icon;
     icon.width = size;

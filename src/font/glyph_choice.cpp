@@ -1,4 +1,4 @@
-#include "render/glyph_choice.h"
+#include "font/glyph_choice.h"
 
 #include "font/glyph_addressing.h"
 #include "font/glyph_characters.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/program_state.h"
+#include "font/font_layout.h"
 
 namespace kitvu {
 

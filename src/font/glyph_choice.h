@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/program_state.h"
+#include "font/font_layout.h"
 
 namespace kitvu {
 

@@ -1,4 +1,4 @@
-#include "render/font_image.h"
+#include "font/font_image.h"
 
 #include "font/glyph_addressing.h"
 

@@ -1,4 +1,4 @@
-#include "font/title_list.h"
+#include "screen/title_list.h"
 
 #include <gtest/gtest.h>
 

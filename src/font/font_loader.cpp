@@ -1,0 +1,47 @@
+#include "font/font_loader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace kitvu {
+
+namespace {
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+std::variant<FontImage, std::string> loadFontImage(const std::string& path) {
+    // C streams rather than iostreams: the page's build would take in their locales.
+    errno = 0;
+    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return std::string(std::strerror(errno != 0 ? errno : ENOENT));
+    }
+    FontImage font;
+    // One byte more than a font may hold tells a file that is too big without reading it all.
+    font.bytes.resize(fontImageMaximumSize + 1);
+    std::size_t size = 0;
+    while (size < font.bytes.size()) {
+        const std::size_t got =
+            std::fread(font.bytes.data() + size, 1, font.bytes.size() - size, file.get());
+        size += got;
+        if (got == 0) {
+            if (std::ferror(file.get())) {
+                return std::string(std::strerror(errno != 0 ? errno : EIO));
+            }
+            break;
+        }
+    }
+    font.bytes.resize(size);
+    if (std::optional<std::string> problem = fontImageProblem(font)) {
+        return *std::move(problem);
+    }
+    return font;
+}
+
+}  // namespace kitvu

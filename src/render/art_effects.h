@@ -1,0 +1,20 @@
+// The renderer's fifth stage: what is done to a whole block of art before it is written
+// (colour, borders, transforms). Each effect is a BlockSink that hands its changed block on to
+// the next; with no effect chosen the blocks go straight from the layout to the writer.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "render/art_block.h"
+#include "render/render_options.h"
+
+namespace kitvu {
+
+// The effects the options ask for, in the order they apply, ending in `last`; returns the
+// sink the layout hands its blocks to (`last` itself when no effect is chosen). The effects
+// made are kept in `made`.
+BlockSink& chainEffects(const RenderOptions& options, BlockSink& last,
+                        std::vector<std::unique_ptr<BlockSink>>& made);
+
+}  // namespace kitvu

@@ -1,0 +1,287 @@
+#include "render/cell_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codes/character_width.h"
+#include "codes/quadrant_blocks.h"
+#include "codes/utf8.h"
+
+namespace kitvu {
+
+namespace {
+
+std::string escapeHtml(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The cell characters of the block styles, by the bits of the cell (1 = inked).
+std::string halfBlock(int top, int bottom, const std::string& blank) {
+    static const char* const blocks[] = {nullptr, "\u2584", "\u2580", "\u2588"};
+    const int bits = top << 1 | bottom;
+    return bits == 0 ? blank : blocks[bits];
+}
+
+std::string quadrantBlock(int upperLeft, int upperRight, int lowerLeft, int lowerRight,
+                          const std::string& blank) {
+    const int inked = upperLeft | upperRight << 1 | lowerLeft << 2 | lowerRight << 3;
+    return inked == 0 ? blank : utf8::encode(quadrantBlocks[static_cast<std::size_t>(inked)]);
+}
+
+// dots: the braille dot bits (dot 1 = 0x01 ... dot 8 = 0x80).
+std::string brailleCell(int dots, const std::string& blank) {
+    return dots == 0 ? blank : utf8::encode(static_cast<char32_t>(0x2800 + dots));
+}
+
+}  // namespace
+
+CellWriter::CellWriter(const RenderOptions& options) : options_(options) {
+    const RenderStyle style = options_.style;
+    const bool blocks = style == RenderStyle::half || style == RenderStyle::quadrant ||
+                        style == RenderStyle::braille;
+    const std::string ink = options_.ink.value_or(style == RenderStyle::wide ? "\u2588" : "+");
+    const std::string blank =
+        options_.blank.value_or(style == RenderStyle::braille ? "\u2800" : " ");
+    switch (style) {
+        case RenderStyle::pixels:
+        case RenderStyle::wide:
+            chunkPixels_ = 8;
+            chunkRows_ = 1;
+            cellPixels_ = 1;
+            break;
+        case RenderStyle::half:
+            chunkPixels_ = 4;
+            chunkRows_ = 2;
+            cellPixels_ = 1;
+            break;
+        case RenderStyle::quadrant:
+            chunkPixels_ = 4;
+            chunkRows_ = 2;
+            cellPixels_ = 2;
+            break;
+        case RenderStyle::braille:
+            chunkPixels_ = 2;
+            chunkRows_ = 4;
+            cellPixels_ = 2;
+            break;
+    }
+    const int repeat = style == RenderStyle::wide ? 2 : 1;
+    if (blocks) {
+        cellColumns_ = std::max(1, terminalColumns(blank));
+    } else {
+        cellColumns_ = repeat * std::max({1, terminalColumns(ink), terminalColumns(blank)});
+    }
+    lineEnd_ = options_.crlf ? "\r\n" : "\n";
+    std::string blankCell;
+    for (int i = 0; i < repeat; ++i) {
+        blankCell += blank;
+    }
+    blankUnit_ = options_.format == RenderFormat::html ? escapeHtml(blankCell) : blankCell;
+    chunks_ = makeTable(chunkPixels_, ink, blank);
+    cells_ = makeTable(cellPixels_, ink, blank);
+}
+
+CellWriter::Table CellWriter::makeTable(int pixels, const std::string& ink,
+                                        const std::string& blank) const {
+    const RenderStyle style = options_.style;
+    const int repeat = style == RenderStyle::wide ? 2 : 1;
+    const bool html = options_.format == RenderFormat::html;
+    Table table;
+    table.pixels = pixels;
+    // One entry per key: the bits of a chunk, chunkRows_ rows of `pixels` bits, the top row
+    // in the high bits, each row's leftmost pixel highest.
+    const int keys = 1 << (pixels * chunkRows_);
+    const int cells = pixels / cellPixels_;
+    for (int key = 0; key < keys; ++key) {
+        auto pixel = [&](int x, int row) {
+            const int shift = (chunkRows_ - 1 - row) * pixels + (pixels - 1 - x);
+            return ((key >> shift) & 1) ^ (options_.invert ? 1 : 0);
+        };
+        std::string entry;
+        for (int cell = 0; cell < cells; ++cell) {
+            const int x = cell * cellPixels_;
+            std::string shown;
+            switch (style) {
+                case RenderStyle::pixels:
+                case RenderStyle::wide:
+                    for (int i = 0; i < repeat; ++i) {
+                        shown += pixel(x, 0) ? ink : blank;
+                    }
+                    break;
+                case RenderStyle::half:
+                    shown = halfBlock(pixel(x, 0), pixel(x, 1), blank);
+                    break;
+                case RenderStyle::quadrant:
+                    shown = quadrantBlock(pixel(x, 0), pixel(x + 1, 0), pixel(x, 1),
+                                          pixel(x + 1, 1), blank);
+                    break;
+                case RenderStyle::braille:
+                    shown = brailleCell(pixel(x, 0) | pixel(x, 1) << 1 | pixel(x, 2) << 2 |
+                                            pixel(x + 1, 0) << 3 | pixel(x + 1, 1) << 4 |
+                                            pixel(x + 1, 2) << 5 | pixel(x, 3) << 6 |
+                                            pixel(x + 1, 3) << 7,
+                                        blank);
+                    break;
+            }
+            entry += html ? escapeHtml(shown) : shown;
+        }
+        table.entries.push_back({static_cast<std::uint32_t>(table.pool.size()),
+                                 static_cast<std::uint32_t>(entry.size())});
+        table.pool += entry;
+        table.longest = std::max(table.longest, entry.size());
+    }
+    table.fixed = table.longest;
+    for (const Entry& entry : table.entries) {
+        if (entry.length != table.fixed) {
+            table.fixed = 0;
+        }
+    }
+    return table;
+}
+
+void CellWriter::begin() {
+    if (options_.format == RenderFormat::html) {
+        out() += "<pre>";
+    }
+}
+
+void CellWriter::finish() {
+    if (options_.format == RenderFormat::html) {
+        out() += "</pre>";
+        out() += lineEnd_;
+    }
+}
+
+bool CellWriter::rowShowsInk(const ArtBlock& block, int row) const {
+    const unsigned outside = options_.invert ? 1 : 0;
+    for (const PlacedGlyph& glyph : block.glyphs) {
+        for (int x = 0; x < glyph.width; x += 8) {
+            const int n = std::min(8, glyph.width - x);
+            const unsigned all = (1u << n) - 1;
+            const unsigned bits = glyphBits(glyph, block.height, row, x, n, outside);
+            if (options_.invert ? bits != all : bits != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CellWriter::block(const ArtBlock& block) {
+    int top = 0;
+    int bottom = block.height;
+    if (options_.trim) {
+        while (top < bottom && !rowShowsInk(block, top)) {
+            ++top;
+        }
+        while (bottom > top && !rowShowsInk(block, bottom - 1)) {
+            --bottom;
+        }
+    }
+    if (top == bottom) {
+        out() += lineEnd_;  // a blank line, trimmed: one empty line keeps paragraphs apart
+        return;
+    }
+    const std::size_t padding = static_cast<std::size_t>(block.leftPadding / cellPixels_);
+    bool wholeChunks = true;
+    for (const PlacedGlyph& glyph : block.glyphs) {
+        wholeChunks = wholeChunks && glyph.width % chunkPixels_ == 0;
+    }
+    // The block is built in a buffer of the writer, sized for the longest row each entry could
+    // make, and goes out in one piece.
+    const std::size_t longest = std::max(chunks_.longest, cells_.longest * chunkPixels_);
+    const std::size_t rowBound =
+        padding * blankUnit_.size() +
+        (static_cast<std::size_t>(block.width) / cellPixels_ + block.glyphs.size()) * longest +
+        lineEnd_.size();
+    const std::size_t rows = static_cast<std::size_t>((bottom - top + chunkRows_ - 1) / chunkRows_);
+    if (buffer_.size() < rows * rowBound) {
+        buffer_.resize(rows * rowBound);
+    }
+    char* end = buffer_.data();
+    for (int row = top; row < bottom; row += chunkRows_) {
+        char* const rowStart = end;
+        for (std::size_t i = 0; i < padding; ++i) {
+            std::memcpy(end, blankUnit_.data(), blankUnit_.size());
+            end += blankUnit_.size();
+        }
+        const bool pixelRows = chunkRows_ == 1 && wholeChunks;
+        if (pixelRows && chunks_.fixed == 8) {
+            end = writePixelRow<8>(block, row, end);
+        } else if (pixelRows && chunks_.fixed == 16) {
+            end = writePixelRow<16>(block, row, end);
+        } else if (pixelRows) {
+            end = writePixelRow<0>(block, row, end);
+        } else {
+            end = writeChunkRow(block, row, end);
+        }
+        if (options_.trim && !blankUnit_.empty()) {
+            const std::size_t unit = blankUnit_.size();
+            while (static_cast<std::size_t>(end - rowStart) >= unit &&
+                   std::memcmp(end - unit, blankUnit_.data(), unit) == 0) {
+                end -= unit;
+            }
+        }
+        std::memcpy(end, lineEnd_.data(), lineEnd_.size());
+        end += lineEnd_.size();
+    }
+    out().append(buffer_.data(), static_cast<std::size_t>(end - buffer_.data()));
+}
+
+// One byte of a glyph row is one entry: the common case, kept tight. Length: the byte length
+// of every entry when they are all alike, else 0.
+template <std::size_t Length>
+char* CellWriter::writePixelRow(const ArtBlock& block, int row, char* end) const {
+    const char* pool = chunks_.pool.data();
+    const Entry* entries = chunks_.entries.data();
+    for (const PlacedGlyph& glyph : block.glyphs) {
+        const std::uint8_t* bytes = glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
+        for (int k = 0; k < glyph.width / 8; ++k) {
+            const Entry& entry = entries[bytes[k]];
+            std::memcpy(end, pool + entry.offset, Length != 0 ? Length : entry.length);
+            end += Length != 0 ? Length : entry.length;
+        }
+    }
+    return end;
+}
+
+char* CellWriter::writeChunkRow(const ArtBlock& block, int row, char* end) const {
+    const unsigned outside = options_.invert ? 1 : 0;
+    for (const PlacedGlyph& glyph : block.glyphs) {
+        int x = 0;
+        // Whole chunks first, then single cells for what is left of the glyph's width.
+        for (const Table* table : {&chunks_, &cells_}) {
+            const int pixels = table->pixels;
+            const int stop =
+                table == &chunks_ ? glyph.width - glyph.width % chunkPixels_ : glyph.width;
+            for (; x < stop; x += pixels) {
+                unsigned key = 0;
+                for (int r = row; r < row + chunkRows_; ++r) {
+                    key = key << pixels | glyphBits(glyph, block.height, r, x, pixels, outside);
+                }
+                const Entry& entry = table->entries[key];
+                std::memcpy(end, table->pool.data() + entry.offset, entry.length);
+                end += entry.length;
+            }
+        }
+    }
+    return end;
+}
+
+}  // namespace kitvu

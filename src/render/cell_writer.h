@@ -1,0 +1,57 @@
+// Text art (and HTML, the same art escaped in a <pre>): each block as rows of cells, a cell
+// being one pixel (pixels, wide), or a half, quadrant or braille block of several. Every cell
+// string is worked out once, when the writer is made: writing a row is then a table read and
+// a copy per 8 pixels.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "render/format_writer.h"
+
+namespace kitvu {
+
+class CellWriter final : public FormatWriter {
+  public:
+    explicit CellWriter(const RenderOptions& options);
+
+    void begin() override;
+    void block(const ArtBlock& block) override;
+    void finish() override;
+    int cellPixels() const override { return cellPixels_; }
+    int cellColumns() const override { return cellColumns_; }
+
+  private:
+    struct Entry {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    // Cell strings keyed by the bits of a chunk of `pixels` across and chunkRows_ down.
+    struct Table {
+        int pixels = 0;
+        std::string pool;  // the characters of every entry, one after the other
+        std::vector<Entry> entries;
+        std::size_t longest = 0;
+        std::size_t fixed = 0;  // the length of every entry when all are alike, else 0
+    };
+    Table makeTable(int pixels, const std::string& ink, const std::string& blank) const;
+
+    bool rowShowsInk(const ArtBlock& block, int row) const;
+    template <std::size_t Length>
+    char* writePixelRow(const ArtBlock& block, int row, char* end) const;
+    char* writeChunkRow(const ArtBlock& block, int row, char* end) const;
+
+    RenderOptions options_;
+    int chunkPixels_ = 8;  // pixels across one entry of the main table
+    int chunkRows_ = 1;    // pixel rows in one text row
+    int cellPixels_ = 1;
+    int cellColumns_ = 1;
+    Table chunks_;           // chunkPixels_ across: the common case
+    Table cells_;            // one cell across: the edge of a glyph whose width is not whole chunks
+    std::string blankUnit_;  // one blank cell as written
+    std::string lineEnd_;
+    std::vector<char> buffer_;  // where a block is put together
+};
+
+}  // namespace kitvu

@@ -1,0 +1,37 @@
+// The renderer's last stage: blocks of art into the bytes of a format. A writer appends to
+// the string it is attached to; the front end hands that string on to the output.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "render/art_block.h"
+#include "render/render_options.h"
+
+namespace kitvu {
+
+class FormatWriter : public BlockSink {
+  public:
+    void attach(std::string& out) { out_ = &out; }
+    // What comes before the first block (HTML: the <pre>) and after the last.
+    virtual void begin() {}
+    virtual void finish() {}
+    // Pixels across one output cell, and the terminal columns one cell takes: the layout wraps
+    // and aligns in whole cells.
+    virtual int cellPixels() const { return 1; }
+    virtual int cellColumns() const { return 1; }
+
+  protected:
+    std::string& out() { return *out_; }
+
+  private:
+    std::string* out_ = nullptr;
+};
+
+std::unique_ptr<FormatWriter> makeFormatWriter(const RenderOptions& options);
+
+// The bits of n pixels (n <= 8) of a glyph row from pixel x on, the leftmost highest; pixels
+// outside the glyph give `outside`.
+unsigned glyphBits(const PlacedGlyph& glyph, int height, int row, int x, int n, unsigned outside);
+
+}  // namespace kitvu

@@ -1,0 +1,94 @@
+#include "render/glyph_stage.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace kitvu {
+
+namespace {
+
+constexpr std::uint32_t notLooked = 0;
+constexpr std::uint32_t heldByNone = 1;
+constexpr std::uint32_t firstPlaced = 2;
+
+}  // namespace
+
+void GlyphStage::FreeTable::operator()(std::uint32_t* table) const {
+    std::free(table);
+}
+
+GlyphStage::GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next)
+    : chain_(std::move(chain)),
+      next_(next),
+      planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t)))) {
+    if (!planeZero_) {
+        throw std::bad_alloc();
+    }
+    lineHeight_ = chain_.empty() ? 16 : chain_.front()->lineHeight();
+    if (const PlacedGlyph* box = glyphOf(placeholderCharacter)) {
+        placeholder_ = *box;
+    } else {
+        // No source holds the box itself: a blank square stands for it.
+        GlyphBitmap& blank = bitmaps_.emplace_back();
+        blank.width = lineHeight_;
+        blank.height = lineHeight_;
+        blank.rows.assign(static_cast<std::size_t>(blank.stride()) * lineHeight_, 0);
+        placeholder_ = {blank.rows.data(), blank.width, static_cast<std::int16_t>(blank.stride())};
+    }
+}
+
+const PlacedGlyph* GlyphStage::lookUp(char32_t c) {
+    for (const GlyphSource* source : chain_) {
+        GlyphBitmap bitmap;
+        if (source->glyph(c, bitmap)) {
+            GlyphBitmap& kept = bitmaps_.emplace_back(std::move(bitmap));
+            return &placed_.emplace_back(PlacedGlyph{kept.rows.data(), kept.width,
+                                                     static_cast<std::int16_t>(kept.stride())});
+        }
+    }
+    return nullptr;
+}
+
+const PlacedGlyph* GlyphStage::glyphOf(char32_t c) {
+    std::uint32_t* slot = nullptr;
+    if (c < 0x10000) {
+        slot = planeZero_.get() + c;
+    } else {
+        slot = &otherPlanes_[c];
+    }
+    if (*slot == notLooked) {
+        const PlacedGlyph* found = lookUp(c);
+        *slot = found == nullptr ? heldByNone
+                                 : static_cast<std::uint32_t>(placed_.size() - 1 + firstPlaced);
+    }
+    return *slot == heldByNone ? nullptr : &placed_[*slot - firstPlaced];
+}
+
+void GlyphStage::addMissing(MissingCharacter missing) {
+    const std::uint32_t key = (missing.invalidByte ? 0x80000000u : 0u) | missing.value;
+    if (seenMissing_.insert(key).second) {
+        newMissing_.push_back(missing);
+    }
+}
+
+void GlyphStage::character(char32_t c) {
+    const PlacedGlyph* glyph = glyphOf(c);
+    if (glyph == nullptr) {
+        addMissing({false, c});
+        glyph = &placeholder_;
+    }
+    next_.add(c, *glyph);
+}
+
+void GlyphStage::invalidByte(std::uint8_t byte) {
+    addMissing({true, byte});
+    next_.add(placeholderCharacter, placeholder_);
+}
+
+std::vector<MissingCharacter> GlyphStage::takeMissing() {
+    std::vector<MissingCharacter> taken;
+    taken.swap(newMissing_);
+    return taken;
+}
+
+}  // namespace kitvu

@@ -1,0 +1,66 @@
+// The renderer's third stage: each character's glyph, from the first source of the chain that
+// holds it; what no source holds, and invalid bytes, show as the placeholder □ and are kept,
+// each once, for the front end to name. Glyphs are looked up once per character and kept, so
+// that a long text costs one table read per character.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "font/glyph_choice.h"
+#include "font/glyph_source.h"
+#include "render/character_sink.h"
+#include "render/line_layout.h"
+
+namespace kitvu {
+
+// Something no source could show, each reported once.
+struct MissingCharacter {
+    bool invalidByte = false;  // value is then the first byte of a sequence that is not UTF-8
+    char32_t value = 0;
+};
+
+class GlyphStage final : public CharacterSink {
+  public:
+    // The sources are asked in this order; they must outlive the stage and share one line
+    // height.
+    GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next);
+
+    void character(char32_t c) override;
+    void invalidByte(std::uint8_t byte) override;
+    void lineEnd() override { next_.lineEnd(); }
+    void textEnd() override { next_.finish(); }
+
+    std::vector<MissingCharacter> takeMissing();
+    bool anyMissing() const { return !seenMissing_.empty(); }
+    std::int16_t lineHeight() const { return lineHeight_; }
+
+  private:
+    // nullptr: no source holds c.
+    const PlacedGlyph* glyphOf(char32_t c);
+    const PlacedGlyph* lookUp(char32_t c);
+    void addMissing(MissingCharacter missing);
+
+    std::vector<const GlyphSource*> chain_;
+    LineLayout& next_;
+    std::int16_t lineHeight_ = 0;
+    std::deque<GlyphBitmap> bitmaps_;  // never moved: the placed glyphs point into them
+    std::deque<PlacedGlyph> placed_;
+    PlacedGlyph placeholder_;
+    // The glyph of each character of U+0000..U+FFFF once looked up (index into placed_ + 2;
+    // 0: not looked up yet, 1: no source holds it); the pages of characters never seen are
+    // never touched. Other planes go in a map.
+    struct FreeTable {
+        void operator()(std::uint32_t* table) const;
+    };
+    std::unique_ptr<std::uint32_t, FreeTable> planeZero_;
+    std::unordered_map<char32_t, std::uint32_t> otherPlanes_;
+
+    std::unordered_set<std::uint32_t> seenMissing_;
+    std::vector<MissingCharacter> newMissing_;
+};
+
+}  // namespace kitvu
