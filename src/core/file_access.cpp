@@ -11,6 +11,7 @@
 
 #include "core/error_numbers.h"
 #include "core/errors.h"
+#include "core/system_errors.h"
 
 namespace kitvu {
 
@@ -23,11 +24,10 @@ constexpr std::size_t longestPath = 129;
 constexpr std::int16_t lowestFileNumber = 1;
 constexpr std::int16_t highestFileNumber = 255;
 constexpr std::int64_t lastPosition = std::numeric_limits<std::int32_t>::max();
-constexpr int maximumTemporaryNames = 100;
-
-// What was being done when the system refused: the same errno means different things
-// when creating a file and when writing to one.
-enum class Doing { lookUp, open, create, read, write, remove };
+// How often the temporary name of this process is taken back from an earlier process of the
+// same id before the save gives up: something that keeps making it again is no leftover.
+constexpr int temporaryNameAttempts = 3;
+constexpr std::string_view temporaryMark = ".kitvu";
 
 std::string parentOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -51,47 +51,17 @@ bool folderWriteProtected(Program& p, const std::string& path) {
     return p.host.files.status(parentOf(path), parent) == 0 && !parent.writable;
 }
 
-std::int16_t errorNumberFor(Program& p, int systemError, const std::string& path, Doing doing) {
-    switch (-systemError) {
-        case ENOENT:
-            return folderMissing(p, path) ? errorNumber::pathNotFound : errorNumber::fileNotFound;
-        case ENOTDIR:
-        case ELOOP:
-            return errorNumber::pathNotFound;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EBADF:
-            return errorNumber::pathFileAccessError;
-        case EROFS:
-        case EBUSY:
-        case ETXTBSY:
-        case EAGAIN:
-            return errorNumber::permissionDenied;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return doing == Doing::write ? errorNumber::diskFull : errorNumber::tooManyFiles;
-        case EMFILE:
-        case ENFILE:
-            return errorNumber::tooManyFiles;
-        case ENAMETOOLONG:
-            return errorNumber::badFileName;
-        case ENXIO:
-        case ENODEV:
-            return errorNumber::deviceUnavailable;
-        case ENOMEDIUM:
-            return errorNumber::diskNotReady;
-        case EMEDIUMTYPE:
-            return errorNumber::diskMediaError;
-        default:
-            return errorNumber::deviceIoError;
+std::int16_t errorNumberFor(Program& p, int systemError, const std::string& path, FileAct act) {
+    const std::int16_t number = errorNumberOfSystemError(-systemError, act);
+    if (number == errorNumber::fileNotFound && folderMissing(p, path)) {
+        return errorNumber::pathNotFound;
     }
+    return number;
 }
 
 [[noreturn]] void raiseSystemError(Program& p, int systemError, const std::string& path,
-                                   Doing doing) {
-    raiseError(p, errorNumberFor(p, systemError, path, doing));
+                                   FileAct act) {
+    raiseError(p, errorNumberFor(p, systemError, path, act));
 }
 
 bool isRefusal(int result) {
@@ -153,19 +123,44 @@ bool pathIsOpen(const Program& p, const std::string& path) {
     return false;
 }
 
+// Whether the file that a name leads to is open under any spelling: through a symbolic link,
+// a hard link, another folder's path to it.
+bool fileIsOpen(const Program& p, const FileStatus& status) {
+    if (status.inode == 0) {
+        return false;  // the system does not say which file it is
+    }
+    for (const auto& [number, file] : p.files) {
+        if (file.inode == status.inode && file.device == status.device) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Enters an open file, with the identity the system gives its handle.
+void enter(Program& p, OpenFile file) {
+    FileStatus status;
+    if (p.host.files.statusOf(file.handle, status) == 0) {
+        file.device = status.device;
+        file.inode = status.inode;
+    }
+    p.files[file.number] = std::move(file);
+}
+
 // Creates a new file for a name that the system has just said is free. It is created open,
 // never through a link and never by opening the name again, so that nothing planted there in
-// between is written to. Raises as a failed create does.
-int createNew(Program& p, const std::string& path) {
+// between is written to. Raises as a failed create does. A temporary file is removed by a
+// signal that ends the program.
+int createNew(Program& p, const std::string& path, bool temporary = false) {
     if (folderMissing(p, path)) {
         raiseError(p, errorNumber::pathNotFound);
     }
     if (folderWriteProtected(p, path)) {
         raiseError(p, errorNumber::permissionDenied);
     }
-    const int created = p.host.files.create(path);
+    const int created = temporary ? p.host.files.createTemporary(path) : p.host.files.create(path);
     if (created < 0 && created != -EEXIST) {
-        raiseSystemError(p, created, path, Doing::create);
+        raiseSystemError(p, created, path, FileAct::create);
     }
     return created;
 }
@@ -204,17 +199,54 @@ std::string pathToOpen(Program& p, std::string_view name, std::int16_t fileNumbe
 bool lookUp(Program& p, const std::string& path, FileStatus& existing) {
     const int looked = p.host.files.status(path, existing);
     if (looked < 0 && looked != -ENOENT) {
-        raiseSystemError(p, looked, path, Doing::lookUp);
+        raiseSystemError(p, looked, path, FileAct::lookUp);
     }
     if (looked == 0 && existing.isDirectory) {
         raiseError(p, errorNumber::pathFileAccessError);
     }
+    if (looked == 0 && fileIsOpen(p, existing)) {
+        raiseError(p, errorNumber::fileAlreadyOpen);
+    }
     return looked == 0;
 }
 
-std::string folderPart(const std::string& path) {
-    return path.substr(0, path.rfind('/') + 1);
+// The process id in a temporary name ".NAME.kitvuID", or 0 when the name is no such name.
+int temporaryOwner(std::string_view name) {
+    const std::size_t mark = name.rfind(temporaryMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark == 0) {
+        return 0;
+    }
+    const std::string_view digits = name.substr(mark + temporaryMark.size());
+    if (digits.empty() || digits.size() > 9 || digits[0] == '0') {
+        return 0;
+    }
+    int id = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        id = id * 10 + (c - '0');
+    }
+    return id;
 }
+
+// Removes the temporary files that earlier saves in this folder left when they were killed
+// (SIGKILL, a power cut): those whose process no longer runs. Nothing here fails a save.
+void removeLeftovers(Program& p, const std::string& folder, const std::string& keep) {
+    SystemFiles& files = p.host.files;
+    std::vector<std::string> names;
+    if (files.listFolder(folder.empty() ? "/" : folder, names) < 0) {
+        return;
+    }
+    const int self = files.processId();
+    for (const std::string& name : names) {
+        const int owner = temporaryOwner(name);
+        if (owner != 0 && owner != self && name != keep && !files.processRunning(owner)) {
+            files.unlink(folder + "/" + name);
+        }
+    }
+}
+
 
 }  // namespace
 
@@ -338,9 +370,9 @@ void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
         }
     }
     if (handle < 0) {
-        raiseSystemError(p, handle, path, Doing::open);
+        raiseSystemError(p, handle, path, FileAct::open);
     }
-    p.files[fileNumber] = OpenFile{fileNumber, handle, path, access, 0, {}};
+    enter(p, OpenFile{fileNumber, handle, path, access, 0, {}});
 }
 
 void openReplacement(Program& p, std::string_view name, std::int16_t fileNumber) {
@@ -348,33 +380,138 @@ void openReplacement(Program& p, std::string_view name, std::int16_t fileNumber)
     SystemFiles& files = p.host.files;
     FileStatus existing;
     const bool exists = lookUp(p, path, existing);
+    if (exists && !existing.isRegular) {
+        // A FIFO, a device, a socket: written where it is, as it always was. A rename would put
+        // a regular file in the place of the system's own (/dev/null for everyone).
+        const int handle = files.openInPlace(path);
+        if (handle < 0) {
+            raiseSystemError(p, handle, path, FileAct::open);
+        }
+        enter(p, OpenFile{fileNumber, handle, path, OpenAccess::writeOnly, 0, {}});
+        return;
+    }
     if (exists && !existing.writable) {
         // A read-only old file is kept: it is opened for reading, and the first write is
         // refused as a write to it would be.
         const int handle = files.open(path, OpenAccess::readOnly);
         if (handle < 0) {
-            raiseSystemError(p, handle, path, Doing::open);
+            raiseSystemError(p, handle, path, FileAct::open);
         }
-        p.files[fileNumber] = OpenFile{fileNumber, handle, path, OpenAccess::readOnly, 0, {}};
+        enter(p, OpenFile{fileNumber, handle, path, OpenAccess::readOnly, 0, {}});
         return;
     }
-    // A hidden name beside the file, in its folder, so that the rename stays on one disk.
+    // A hidden name beside the file, in its folder, so that the rename stays on one disk; with
+    // the process id, so that no two runs share it and a later one can tell a leftover.
+    const std::string folder = path.substr(0, path.rfind('/'));
     const std::string base = path.substr(path.rfind('/') + 1);
-    for (int attempt = 1;; ++attempt) {
-        const std::string temporary =
-            folderPart(path) + "." + base + ".kitvu" + std::to_string(attempt);
-        const int handle = createNew(p, temporary);
-        if (handle >= 0) {
-            p.files[fileNumber] =
-                OpenFile{fileNumber, handle, path, OpenAccess::readWrite, 0, temporary};
-            return;
-        }
-        if (attempt == maximumTemporaryNames) {
-            // Every name is taken, by other runs or by someone who wants to be in the way.
-            raiseError(p, errorNumber::tooManyFiles);
+    const std::string temporaryName =
+        "." + base + std::string(temporaryMark) + std::to_string(files.processId());
+    const std::string temporary = folder + "/" + temporaryName;
+    removeLeftovers(p, folder, base);
+    int handle = -EEXIST;
+    for (int attempt = 0; attempt < temporaryNameAttempts && handle == -EEXIST; ++attempt) {
+        handle = createNew(p, temporary, true);
+        if (handle == -EEXIST) {
+            // Left by an earlier process that had this one's id, which no one else uses now.
+            files.unlink(temporary);
         }
     }
+    if (handle < 0) {
+        raiseError(p, errorNumber::tooManyFiles);
+    }
+    OpenFile file{fileNumber, handle, path, OpenAccess::readWrite, 0, temporary};
+    if (exists) {
+        // The new file is the old one's successor: its permissions, and its owner where the
+        // system lets this user give it away. Set before any byte is in it.
+        files.takeModeAndOwner(handle, existing);
+        file.rewriteInPlace = existing.links > 1;
+        file.oldDevice = existing.device;
+        file.oldInode = existing.inode;
+    }
+    enter(p, std::move(file));
 }
+
+namespace {
+
+// Writes all `count` bytes at `offset`, going on after a short write, so that the system says
+// why it stopped: the errno of the call that wrote nothing (0 for none: the disk took no more).
+int writeWhole(SystemFiles& files, int handle, const std::uint8_t* bytes, std::size_t count,
+               std::int64_t offset) {
+    while (count > 0) {
+        const long long put = files.writeAt(handle, bytes, count, offset);
+        if (put < 0) {
+            return static_cast<int>(put);
+        }
+        if (put == 0) {
+            return -ENOSPC;
+        }
+        bytes += put;
+        count -= static_cast<std::size_t>(put);
+        offset += put;
+    }
+    return 0;
+}
+
+// The new bytes of a replacement for a file with other names go over the old file's own, so
+// that each name shows them; the old bytes they cover are kept in memory until the new ones are
+// all in, and put back if the disk fails meanwhile: the file holds the old art or the new, never
+// a mix. Room is reserved first, so that a full disk is found before anything is changed. 0,
+// or the failing call's minus errno and its act.
+int rewriteOldFile(Program& p, const OpenFile& file, FileAct& act) {
+    SystemFiles& files = p.host.files;
+    FileStatus newStatus;
+    act = FileAct::read;
+    if (const int looked = files.statusOf(file.handle, newStatus); looked < 0) {
+        return looked;
+    }
+    std::vector<std::uint8_t> newBytes(static_cast<std::size_t>(newStatus.size));
+    if (files.readAt(file.handle, newBytes.data(), newBytes.size(), 0) !=
+        static_cast<long long>(newBytes.size())) {
+        return -EIO;
+    }
+    act = FileAct::open;
+    const int old = files.open(file.path, OpenAccess::readWrite);
+    if (old < 0) {
+        return old;
+    }
+    FileStatus oldStatus;
+    if (files.statusOf(old, oldStatus) < 0 || oldStatus.device != file.oldDevice ||
+        oldStatus.inode != file.oldInode) {
+        files.close(old);
+        return -EBUSY;  // another file took the name meanwhile: nothing of it is touched
+    }
+    act = FileAct::write;
+    const std::size_t covered =
+        std::min(newBytes.size(), static_cast<std::size_t>(oldStatus.size));
+    std::vector<std::uint8_t> oldBytes(covered);
+    int result = 0;
+    if (files.readAt(old, oldBytes.data(), covered, 0) != static_cast<long long>(covered)) {
+        result = -EIO;
+    }
+    if (result == 0) {
+        result = files.reserve(old, static_cast<std::int64_t>(newBytes.size()));
+    }
+    bool changed = false;
+    if (result == 0) {
+        changed = true;
+        result = writeWhole(files, old, newBytes.data(), newBytes.size(), 0);
+    }
+    if (result == 0) {
+        result = files.truncate(old, static_cast<std::int64_t>(newBytes.size()));
+    }
+    if (result == 0) {
+        result = files.sync(old);
+        changed = false;  // the new art is in; a failing sync is reported, nothing put back
+    }
+    if (result != 0 && changed) {
+        writeWhole(files, old, oldBytes.data(), oldBytes.size(), 0);
+        files.truncate(old, oldStatus.size);
+    }
+    files.close(old);
+    return result;
+}
+
+}  // namespace
 
 void commitReplacement(Program& p, std::int16_t fileNumber) {
     const OpenFile file = openFileOf(p, fileNumber);
@@ -383,24 +520,33 @@ void commitReplacement(Program& p, std::int16_t fileNumber) {
         return;
     }
     SystemFiles& files = p.host.files;
-    auto giveUp = [&](int systemError, Doing doing) {
+    auto giveUp = [&](int systemError, FileAct act) {
         release(p, file);
         p.files.erase(fileNumber);
-        raiseSystemError(p, systemError, file.path, doing);
+        raiseSystemError(p, systemError, file.path, act);
     };
     // A disk that is full or broken may say so only when the bytes go out to it.
     if (const int synced = files.sync(file.handle); synced < 0) {
-        giveUp(synced, Doing::write);
+        giveUp(synced, FileAct::write);
+    }
+    if (file.rewriteInPlace) {
+        FileAct act = FileAct::write;
+        if (const int rewritten = rewriteOldFile(p, file, act); rewritten < 0) {
+            giveUp(rewritten, act);
+        }
+        release(p, file);
+        p.files.erase(fileNumber);
+        return;
     }
     if (const int closed = files.close(file.handle); closed < 0) {
         files.unlink(file.temporaryPath);
         p.files.erase(fileNumber);
-        raiseSystemError(p, closed, file.path, Doing::write);
+        raiseSystemError(p, closed, file.path, FileAct::write);
     }
     p.files.erase(fileNumber);
     if (const int renamed = files.rename(file.temporaryPath, file.path); renamed < 0) {
         files.unlink(file.temporaryPath);
-        raiseSystemError(p, renamed, file.path, Doing::create);
+        raiseSystemError(p, renamed, file.path, FileAct::rename);
     }
 }
 
@@ -419,16 +565,19 @@ void openForReading(Program& p, const std::string& path, std::int16_t fileNumber
     FileStatus existing;
     const int looked = p.host.files.status(absolute, existing);
     if (looked < 0) {
-        raiseSystemError(p, looked, absolute, Doing::lookUp);
+        raiseSystemError(p, looked, absolute, FileAct::lookUp);
     }
     if (existing.isDirectory) {
         raiseError(p, errorNumber::pathFileAccessError);
     }
+    if (fileIsOpen(p, existing)) {
+        raiseError(p, errorNumber::fileAlreadyOpen);
+    }
     const int handle = p.host.files.open(absolute, OpenAccess::readOnly);
     if (handle < 0) {
-        raiseSystemError(p, handle, absolute, Doing::open);
+        raiseSystemError(p, handle, absolute, FileAct::open);
     }
-    p.files[fileNumber] = OpenFile{fileNumber, handle, absolute, OpenAccess::readOnly, 0, {}};
+    enter(p, OpenFile{fileNumber, handle, absolute, OpenAccess::readOnly, 0, {}});
 }
 
 void seekTo(Program& p, std::int16_t fileNumber, std::int32_t position) {
@@ -458,7 +607,7 @@ void readBytes(Program& p, std::int16_t fileNumber, std::uint8_t* destination, s
     }
     const long long got = p.host.files.readAt(file.handle, into, asked, file.position);
     if (got < 0) {
-        raiseSystemError(p, static_cast<int>(got), file.path, Doing::read);
+        raiseSystemError(p, static_cast<int>(got), file.path, FileAct::read);
     }
     std::memcpy(destination, into, static_cast<std::size_t>(got));
     std::memset(destination + got, 0, static_cast<std::size_t>(count - got));
@@ -482,14 +631,15 @@ void writeBytes(Program& p, std::int16_t fileNumber, const std::uint8_t* source,
     if (file.position + static_cast<std::int64_t>(count) > lastPosition) {
         fullDisk();
     }
-    const long long put =
-        p.host.files.writeAt(file.handle, source, static_cast<std::size_t>(count), file.position);
-    if (put < 0 && errorNumberFor(p, static_cast<int>(put), file.path, Doing::write) !=
-                       errorNumber::diskFull) {
-        raiseSystemError(p, static_cast<int>(put), file.path, Doing::write);
-    }
-    if (put < count) {
-        fullDisk();
+    // A short write is followed up, so that the system says why it stopped: a full disk, or a
+    // broken one that took part of the bytes.
+    const int put = writeWhole(p.host.files, file.handle, source, static_cast<std::size_t>(count),
+                               file.position);
+    if (put < 0) {
+        if (errorNumberFor(p, put, file.path, FileAct::write) == errorNumber::diskFull) {
+            fullDisk();
+        }
+        raiseSystemError(p, put, file.path, FileAct::write);
     }
     file.position += count;
 }
@@ -510,7 +660,10 @@ void deleteFile(Program& p, std::string_view name) {
     FileStatus existing;
     const int looked = files.status(path, existing);
     if (looked < 0) {
-        raiseSystemError(p, looked, path, Doing::lookUp);
+        raiseSystemError(p, looked, path, FileAct::lookUp);
+    }
+    if (fileIsOpen(p, existing)) {
+        raiseError(p, errorNumber::fileAlreadyOpen);
     }
     if (existing.isDirectory || !existing.writable) {
         // POSIX lets anyone with a writable folder delete a read-only file; this program keeps
@@ -522,7 +675,7 @@ void deleteFile(Program& p, std::string_view name) {
     }
     const int removed = files.unlink(path);
     if (removed < 0) {
-        raiseSystemError(p, removed, path, Doing::remove);
+        raiseSystemError(p, removed, path, FileAct::remove);
     }
 }
 

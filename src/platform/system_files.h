@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kitvu {
 
@@ -13,7 +14,16 @@ enum class OpenAccess { readWrite, writeOnly, readOnly };
 
 struct FileStatus {
     bool isDirectory = false;
-    bool writable = false;  // any write permission bit is set
+    bool isRegular = false;  // neither a folder nor a FIFO, device or socket
+    bool writable = false;   // any write permission bit is set
+    // Which file it is: two names lead to one file exactly when both numbers match.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t mode = 0;  // the permission bits, 07777
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint64_t links = 1;  // names the file has (hard links)
+    std::int64_t size = 0;    // bytes
 };
 
 class SystemFiles {
@@ -53,6 +63,47 @@ class SystemFiles {
     }
     // The absolute current directory, without a trailing slash (except "/").
     virtual std::string currentDirectory() = 0;
+
+    // The status of an open file, as status() gives it for a name.
+    virtual int statusOf(int handle, FileStatus& out) {
+        (void)handle;
+        (void)out;
+        return -ENOSYS;
+    }
+    // Opens an existing file that is not a regular file (a FIFO, a device) for writing only, to
+    // be written where it is: never waiting, so that a FIFO without a reader fails at once
+    // (ENXIO), and writes then go out in order, whether the file can be positioned or not.
+    virtual int openInPlace(const std::string& path) {
+        (void)path;
+        return -ENXIO;
+    }
+    // Creates a file as create() does that is on its way to take another's place: until it is
+    // renamed or unlinked, a signal that ends the process removes it too.
+    virtual int createTemporary(const std::string& path) { return create(path); }
+    // Gives an open file the permission bits of `like` and, where the system lets this process,
+    // its owner and group.
+    virtual int takeModeAndOwner(int handle, const FileStatus& like) {
+        (void)handle;
+        (void)like;
+        return 0;
+    }
+    // Makes sure the disk has room for `length` bytes of the open file, so that writing them
+    // cannot find it full. Without an override there is nothing to reserve.
+    virtual int reserve(int handle, std::int64_t length) {
+        (void)handle;
+        (void)length;
+        return 0;
+    }
+    // The names in a folder, "." and ".." left out.
+    virtual int listFolder(const std::string& folder, std::vector<std::string>& names) {
+        (void)folder;
+        (void)names;
+        return -ENOSYS;
+    }
+    // This process's id, and whether a process of that id is running (on this system, as far
+    // as this process can tell).
+    virtual int processId() { return 1; }
+    virtual bool processRunning(int id) { return id == processId(); }
 };
 
 }  // namespace kitvu

@@ -143,7 +143,7 @@ TEST(FileAccessFaults, EachSystemErrorBecomesItsNumberAndLeavesTheTableAsItWas) 
 TEST(FileAccessFaults, AFullDiskOrShortWriteClosesTheFileBeforeRaisingDiskFull) {
     struct Case {
         const char* what;
-        int error;  // 0: the write takes one byte of two
+        int error;  // 0: the write takes one byte of two, the next none
     };
     for (const Case& c : {Case{"no space", ENOSPC}, Case{"quota", EDQUOT},
                           Case{"file too large", EFBIG}, Case{"short write", 0}}) {
@@ -159,6 +159,7 @@ TEST(FileAccessFaults, AFullDiskOrShortWriteClosesTheFileBeforeRaisingDiskFull) 
             machine.files.fail(FileCall::writeAt, c.error);
         } else {
             machine.files.shortWrite(1);
+            machine.files.shortWrite(0, 1);
         }
         const int closesBefore = machine.files.calls(FileCall::close);
 
@@ -169,6 +170,34 @@ TEST(FileAccessFaults, AFullDiskOrShortWriteClosesTheFileBeforeRaisingDiskFull) 
         // What was written before the failure stays in the file.
         EXPECT_EQ(readFile("TEMP.TXT"), c.error != 0 ? "ab" : "aba");
         EXPECT_EQ(errorOf([&] { writeBytes(p, 2, pair, 2); }), 52);
+    }
+}
+
+// A short write is not a full disk by itself: the system is asked again, and its answer is
+// the report (a broken disk that took part of the bytes is a device error).
+TEST(FileAccessFaults, AShortWriteIsFollowedUpAndReportedAsTheSystemSaysWhy) {
+    struct Case {
+        const char* what;
+        int then;  // the errno of the next write; 0: it takes the rest
+        int number;
+    };
+    for (const Case& c : {Case{"then broken", EIO, 57}, Case{"then full", ENOSPC, 61},
+                          Case{"then the rest", 0, 0}}) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        FaultyMachine machine;
+        Program& p = machine.program;
+        openBinary(p, "TEMP.TXT", 2);
+        machine.files.shortWrite(1);
+        if (c.then != 0) {
+            machine.files.fail(FileCall::writeAt, c.then, 1);
+        }
+        const std::uint8_t pair[2] = {'a', 'b'};
+
+        EXPECT_EQ(errorOf([&] { writeBytes(p, 2, pair, 2); }), c.number);
+
+        EXPECT_EQ(readFile("TEMP.TXT"), c.then == 0 ? "ab" : "a");
+        closeAllFiles(p);
     }
 }
 

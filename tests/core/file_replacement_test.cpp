@@ -44,7 +44,6 @@ TEST(FileReplacement, ANewFileTakesThePlaceOfTheOldOnlyWhenWhole) {
     TemporaryFolder folder;
     FaultyMachine machine;
     writeFile("OLD.TXT", oldArt);
-    ASSERT_EQ(::link("OLD.TXT", "OTHER-LINK"), 0);
 
     openReplacement(machine.program, "OLD.TXT", 2);
     writeByte(machine.program, 2, 'n');
@@ -55,11 +54,94 @@ TEST(FileReplacement, ANewFileTakesThePlaceOfTheOldOnlyWhenWhole) {
     commitReplacement(machine.program, 2);
 
     EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
-    // Another name of the old file keeps the old bytes: the file was replaced, not rewritten.
-    EXPECT_EQ(readFile("OTHER-LINK"), oldArt);
-    EXPECT_EQ(filesInFolder(), (std::set<std::string>{"OLD.TXT", "OTHER-LINK"}));
+    EXPECT_EQ(filesInFolder(), std::set<std::string>{"OLD.TXT"});
     EXPECT_TRUE(machine.program.files.empty());
     EXPECT_EQ(machine.files.calls(FileCall::unlink), 0);
+}
+
+TEST(FileReplacement, AFileWithOtherNamesIsRewrittenInPlaceSoThatEveryNameShowsTheNewArt) {
+    for (const std::size_t oldLength : {std::size_t{5000}, std::size_t{10}}) {
+        SCOPED_TRACE(oldLength);
+        TemporaryFolder folder;
+        FaultyMachine machine;
+        writeFile("OLD.TXT", std::string(oldLength, 'X'));
+        ASSERT_EQ(::link("OLD.TXT", "OTHER-LINK"), 0);
+        struct stat before {};
+        ::stat("OLD.TXT", &before);
+
+        EXPECT_EQ(replaceOld(machine.program), 0);
+
+        struct stat after {};
+        ::stat("OLD.TXT", &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, 2U);
+        EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
+        EXPECT_EQ(readFile("OTHER-LINK"), std::string(newLength, 'n'));
+        EXPECT_EQ(filesInFolder(), (std::set<std::string>{"OLD.TXT", "OTHER-LINK"}));
+        EXPECT_EQ(machine.files.calls(FileCall::rename), 0);
+    }
+}
+
+TEST(FileReplacement, AFailureWhileALinkedFileIsRewrittenLeavesItsOldBytesOnEveryName) {
+    struct Case {
+        const char* what;
+        FileCall call;
+        int error;  // 0: the write takes nothing
+        int after;
+        int number;
+    };
+    // The art's own writes come first (one per byte), then the copy over the old file.
+    const Case cases[] = {
+        {"no room to reserve", FileCall::reserve, ENOSPC, 0, 61},
+        {"the old file cannot be opened for writing", FileCall::open, EACCES, 0, 75},
+        {"broken while the new bytes go over the old", FileCall::writeAt, EIO, newLength, 57},
+        {"full while the new bytes go over the old", FileCall::writeAt, 0, newLength, 61},
+        {"broken when the old file is cut", FileCall::truncate, EIO, 0, 57},
+    };
+    for (const std::size_t oldLength : {std::size_t{5000}, std::size_t{10}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(oldLength) + " old bytes");
+            TemporaryFolder folder;
+            FaultyMachine machine;
+            const std::string old(oldLength, 'X');
+            writeFile("OLD.TXT", old);
+            ASSERT_EQ(::link("OLD.TXT", "OTHER-LINK"), 0);
+            if (c.error == 0) {
+                machine.files.shortWrite(0, c.after);
+            } else {
+                machine.files.fail(c.call, c.error, c.after);
+            }
+
+            EXPECT_EQ(replaceOld(machine.program), c.number);
+
+            EXPECT_TRUE(machine.program.files.empty());
+            EXPECT_EQ(readFile("OLD.TXT"), old);
+            EXPECT_EQ(readFile("OTHER-LINK"), old);
+            EXPECT_EQ(filesInFolder(), (std::set<std::string>{"OLD.TXT", "OTHER-LINK"}));
+        }
+    }
+}
+
+TEST(FileReplacement, TheNewFileKeepsTheOldOnesModeAndOwner) {
+    TemporaryFolder folder;
+    FaultyMachine machine;
+    writeFile("OLD.TXT", oldArt);
+    ASSERT_EQ(::chmod("OLD.TXT", 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown("OLD.TXT", 1234, 5678), 0);
+    }
+
+    EXPECT_EQ(replaceOld(machine.program), 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat("OLD.TXT", &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600U);
+    if (root) {
+        EXPECT_EQ(after.st_uid, 1234U);
+        EXPECT_EQ(after.st_gid, 5678U);
+    }
+    EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
 }
 
 TEST(FileReplacement, AFailingDiskKeepsTheOldFileByteForByteAndLeavesNoPartialFile) {
@@ -75,7 +157,7 @@ TEST(FileReplacement, AFailingDiskKeepsTheOldFileByteForByteAndLeavesNoPartialFi
         {"full after 100 bytes", FileCall::writeAt, ENOSPC, 100, 61},
         {"full at the last byte", FileCall::writeAt, ENOSPC, newLength - 1, 61},
         {"over quota", FileCall::writeAt, EDQUOT, 500, 61},
-        {"a short write", FileCall::writeAt, 0, 300, 61},
+        {"a write that takes nothing", FileCall::writeAt, 0, 300, 61},
         {"broken at the first write", FileCall::writeAt, EIO, 0, 57},
         {"broken after 100 bytes", FileCall::writeAt, EIO, 100, 57},
         {"broken at the last byte", FileCall::writeAt, EIO, newLength - 1, 57},
@@ -84,6 +166,9 @@ TEST(FileReplacement, AFailingDiskKeepsTheOldFileByteForByteAndLeavesNoPartialFi
         {"broken at the close", FileCall::close, EIO, 0, 57},
         {"a refused rename", FileCall::rename, EACCES, 0, 75},
         {"a rename on a disk made read-only meanwhile", FileCall::rename, EROFS, 0, 70},
+        // The bytes are all written: a rename that finds no room is a full disk, not a folder.
+        {"a rename without room", FileCall::rename, ENOSPC, 0, 61},
+        {"a rename over quota", FileCall::rename, EDQUOT, 0, 61},
         {"no room for the new file", FileCall::create, ENOSPC, 0, 67},
         {"a broken create", FileCall::create, EIO, 0, 57},
     };
@@ -94,7 +179,6 @@ TEST(FileReplacement, AFailingDiskKeepsTheOldFileByteForByteAndLeavesNoPartialFi
             FaultyMachine machine;
             if (oldFileThere) {
                 writeFile("OLD.TXT", oldArt);
-                ASSERT_EQ(::link("OLD.TXT", "OTHER-LINK"), 0);
             }
             if (c.error == 0) {
                 machine.files.shortWrite(0, c.after);
@@ -107,8 +191,7 @@ TEST(FileReplacement, AFailingDiskKeepsTheOldFileByteForByteAndLeavesNoPartialFi
 
             if (oldFileThere) {
                 EXPECT_EQ(readFile("OLD.TXT"), oldArt);
-                EXPECT_EQ(readFile("OTHER-LINK"), oldArt);
-                EXPECT_EQ(filesInFolder(), (std::set<std::string>{"OLD.TXT", "OTHER-LINK"}));
+                EXPECT_EQ(filesInFolder(), std::set<std::string>{"OLD.TXT"});
             } else {
                 EXPECT_EQ(filesInFolder(), std::set<std::string>{});
             }
@@ -134,15 +217,15 @@ TEST(FileReplacement, ALinkPlantedAtTheNewFilesNameIsNeverWrittenThrough) {
     FaultyMachine machine;
     writeFile("TARGET", "precious");
     writeFile("OLD.TXT", oldArt);
-    // Whoever guesses the names of the new file finds each one taken, but writes nothing.
-    ASSERT_EQ(::symlink("TARGET", ".OLD.TXT.kitvu1"), 0);
-    ASSERT_EQ(::symlink("MISSING", ".OLD.TXT.kitvu2"), 0);
+    // Whoever guesses the name of the new file finds that it is taken back, never written
+    // through.
+    ASSERT_EQ(::symlink("TARGET", (".OLD.TXT.kitvu" + std::to_string(::getpid())).c_str()), 0);
 
     EXPECT_EQ(replaceOld(machine.program), 0);
 
     EXPECT_EQ(readFile("TARGET"), "precious");
-    EXPECT_FALSE(fileExists("MISSING"));
     EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
+    EXPECT_EQ(filesInFolder(), (std::set<std::string>{"OLD.TXT", "TARGET"}));
 }
 
 TEST(FileReplacement, AnOldNameThatIsALinkIsReplacedAndItsTargetKept) {
@@ -157,15 +240,40 @@ TEST(FileReplacement, AnOldNameThatIsALinkIsReplacedAndItsTargetKept) {
     EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
 }
 
-TEST(FileReplacement, EveryNameForTheNewFileTakenIsTooManyFiles) {
+TEST(FileReplacement, ANameForTheNewFileThatIsTakenAgainAndAgainIsTooManyFiles) {
     TemporaryFolder folder;
     FaultyMachine machine;
     writeFile("OLD.TXT", oldArt);
     machine.files.fail(FileCall::create, EEXIST, 0, FaultInjectingFiles::always);
 
     EXPECT_EQ(replaceOld(machine.program), 67);
-    EXPECT_EQ(machine.files.calls(FileCall::create), 100);
+    EXPECT_EQ(machine.files.calls(FileCall::create), 3);
     EXPECT_EQ(readFile("OLD.TXT"), oldArt);
+}
+
+TEST(FileReplacement, LeftoversOfKilledSavesAreRemovedAndNeverStopASave) {
+    TemporaryFolder folder;
+    FaultyMachine machine;
+    writeFile("OLD.TXT", oldArt);
+    // A hundred saves killed before they could clean up, of processes that are gone (ids above
+    // any the system gives), one of a process that still runs, and names that only look alike.
+    for (int i = 0; i < 100; ++i) {
+        writeFile(".OLD.TXT.kitvu" + std::to_string(900000000 + i), "partial");
+    }
+    const std::string running = ".OTHER.TXT.kitvu" + std::to_string(::getppid());
+    writeFile(running, "in progress");
+    const std::set<std::string> lookAlikes = {"notes.kitvu", ".x.kitvu12a", ".kitvu5", "y.kitvu7"};
+    for (const std::string& name : lookAlikes) {
+        writeFile(name, "mine");
+    }
+
+    EXPECT_EQ(replaceOld(machine.program), 0);
+
+    EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
+    std::set<std::string> kept = lookAlikes;
+    kept.insert({"OLD.TXT", running});
+    EXPECT_EQ(filesInFolder(), kept);
+    EXPECT_EQ(replaceOld(machine.program), 0);
 }
 
 TEST(FileReplacement, AWriteProtectedFolderKeepsItsWritableOldFile) {

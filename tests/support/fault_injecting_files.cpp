@@ -36,6 +36,35 @@ int FaultInjectingFiles::create(const std::string& path) {
     return real_.create(path);
 }
 
+// A temporary file is a create as far as faults go.
+int FaultInjectingFiles::createTemporary(const std::string& path) {
+    if (const Fault* fault = nextCall(FileCall::create)) {
+        return -fault->error;
+    }
+    return real_.createTemporary(path);
+}
+
+int FaultInjectingFiles::openInPlace(const std::string& path) {
+    if (const Fault* fault = nextCall(FileCall::openInPlace)) {
+        return -fault->error;
+    }
+    return real_.openInPlace(path);
+}
+
+int FaultInjectingFiles::truncate(int handle, std::int64_t length) {
+    if (const Fault* fault = nextCall(FileCall::truncate)) {
+        return -fault->error;
+    }
+    return real_.truncate(handle, length);
+}
+
+int FaultInjectingFiles::reserve(int handle, std::int64_t length) {
+    if (const Fault* fault = nextCall(FileCall::reserve)) {
+        return -fault->error;
+    }
+    return real_.reserve(handle, length);
+}
+
 long long FaultInjectingFiles::readAt(int handle, void* buffer, std::size_t count,
                                       std::int64_t offset) {
     readOffsets.push_back(offset);

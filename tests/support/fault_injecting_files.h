@@ -16,7 +16,21 @@
 
 namespace kitvu::test {
 
-enum class FileCall { open, create, readAt, writeAt, unlink, status, close, rename, sync, count };
+enum class FileCall {
+    open,
+    create,
+    readAt,
+    writeAt,
+    unlink,
+    status,
+    close,
+    rename,
+    sync,
+    truncate,
+    reserve,
+    openInPlace,
+    count
+};
 
 class FaultInjectingFiles final : public SystemFiles {
   public:
@@ -51,12 +65,22 @@ class FaultInjectingFiles final : public SystemFiles {
     int unlink(const std::string& path) override;
     int status(const std::string& path, FileStatus& out) override;
     int close(int handle) override;
-    int truncate(int handle, std::int64_t length) override {
-        return real_.truncate(handle, length);
-    }
+    int truncate(int handle, std::int64_t length) override;
     int rename(const std::string& from, const std::string& to) override;
     int sync(int handle) override;
     std::string currentDirectory() override;
+    int statusOf(int handle, FileStatus& out) override { return real_.statusOf(handle, out); }
+    int openInPlace(const std::string& path) override;
+    int createTemporary(const std::string& path) override;
+    int takeModeAndOwner(int handle, const FileStatus& like) override {
+        return real_.takeModeAndOwner(handle, like);
+    }
+    int reserve(int handle, std::int64_t length) override;
+    int listFolder(const std::string& folder, std::vector<std::string>& names) override {
+        return real_.listFolder(folder, names);
+    }
+    int processId() override { return real_.processId(); }
+    bool processRunning(int id) override { return real_.processRunning(id); }
 
   private:
     struct Fault {

@@ -15,7 +15,7 @@ std::string parentOf(const std::string& path) {
 
 MemoryFiles::MemoryFiles(std::string currentDirectory)
     : currentDirectory_(std::move(currentDirectory)) {
-    nodes_["/"] = std::make_shared<Node>(Node{true, true, {}});
+    nodes_["/"] = newNode(true, true);
     makeFolder(currentDirectory_);
 }
 
@@ -23,14 +23,59 @@ void MemoryFiles::makeFolder(const std::string& path, bool writable) {
     if (path != "/" && nodes_.count(parentOf(path)) == 0) {
         makeFolder(parentOf(path));
     }
-    nodes_[path] = std::make_shared<Node>(Node{true, writable, {}});
+    nodes_[path] = newNode(true, writable);
+}
+
+std::shared_ptr<MemoryFiles::Node> MemoryFiles::newNode(bool isFolder, bool writable,
+                                                        std::string bytes) {
+    return std::make_shared<Node>(Node{isFolder, writable, std::move(bytes), nextInode_++});
+}
+
+void MemoryFiles::link(const std::string& existing, const std::string& name) {
+    nodes_[name] = nodes_.at(existing);
+}
+
+void MemoryFiles::describe(const std::shared_ptr<Node>& node, FileStatus& out) const {
+    out.isDirectory = node->isFolder;
+    out.isRegular = !node->isFolder;
+    out.writable = node->writable;
+    out.device = 1;
+    out.inode = node->inode;
+    out.mode = node->writable ? 0644 : 0444;
+    out.links = 0;
+    for (const auto& [path, other] : nodes_) {
+        out.links += other == node ? 1 : 0;
+    }
+    out.size = static_cast<std::int64_t>(node->bytes.size());
+}
+
+int MemoryFiles::statusOf(int handle, FileStatus& out) {
+    const auto found = handles_.find(handle);
+    if (found == handles_.end()) {
+        return -EBADF;
+    }
+    describe(found->second.node, out);
+    return 0;
+}
+
+int MemoryFiles::listFolder(const std::string& folder, std::vector<std::string>& names) {
+    const auto found = nodes_.find(folder);
+    if (found == nodes_.end()) {
+        return -ENOENT;
+    }
+    if (!found->second->isFolder) {
+        return -ENOTDIR;
+    }
+    const std::vector<std::string> here = namesIn(folder);
+    names.insert(names.end(), here.begin(), here.end());
+    return 0;
 }
 
 void MemoryFiles::put(const std::string& path, std::string bytes, bool writable) {
     if (nodes_.count(parentOf(path)) == 0) {
         makeFolder(parentOf(path));
     }
-    nodes_[path] = std::make_shared<Node>(Node{false, writable, std::move(bytes)});
+    nodes_[path] = newNode(false, writable, std::move(bytes));
 }
 
 const std::string* MemoryFiles::contents(const std::string& path) const {
@@ -94,7 +139,7 @@ int MemoryFiles::create(const std::string& path) {
     if (!nodes_.at(parentOf(path))->writable) {
         return -EACCES;
     }
-    auto node = std::make_shared<Node>();
+    auto node = newNode(false, true);
     nodes_[path] = node;
     handles_[nextHandle_] = {node, OpenAccess::readWrite};
     return nextHandle_++;
@@ -158,8 +203,7 @@ int MemoryFiles::status(const std::string& path, FileStatus& out) {
     if (found == nodes_.end()) {
         return -ENOENT;
     }
-    out.isDirectory = found->second->isFolder;
-    out.writable = found->second->writable;
+    describe(found->second, out);
     return 0;
 }
 

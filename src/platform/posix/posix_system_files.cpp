@@ -1,12 +1,17 @@
 #include "platform/posix/posix_system_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include "platform/posix/removal_on_signal.h"
 
 namespace kitvu {
 
@@ -22,6 +27,44 @@ int accessFlags(OpenAccess access) {
             return O_RDONLY;
     }
     return O_RDONLY;
+}
+
+void fill(const struct stat& info, FileStatus& out) {
+    out.isDirectory = S_ISDIR(info.st_mode);
+    out.isRegular = S_ISREG(info.st_mode);
+    out.writable = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    out.device = static_cast<std::uint64_t>(info.st_dev);
+    out.inode = static_cast<std::uint64_t>(info.st_ino);
+    out.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+    out.owner = static_cast<std::uint32_t>(info.st_uid);
+    out.group = static_cast<std::uint32_t>(info.st_gid);
+    out.links = static_cast<std::uint64_t>(info.st_nlink);
+    out.size = static_cast<std::int64_t>(info.st_size);
+}
+
+// write(2) to a FIFO or a device that cannot be positioned. A reader that went away gives
+// EPIPE, not a SIGPIPE that would end the program: the signal is held off for the call and a
+// pending one taken back.
+long long writeUnpositioned(int handle, const void* buffer, std::size_t count) {
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &before);
+    sigset_t pendingBefore;
+    sigpending(&pendingBefore);
+    const bool alreadyPending = sigismember(&pendingBefore, SIGPIPE) == 1;
+    ssize_t put;
+    do {
+        put = ::write(handle, buffer, count);
+    } while (put < 0 && errno == EINTR);
+    const int error = errno;
+    if (put < 0 && error == EPIPE && !alreadyPending) {
+        const timespec none{0, 0};
+        ::sigtimedwait(&pipeOnly, nullptr, &none);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return put < 0 ? -error : put;
 }
 
 }  // namespace
@@ -75,6 +118,10 @@ long long PosixSystemFiles::writeAt(int handle, const void* buffer, std::size_t 
     do {
         put = ::pwrite(handle, buffer, count, static_cast<off_t>(offset));
     } while (put < 0 && errno == EINTR);
+    if (put < 0 && errno == ESPIPE) {
+        // A FIFO or a terminal written in place: its bytes go out in order.
+        return writeUnpositioned(handle, buffer, count);
+    }
     return put < 0 ? -errno : put;
 }
 
@@ -87,7 +134,13 @@ int PosixSystemFiles::truncate(int handle, std::int64_t length) {
 }
 
 int PosixSystemFiles::rename(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return -errno;
+    }
+    // Dropped only now: a signal just before leaves no file behind, and one after finds
+    // nothing of the name to remove (the name holds the process id: no one else makes it).
+    removalOnSignal::drop(from);
+    return 0;
 }
 
 int PosixSystemFiles::sync(int handle) {
@@ -100,7 +153,9 @@ int PosixSystemFiles::sync(int handle) {
 }
 
 int PosixSystemFiles::unlink(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 ? 0 : -errno;
+    const int result = ::unlink(path.c_str()) == 0 ? 0 : -errno;
+    removalOnSignal::drop(path);
+    return result;
 }
 
 int PosixSystemFiles::status(const std::string& path, FileStatus& out) {
@@ -108,9 +163,93 @@ int PosixSystemFiles::status(const std::string& path, FileStatus& out) {
     if (::stat(path.c_str(), &info) != 0) {
         return -errno;
     }
-    out.isDirectory = S_ISDIR(info.st_mode);
-    out.writable = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    fill(info, out);
     return 0;
+}
+
+int PosixSystemFiles::statusOf(int handle, FileStatus& out) {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) {
+        return -errno;
+    }
+    fill(info, out);
+    return 0;
+}
+
+int PosixSystemFiles::openInPlace(const std::string& path) {
+    int handle;
+    do {
+        handle = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        return -errno;
+    }
+    struct stat info {};
+    if (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(handle);
+        return -error;
+    }
+    // Opened without waiting; written as the program always wrote, waiting for room.
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return handle;
+}
+
+int PosixSystemFiles::createTemporary(const std::string& path) {
+    // Held before the file exists, so that no signal finds it made and not yet held.
+    const bool held = removalOnSignal::hold(path);
+    const int handle = create(path);
+    if (handle < 0 && held) {
+        removalOnSignal::drop(path);
+    }
+    return handle;
+}
+
+int PosixSystemFiles::takeModeAndOwner(int handle, const FileStatus& like) {
+    // The owner first: a change of owner clears the set-id bits that the mode then puts back.
+    // Only root may give a file away, and a member of a group give it that group; what the
+    // system does not permit is no error: the file is then this user's own.
+    if (::fchown(handle, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
+        if (errno != EPERM ||
+            (::fchown(handle, static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) != 0 &&
+             errno != EPERM)) {
+            return -errno;
+        }
+    }
+    return ::fchmod(handle, static_cast<mode_t>(like.mode)) == 0 ? 0 : -errno;
+}
+
+int PosixSystemFiles::reserve(int handle, std::int64_t length) {
+    const int result = ::posix_fallocate(handle, 0, static_cast<off_t>(length));
+    // A file system that cannot reserve (some special ones) is written without.
+    return result == 0 || result == EOPNOTSUPP || result == EINVAL ? 0 : -result;
+}
+
+int PosixSystemFiles::listFolder(const std::string& folder, std::vector<std::string>& names) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return -errno;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(directory);
+    return 0;
+}
+
+int PosixSystemFiles::processId() {
+    return static_cast<int>(::getpid());
+}
+
+bool PosixSystemFiles::processRunning(int id) {
+    // EPERM: it runs, as someone else.
+    return id > 0 && (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM);
 }
 
 int PosixSystemFiles::close(int handle) {

@@ -1,5 +1,7 @@
 // The system files of a POSIX system: open(2), pread(2), pwrite(2), unlink(2), stat(2),
-// ftruncate(2), rename(2), fsync(2).
+// ftruncate(2), rename(2), fsync(2), fstat(2), fchown(2), fchmod(2), posix_fallocate(3),
+// readdir(3), kill(2). A temporary file is removed by a signal that ends the process
+// (removal_on_signal.h) until it is renamed or unlinked.
 #pragma once
 
 #include "platform/system_files.h"
@@ -20,6 +22,14 @@ class PosixSystemFiles final : public SystemFiles {
     int rename(const std::string& from, const std::string& to) override;
     int sync(int handle) override;
     std::string currentDirectory() override;
+    int statusOf(int handle, FileStatus& out) override;
+    int openInPlace(const std::string& path) override;
+    int createTemporary(const std::string& path) override;
+    int takeModeAndOwner(int handle, const FileStatus& like) override;
+    int reserve(int handle, std::int64_t length) override;
+    int listFolder(const std::string& folder, std::vector<std::string>& names) override;
+    int processId() override;
+    bool processRunning(int id) override;
 };
 
 }  // namespace kitvu

@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "platform/posix/posix_io.h"
+#include "platform/posix/removal_on_signal.h"
 
 namespace kitvu {
 
@@ -180,6 +181,8 @@ const struct sigaction* previousAction(int signal) {
 
 void onEndingSignal(int signal) {
     const int savedErrno = errno;
+    // A save in progress leaves no temporary file behind.
+    removalOnSignal::removeHeld();
     restoreTerminal();
     // Let the signal do what it would have done without us: the previous handler, or the
     // default action once this handler returns and the signal is unblocked.
