@@ -11,6 +11,9 @@ void FaultInjectingFiles::shortWrite(std::size_t bytes, int after) {
 }
 
 const FaultInjectingFiles::Fault* FaultInjectingFiles::nextCall(FileCall call) {
+    if (onCall) {
+        onCall(call);
+    }
     const int index = seen_[static_cast<std::size_t>(call)]++;
     for (const Fault& fault : faults_) {
         if (fault.call == call && index >= fault.from &&

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ class FaultInjectingFiles final : public SystemFiles {
     std::vector<OpenAccess> openAccesses;
     std::vector<std::int64_t> readOffsets;
     std::vector<std::int64_t> writeOffsets;
+    // When set, called at every call that can be failed, before it is made (to slow a save
+    // down, say).
+    std::function<void(FileCall)> onCall;
     // When set, the current directory answered instead of the real one ("" for a lost one).
     std::optional<std::string> currentDirectoryAnswer;
 
