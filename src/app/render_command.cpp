@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/font_file.h"
 #include "app/font_search.h"
 #include "app/render_command_line.h"
 #include "app/render_option_docs.h"
@@ -61,6 +62,21 @@ WriteState writeAll(const std::string& bytes, int& error) {
     error = errno;
     return WriteState::failed;
 }
+
+int sayWriteFailure(WriteState state, int error);
+
+}  // namespace
+
+int writeHelp(std::string_view text) {
+    // As GNU programs do: output that does not arrive is a failure (a full disk, a closed pipe
+    // under SIGPIPE ignored); the default SIGPIPE ends the program quietly as ever.
+    if (posixIo::writeAll(STDOUT_FILENO, text.data(), text.size(), posixIo::WhenFull::wait)) {
+        return 0;
+    }
+    return sayWriteFailure(WriteState::failed, errno);
+}
+
+namespace {
 
 int sayWriteFailure(WriteState state, int error) {
     if (state == WriteState::failed) {
@@ -162,9 +178,24 @@ std::optional<FontImage> loadFont(const std::string& fontOption) {
                   << fontSearchHelp(runningExecutable());
         return std::nullopt;
     }
-    std::variant<FontImage, std::string> loaded = loadFontImage(location->path);
-    if (const std::string* problem = std::get_if<std::string>(&loaded)) {
-        std::cerr << "kitvu: " << location->path << ": " << *problem << "\n";
+    // Opened here, without waiting, so that a FIFO or a device is refused at once; the one
+    // loader reads the file from the stream.
+    const std::string& path = location->path;
+    std::string problem;
+    const int fd = openFontFile(path, problem);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0) {
+            problem = std::strerror(errno);
+            ::close(fd);
+        }
+        std::cerr << "kitvu: " << path << ": " << problem << "\n";
+        return std::nullopt;
+    }
+    std::variant<FontImage, std::string> loaded = loadFontImage(file);
+    std::fclose(file);
+    if (const std::string* reason = std::get_if<std::string>(&loaded)) {
+        std::cerr << "kitvu: " << path << ": " << *reason << "\n";
         return std::nullopt;
     }
     return std::get<FontImage>(std::move(loaded));
@@ -263,8 +294,7 @@ int runRenderCommand(int argc, char** argv) {
     }
     const RenderRequest& request = parsed.request;
     if (request.help) {
-        std::cout << renderHelpText();
-        return 0;
+        return writeHelp(renderHelpText());
     }
     RenderOptions options = request.options;
     if (!request.widthGiven) {
@@ -365,8 +395,7 @@ int runFontCommand(int argc, char** argv) {
                     }
                     break;
                 case 'h':
-                    std::cout << fontUsage;
-                    return 0;
+                    return writeHelp(fontUsage);
                 default:
                     return usageError("font", "");
             }
@@ -387,8 +416,10 @@ int runFontCommand(int argc, char** argv) {
     }
     std::signal(SIGPIPE, SIG_IGN);
     std::string text = format == Export::flf ? exportFiglet(*font, face) : exportBdf(*font, face);
+    // The error is read only once the write has set it.
     int error = 0;
-    return sayWriteFailure(writeAll(text, error), error);
+    const WriteState written = writeAll(text, error);
+    return sayWriteFailure(written, error);
 }
 
 }  // namespace kitvu

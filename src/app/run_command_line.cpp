@@ -16,6 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/display_setup.h"
+#include "app/font_file.h"
 #include "app/font_search.h"
 #include "app/png_file.h"
 #include "app/render_command.h"
@@ -41,14 +42,12 @@ constexpr const char* defaultOutputName = "TEMP.TXT";
 
 // What is wrong with the font that --font names, or "" when it can be read.
 std::string unreadableFont(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::strerror(errno);
+    std::string problem;
+    const int fd = openFontFile(path, problem);
+    if (fd >= 0) {
+        ::close(fd);
     }
-    struct stat info {};
-    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    ::close(fd);
-    return folder ? std::strerror(EISDIR) : "";
+    return problem;
 }
 
 }  // namespace
@@ -69,12 +68,10 @@ int runCommandLine(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        std::cout << usageText();
-        return 0;
+        return writeHelp(usageText());
     }
     if (options.version) {
-        std::cout << versionText;
-        return 0;
+        return writeHelp(versionText);
     }
 
     const std::string self = runningExecutable();

@@ -247,7 +247,6 @@ void removeLeftovers(Program& p, const std::string& folder, const std::string& k
     }
 }
 
-
 }  // namespace
 
 std::string completePath(Program& p, std::string_view name, bool* isPattern) {
@@ -481,8 +480,7 @@ int rewriteOldFile(Program& p, const OpenFile& file, FileAct& act) {
         return -EBUSY;  // another file took the name meanwhile: nothing of it is touched
     }
     act = FileAct::write;
-    const std::size_t covered =
-        std::min(newBytes.size(), static_cast<std::size_t>(oldStatus.size));
+    const std::size_t covered = std::min(newBytes.size(), static_cast<std::size_t>(oldStatus.size));
     std::vector<std::uint8_t> oldBytes(covered);
     int result = 0;
     if (files.readAt(old, oldBytes.data(), covered, 0) != static_cast<long long>(covered)) {

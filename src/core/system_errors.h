@@ -12,9 +12,9 @@ namespace kitvu {
 enum class FileAct { lookUp, open, create, read, write, rename, remove };
 
 struct SystemErrorRow {
-    int error;                   // the errno value
-    std::int16_t number;         // its numbered error
-    std::int16_t whenCreating;   // for FileAct::create, where it differs; else 0
+    int error;                  // the errno value
+    std::int16_t number;        // its numbered error
+    std::int16_t whenCreating;  // for FileAct::create, where it differs; else 0
 };
 
 // Every errno that has a report of its own; any other one is a device I/O error (57).

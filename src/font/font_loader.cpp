@@ -22,16 +22,21 @@ std::variant<FontImage, std::string> loadFontImage(const std::string& path) {
     if (!file) {
         return std::string(std::strerror(errno != 0 ? errno : ENOENT));
     }
+    return loadFontImage(file.get());
+}
+
+std::variant<FontImage, std::string> loadFontImage(std::FILE* file) {
     FontImage font;
     // One byte more than a font may hold tells a file that is too big without reading it all.
     font.bytes.resize(fontImageMaximumSize + 1);
     std::size_t size = 0;
+    errno = 0;
     while (size < font.bytes.size()) {
         const std::size_t got =
-            std::fread(font.bytes.data() + size, 1, font.bytes.size() - size, file.get());
+            std::fread(font.bytes.data() + size, 1, font.bytes.size() - size, file);
         size += got;
         if (got == 0) {
-            if (std::ferror(file.get())) {
+            if (std::ferror(file)) {
                 return std::string(std::strerror(errno != 0 ? errno : EIO));
             }
             break;

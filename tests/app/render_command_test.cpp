@@ -2,6 +2,7 @@
 // the font exported for figlet, toilet and X11 and printed by them as kitvu prints it, and the
 // errors of a Unix tool (a bad font, a full disk, a reader that went away, a bad option).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,40 @@ TEST(RenderCommand, AFullDiskIsAnErrorAndAReaderThatWentAwayAQuietEnd) {
                    text);
     EXPECT_EQ(closed.exitCode, 0);
     EXPECT_EQ(closed.err, "");
+}
+
+TEST(RenderCommand, EveryOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
+    const std::vector<std::string> commands = {
+        "--help",      "--version",         "render --help",
+        "font --help", "font --export=bdf", "font --export=flf",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const ProcessResult full =
+            runProcess({"/bin/sh", "-c", "\"$0\" $1 --font=\"$2\" > /dev/full", KITVU_PROGRAM,
+                        command, builtFont});
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(full.err, "kitvu: standard output: No space left on device\n");
+    }
+}
+
+// A FIFO would hold the open until a writer comes: every front end says at once what it is.
+TEST(RenderCommand, AFontThatIsAFifoIsRefusedAtOnceWithTheSameMessageEverywhere) {
+    TemporaryFolder folder;
+    ASSERT_EQ(::mkfifo("fifo.fnt", 0644), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"--display=none", "--keys=a<Esc>", "--font=fifo.fnt"},
+        {"render", "--font=fifo.fnt", "abc"},
+        {"font", "--export=bdf", "--font=fifo.fnt"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        const ProcessResult run = runProcess(
+            {"/usr/bin/timeout", "10", KITVU_PROGRAM, command[0], command[1], command[2]});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "kitvu: fifo.fnt: a FIFO, not a font file\n");
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST(RenderCommand, AnOptionErrorIsAUsageErrorWithStatusTwo) {

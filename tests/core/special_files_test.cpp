@@ -85,8 +85,8 @@ TEST(SpecialFiles, ADeviceIsWrittenInPlaceAndStaysADevice) {
     EXPECT_EQ(saveArt(machine.program, device), 0);
 
     EXPECT_EQ(kindOf(device), S_IFCHR);
-    EXPECT_EQ(namesHere(), (device == "null" ? std::set<std::string>{"null"}
-                                             : std::set<std::string>{}));
+    EXPECT_EQ(namesHere(),
+              (device == "null" ? std::set<std::string>{"null"} : std::set<std::string>{}));
 }
 
 // The font is opened as the program opens it, then the output is named by every other way to

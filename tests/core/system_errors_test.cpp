@@ -21,13 +21,13 @@ TEST(SystemErrors, EachErrnoHasOneRowAndOneReportPerAct) {
         std::int16_t number;
     };
     const Case cases[] = {
-        {EIO, FileAct::write, 57},       {ENOSPC, FileAct::write, 61},
-        {EDQUOT, FileAct::write, 61},    {ENOSPC, FileAct::create, 67},
-        {ENOSPC, FileAct::rename, 61},   {EDQUOT, FileAct::rename, 61},
-        {EMFILE, FileAct::open, 67},     {ENXIO, FileAct::open, 68},
-        {EPIPE, FileAct::write, 57},     {EACCES, FileAct::rename, 75},
-        {EROFS, FileAct::create, 70},    {ENOENT, FileAct::lookUp, 53},
-        {EOVERFLOW, FileAct::read, 57},  {ENAMETOOLONG, FileAct::open, 64},
+        {EIO, FileAct::write, 57},      {ENOSPC, FileAct::write, 61},
+        {EDQUOT, FileAct::write, 61},   {ENOSPC, FileAct::create, 67},
+        {ENOSPC, FileAct::rename, 61},  {EDQUOT, FileAct::rename, 61},
+        {EMFILE, FileAct::open, 67},    {ENXIO, FileAct::open, 68},
+        {EPIPE, FileAct::write, 57},    {EACCES, FileAct::rename, 75},
+        {EROFS, FileAct::create, 70},   {ENOENT, FileAct::lookUp, 53},
+        {EOVERFLOW, FileAct::read, 57}, {ENAMETOOLONG, FileAct::open, 64},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(std::strerror(c.error)) + ", act " +
