@@ -124,7 +124,7 @@ void BM_KittyFrameBlink(benchmark::State& state) {
     StartScreen start;
     DisplaySurface& screen = start.machine.program.screen;
     TerminalKittyRenderer renderer;
-    renderer.setCellSize({10, 20});
+    renderer.setTerminal(30, 80, {10, 20});
     state.counters["first_screen_bytes"] = static_cast<double>(renderer.frame(screen).size());
     double bytes = 0;
     int colour = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/errors.h"
+#include "input/pointer_keys.h"
 
 namespace kitvu {
 
@@ -22,6 +23,10 @@ std::string pollKey(Program& p) {
 std::string KeyWait(Program& p, std::int16_t x, std::int16_t y, std::int16_t dx, std::int16_t dy) {
     std::int16_t blinkState = 0;
     float blinkReference = 0.0f;
+    // A click or a tap means what the key that does the same would mean in the mode that waits.
+    p.host.keyboard.setPointerKeys([box = layout::Box{x, y, dx, dy}](const PointerEvent& event) {
+        return pointerKey(event, box);
+    });
     for (;;) {
         // The difference of the two single-precision readings is formed at full precision.
         const float now = p.host.clock.clockSeconds();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/pointer.h"
+
 namespace kitvu {
 
 class Keyboard {
@@ -21,6 +23,11 @@ class Keyboard {
     // True once the source has run out for good (end of a script or of redirected input, a
     // closed window) and every key it gave has been polled.
     virtual bool inputEnded() const = 0;
+
+    // How pointer events turn into keys from now on. A keyboard that has a pointer (the window,
+    // a terminal that reports the mouse, the page) delivers the key among the typed ones, in
+    // the order they came; others ignore it.
+    virtual void setPointerKeys(PointerKeys keys) { static_cast<void>(keys); }
 };
 
 }  // namespace kitvu

@@ -479,14 +479,33 @@ void TerminalCellRenderer::setOptions(CellOptions options) {
     valid_ = false;
 }
 
-void TerminalCellRenderer::setTerminalSize(int rows, int columns) {
-    rows = std::clamp(rows, 0, DisplaySurface::rows);
-    columns = std::clamp(columns, 0, DisplaySurface::columns);
-    if (rows != rows_ || columns != columns_) {
-        rows_ = rows;
-        columns_ = columns;
-        valid_ = false;
+void TerminalCellRenderer::setTerminal(int rows, int columns, CellSize) {
+    rows = rows > 0 ? rows : DisplaySurface::rows;
+    columns = columns > 0 ? columns : DisplaySurface::columns;
+    if (rows == terminalRows_ && columns == terminalColumns_) {
+        return;
     }
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+    rows_ = std::min(rows, static_cast<int>(DisplaySurface::rows));
+    columns_ = std::min(columns, static_cast<int>(DisplaySurface::columns));
+    rowOffset_ = (rows - rows_) / 2;
+    columnOffset_ = (columns - columns_) / 2;
+    valid_ = false;
+}
+
+bool TerminalCellRenderer::fits() const {
+    return terminalRows_ >= DisplaySurface::rows && terminalColumns_ >= DisplaySurface::columns;
+}
+
+std::optional<SurfacePoint> TerminalCellRenderer::surfacePoint(int row, int column) const {
+    const int r = row - rowOffset_;
+    const int c = column - columnOffset_;
+    if (r < 1 || r > rows_ || c < 1 || c > columns_) {
+        return std::nullopt;
+    }
+    return SurfacePoint{(c - 1) * DisplaySurface::cellWidth + DisplaySurface::cellWidth / 2,
+                        (r - 1) * DisplaySurface::cellHeight + DisplaySurface::cellHeight / 2};
 }
 
 std::array<bool, DisplaySurface::rows> TerminalCellRenderer::changedRows(
@@ -573,7 +592,8 @@ std::string TerminalCellRenderer::frame(const DisplaySurface& surface) {
         if (out.empty()) {
             out += "\x1b[0;97;40m";  // colour 1 white on colour 0 black
         }
-        out += "\x1b[" + std::to_string(row) + ";1H";
+        out += "\x1b[" + std::to_string(row + rowOffset_) + ";" +
+               std::to_string(columnOffset_ + 1) + "H";
         for (int column = 1; column <= columns_; ++column) {
             CellLook look = first[column - 1];
             if (look.character == 0) {
@@ -589,9 +609,9 @@ std::string TerminalCellRenderer::frame(const DisplaySurface& surface) {
             }
             if (wide && !alwaysDoubleWidth(look.character)) {
                 // A terminal may give it one cell or two: blank both, then come back.
-                out += "  \x1b[" + std::to_string(column) + "G";
+                out += "  \x1b[" + std::to_string(column + columnOffset_) + "G";
                 utf8::append(out, look.character);
-                out += "\x1b[" + std::to_string(column + 2) + "G";
+                out += "\x1b[" + std::to_string(column + columnOffset_ + 2) + "G";
                 continue;
             }
             utf8::append(out, look.character);

@@ -23,6 +23,7 @@
 
 #include "display/display_surface.h"
 #include "display/shown_pixels.h"
+#include "platform/terminal/terminal_picture.h"
 
 namespace kitvu {
 
@@ -57,16 +58,19 @@ CellLook terminalCellLook(const DisplaySurface& surface, int row, int column,
 // Fullwidth); others that a font may give two cells are followed by a cursor move.
 bool alwaysDoubleWidth(char32_t c);
 
-class TerminalCellRenderer {
+// Centred in a terminal larger than the screen; in a smaller one, rows and columns beyond the
+// terminal's are not drawn.
+class TerminalCellRenderer final : public TerminalPicture {
   public:
     void setOptions(CellOptions options);
-    // Rows and columns beyond the terminal's are not drawn.
-    void setTerminalSize(int rows, int columns);
+    void setTerminal(int rows, int columns, CellSize cell = {}) override;
+    bool fits() const override;
     // The next frame draws every row, as after a resize or when the terminal was reset.
-    void invalidate() { valid_ = false; }
+    void invalidate() override { valid_ = false; }
     // The bytes that bring the terminal from the previous frame to this surface; "" when no
     // row changed. Leaves the cursor anywhere and the colours as the rows need them.
-    std::string frame(const DisplaySurface& surface);
+    std::string frame(const DisplaySurface& surface) override;
+    std::optional<SurfacePoint> surfacePoint(int row, int column) const override;
 
   private:
     std::array<bool, DisplaySurface::rows> changedRows(const DisplaySurface& surface) const;
@@ -81,8 +85,12 @@ class TerminalCellRenderer {
     std::vector<DisplaySurface::ImagePut> images_;
     std::vector<DisplaySurface::Stroke> strokes_;
     bool valid_ = false;
-    int rows_ = DisplaySurface::rows;
+    int rows_ = DisplaySurface::rows;  // of the screen's, those on the terminal
     int columns_ = DisplaySurface::columns;
+    int terminalRows_ = DisplaySurface::rows;
+    int terminalColumns_ = DisplaySurface::columns;
+    int rowOffset_ = 0;  // terminal rows above the screen, columns left of it
+    int columnOffset_ = 0;
 };
 
 }  // namespace kitvu

@@ -101,15 +101,12 @@ bool TerminalDisplay::start() {
         }
         shown_ = chooseTerminalMode(requested_, textOnly, facts_, geometry_);
     }
+    utf8_ = localeIsUtf8();
+    picture_ = makeTerminalPicture(shown_, {glyphs_, !utf8_});
     readGeometry();
     guard_.setEnterAndLeave(enterBytes(), leaveBytes());
-    utf8_ = localeIsUtf8();
-    cells_.setOptions({glyphs_, !utf8_});
     shownNotice_.clear();
     clearFirst_ = false;
-    cells_.invalidate();
-    sixel_.invalidate();
-    kitty_.invalidate();
     last_.reset();
     send(std::string(clearInColours));
     return true;
@@ -150,34 +147,24 @@ void TerminalDisplay::readGeometry() {
     if (fd_ >= 0 && ::ioctl(fd_, TIOCGWINSZ, &size) == 0) {
         geometry_ = {size.ws_row, size.ws_col, size.ws_xpixel, size.ws_ypixel};
     }
+    // Recorders such as script(1) give their terminal no size at all: it is taken to be the
+    // screen's, so that the screen is drawn rather than a notice about a terminal of 0 x 0.
+    if (geometry_.rows <= 0 || geometry_.columns <= 0) {
+        geometry_.rows = DisplaySurface::rows;
+        geometry_.columns = DisplaySurface::columns;
+    }
     CellSize cell = terminalCellSize(facts_, geometry_);
     if (cell.width <= 0 || cell.height <= 0) {
         cell = {DisplaySurface::cellWidth, DisplaySurface::cellHeight};
     }
     cell_ = cell;
-    const int rows = geometry_.rows > 0 ? geometry_.rows : DisplaySurface::rows;
-    const int columns = geometry_.columns > 0 ? geometry_.columns : DisplaySurface::columns;
-    cells_.setTerminalSize(rows, columns);
-    sixel_.setCellHeight(cell.height);
-    sixel_.setTerminalRows(geometry_.rows);
-    kitty_.setCellSize(cell);
+    if (picture_) {
+        picture_->setTerminal(geometry_.rows, geometry_.columns, cell);
+    }
 }
 
 bool TerminalDisplay::screenFits() const {
-    // An unknown size is taken to fit: there is nothing better to show.
-    if ((geometry_.rows > 0 && geometry_.rows < DisplaySurface::rows) ||
-        (geometry_.columns > 0 && geometry_.columns < DisplaySurface::columns)) {
-        return false;
-    }
-    if (shown_ != TerminalMode::kitty && shown_ != TerminalMode::sixel) {
-        return true;
-    }
-    const int columns = geometry_.columns > 0 ? geometry_.columns : DisplaySurface::columns;
-    const int rows = geometry_.rows > 0 ? geometry_.rows : DisplaySurface::rows;
-    // Sixel images keep out of the last row, where the terminal would scroll.
-    const int usableRows = shown_ == TerminalMode::sixel && geometry_.rows > 0 ? rows - 1 : rows;
-    return columns * cell_.width >= DisplaySurface::width &&
-           usableRows * cell_.height >= DisplaySurface::height;
+    return picture_ && picture_->fits();
 }
 
 std::string TerminalDisplay::sizeNotice() const {
@@ -220,9 +207,7 @@ void TerminalDisplay::present(const DisplaySurface& surface) {
         // Until the terminal is large enough, only the notice shows; the keys work as ever.
         const std::string notice = sizeNotice();
         if (notice != shownNotice_ || clearFirst_) {
-            if (shown_ == TerminalMode::kitty) {
-                out += kittyDeleteAll();
-            }
+            out += picture_->removeAll();
             out += clearInColours;
             out += notice;
             shownNotice_ = notice;
@@ -232,24 +217,13 @@ void TerminalDisplay::present(const DisplaySurface& surface) {
         return;
     }
     if (clearFirst_ || !shownNotice_.empty()) {
+        out += picture_->removeAll();
         out += clearInColours;
-        cells_.invalidate();
-        sixel_.invalidate();
-        kitty_.invalidate();
+        picture_->invalidate();
         clearFirst_ = false;
         shownNotice_.clear();
     }
-    switch (shown_) {
-        case TerminalMode::kitty:
-            out += kitty_.frame(surface);
-            break;
-        case TerminalMode::sixel:
-            out += sixel_.frame(surface);
-            break;
-        default:
-            out += cells_.frame(surface);
-            break;
-    }
+    out += picture_->frame(surface);
     send(out);  // the whole frame in one write
 }
 
@@ -260,10 +234,10 @@ void TerminalDisplay::redrawAll() {
         present(*last_);
         return;
     }
-    send(std::string(clearInColours));
-    cells_.invalidate();
-    sixel_.invalidate();
-    kitty_.invalidate();
+    send((picture_ ? picture_->removeAll() : std::string()) + std::string(clearInColours));
+    if (picture_) {
+        picture_->invalidate();
+    }
 }
 
 void TerminalDisplay::handleEvents() {
@@ -301,15 +275,23 @@ void TerminalDisplay::send(const std::string& bytes) {
     }
 }
 
+// Mouse reporting: presses and wheel turns (1000) in the SGR form (1006), which has no limit on
+// the columns and tells a press from a release.
+constexpr std::string_view mouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view mouseOff = "\x1b[?1006l\x1b[?1000l";
+
 std::string TerminalDisplay::enterBytes() const {
-    return displaying_ ? "\x1b[?1049h\x1b[?25l" : "";
+    return displaying_ ? "\x1b[?1049h\x1b[?25l" + std::string(mouseOn) : "";
 }
 
 std::string TerminalDisplay::leaveBytes() const {
     if (!displaying_) {
         return "";
     }
-    std::string leave = shown_ == TerminalMode::kitty ? kittyDeleteAll() : "";
+    std::string leave(mouseOff);
+    if (picture_) {
+        leave += picture_->removeAll();
+    }
     // Cleared first for terminals without an alternate screen, which then come back empty as a
     // text screen does after a mode change.
     leave += "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
@@ -352,12 +334,36 @@ std::string TerminalDisplay::pollKey() {
     if (fd_ >= 0 && !ended_) {
         readAvailable(0);
     }
-    return keys_.next(monotonicSeconds());
+    return nextKey();
+}
+
+std::string TerminalDisplay::nextKey() {
+    for (;;) {
+        std::string key = keys_.next(monotonicSeconds());
+        if (!key.empty()) {
+            return key;
+        }
+        const std::optional<MouseReport> mouse = keys_.takeMouse();
+        if (!mouse) {
+            return "";
+        }
+        // A report stands where it came among the keys; one that means nothing is dropped.
+        const std::optional<SurfacePoint> at =
+            displaying_ && picture_ && screenFits()
+                ? picture_->surfacePoint(mouse->row, mouse->column)
+                : std::nullopt;
+        if (at && pointerKeys_) {
+            key = pointerKeys_({mouse->kind, at->x, at->y});
+            if (!key.empty()) {
+                return key;
+            }
+        }
+    }
 }
 
 void TerminalDisplay::waitForInput(double seconds) {
     handleEvents();
-    if (std::string key = keys_.next(monotonicSeconds()); !key.empty()) {
+    if (std::string key = nextKey(); !key.empty()) {
         ready_.push_back(std::move(key));
     }
     if (!ready_.empty()) {

@@ -1,9 +1,10 @@
-// The terminal presenter: shows the surface on the controlling terminal and takes the keys and
-// the bell from it. It asks the terminal at start how it can show pixels (kitty graphics,
-// sixel, else text cells), holds it in raw mode on the alternate screen with the cursor hidden,
-// redraws after a resize or a continue, and sends per frame only the rows that changed, in one
-// write. A terminal too small for the screen (80 x 30 cells, or too few pixels for the picture)
-// shows a centred notice that says so instead, until it is large enough. Everything goes to the
+// The terminal presenter: shows the surface on the controlling terminal and takes the keys, the
+// mouse and the bell from it. It asks the terminal at start how it can show pixels (kitty
+// graphics, sixel, else text cells), holds it in raw mode on the alternate screen with the
+// cursor hidden and mouse reporting on (SGR), fits the screen to the terminal again after a
+// resize or a continue, and sends per frame only what changed, in one write. A terminal too
+// small for the screen (80 x 30 cells, or too few pixels for the picture) shows a centred
+// notice that says so instead, until it is large enough. Everything goes to the
 // terminal device itself, never to standard output, and every way the process ends puts the
 // terminal back as it was.
 #pragma once
@@ -19,10 +20,9 @@
 #include "platform/terminal/terminal_cells.h"
 #include "platform/terminal/terminal_guard.h"
 #include "platform/terminal/terminal_keys.h"
-#include "platform/terminal/terminal_kitty.h"
 #include "platform/terminal/terminal_locale.h"
+#include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_probe.h"
-#include "platform/terminal/terminal_sixel.h"
 
 namespace kitvu {
 
@@ -53,6 +53,8 @@ class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
     std::string pollKey() override;
     void waitForInput(double seconds) override;
     bool inputEnded() const override;
+    // Clicks and wheel turns over the screen become keys through `keys`.
+    void setPointerKeys(PointerKeys keys) override { pointerKeys_ = std::move(keys); }
 
     void beep() override;
 
@@ -61,13 +63,13 @@ class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
 
   private:
     bool openTerminal(bool forDisplay);
+    // The next key decoded, mouse reports turned into keys; "" when none is complete.
+    std::string nextKey();
     void probe();
     void readAvailable(int timeoutMilliseconds);
     void handleEvents();
     void readGeometry();
     void redrawAll();
-    // The screen has room on the terminal: 80 x 30 cells, and the pixels of the picture for
-    // kitty and sixel.
     bool screenFits() const;
     // The centred notice that says it has not, as the bytes that draw it.
     std::string sizeNotice() const;
@@ -91,9 +93,8 @@ class TerminalDisplay final : public Presenter, public Keyboard, public Bell {
     std::string shownNotice_;  // the size notice on the terminal now, "" when the screen is
     bool clearFirst_ = false;  // the next frame clears the terminal and draws everything
     GlyphCharacterLookup glyphs_;
-    TerminalCellRenderer cells_;
-    TerminalSixelRenderer sixel_;
-    TerminalKittyRenderer kitty_;
+    std::unique_ptr<TerminalPicture> picture_;  // made by start() for the mode shown
+    PointerKeys pointerKeys_;
     // The last surface shown, for redrawing on the presenter's own account (resize, continue).
     std::unique_ptr<DisplaySurface> last_;
 };

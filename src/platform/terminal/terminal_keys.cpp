@@ -20,16 +20,17 @@ struct Step {
     bool complete = false;
     std::size_t length = 0;
     std::string key;
+    std::optional<MouseReport> mouse;
 };
 
 Step waitForMore() {
     return {};
 }
 Step taken(std::size_t length, std::string key) {
-    return {true, length, std::move(key)};
+    return {true, length, std::move(key), std::nullopt};
 }
 Step dropped(std::size_t length) {
-    return {true, length, {}};
+    return {true, length, {}, std::nullopt};
 }
 
 using dosKey::Modifier;
@@ -156,6 +157,32 @@ std::string ss3Key(char final) {
     }
 }
 
+// An SGR mouse report, "button;column;row" with M for a press and m for a release. The button
+// number carries 4, 8 and 16 for Shift, Alt and Ctrl and 32 for motion.
+std::optional<MouseReport> mouseReport(std::string_view parameters, bool press) {
+    const std::vector<int> numbers = parameterNumbers(parameters);
+    if (!press || numbers.size() != 3 || numbers[1] < 1 || numbers[2] < 1) {
+        return std::nullopt;
+    }
+    const int button = numbers[0] & ~(4 | 8 | 16);
+    MouseReport report;
+    report.column = numbers[1];
+    report.row = numbers[2];
+    switch (button) {
+        case 0:
+            report.kind = PointerEvent::Kind::press;
+            return report;
+        case 64:
+            report.kind = PointerEvent::Kind::scrollBack;
+            return report;
+        case 65:
+            report.kind = PointerEvent::Kind::scrollOn;
+            return report;
+        default:
+            return std::nullopt;
+    }
+}
+
 // ESC [ parameters intermediates final, from `start` (just after the "[").
 Step csiStep(std::string_view bytes, std::size_t start) {
     // The Linux console sends F1..F5 as ESC [ [ A .. ESC [ [ E.
@@ -181,6 +208,12 @@ Step csiStep(std::string_view bytes, std::size_t start) {
     }
     if (sequence.hasIntermediates) {
         return dropped(sequence.end + 1);  // intermediates mark reports, never keys
+    }
+    if (!sequence.parameters.empty() && sequence.parameters[0] == '<' &&
+        (sequence.final == 'M' || sequence.final == 'm')) {
+        Step step = dropped(sequence.end + 1);
+        step.mouse = mouseReport(sequence.parameters.substr(1), sequence.final == 'M');
+        return step;
     }
     return taken(sequence.end + 1, csiKey(sequence.parameters, sequence.final));
 }
@@ -304,8 +337,8 @@ void TerminalKeyDecoder::feed(std::string_view bytes, double now) {
 
 std::string TerminalKeyDecoder::next(double now) {
     const bool timedOut = now >= holdDeadline();
-    while (!pending_.empty()) {
-        const Step step = firstStep(pending_, timedOut);
+    while (!pending_.empty() && !mouse_) {
+        Step step = firstStep(pending_, timedOut);
         if (!step.complete) {
             return {};
         }
@@ -313,6 +346,7 @@ std::string TerminalKeyDecoder::next(double now) {
         if (!step.key.empty()) {
             return step.key;
         }
+        mouse_ = step.mouse;
     }
     return {};
 }

@@ -4,8 +4,12 @@
 // after it, so the caller hands in the time on every call.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/pointer.h"
 
 namespace kitvu {
 
@@ -19,6 +23,14 @@ inline constexpr double defaultEscTimeout = 0.1;
 // whole number of milliseconds, 0 to 10,000; the default for no value or any other value.
 double escTimeoutFromEscDelay(const char* milliseconds);
 
+// A press of the left mouse button or a turn of the wheel, as an SGR (1006) report gives it:
+// at terminal cell row, column (1-based). Releases, motion and other buttons give none.
+struct MouseReport {
+    PointerEvent::Kind kind = PointerEvent::Kind::press;
+    int row = 0;
+    int column = 0;
+};
+
 class TerminalKeyDecoder {
   public:
     explicit TerminalKeyDecoder(double escTimeout = defaultEscTimeout) : escTimeout_(escTimeout) {}
@@ -28,7 +40,10 @@ class TerminalKeyDecoder {
 
     // The next key that is complete at `now`, or "" when none is. Sequences of keys that a
     // DOS keyboard does not have, and terminal answers that come in late, are dropped here.
+    // At a mouse report it stops with "": takeMouse() then gives the report, and the keys
+    // after it follow.
     std::string next(double now);
+    std::optional<MouseReport> takeMouse() { return std::exchange(mouse_, std::nullopt); }
 
     // True while bytes are held that may still become a key; they are settled by a call to
     // next() at or after holdDeadline().
@@ -39,6 +54,7 @@ class TerminalKeyDecoder {
     double escTimeout_;
     std::string pending_;
     double lastArrival_ = 0.0;
+    std::optional<MouseReport> mouse_;
 };
 
 }  // namespace kitvu

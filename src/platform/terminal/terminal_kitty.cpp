@@ -48,11 +48,14 @@ void appendChunk(std::vector<unsigned char>& png, const char* type,
     appendBigEndian(png, static_cast<std::uint32_t>(crc));
 }
 
-// The pixels of a rectangle as a one-bit greyscale PNG: colour 0 black, colour 1 white. A
-// blink's box comes to a few hundred bytes, where 24-bit bands took kilobytes to compress.
-std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, const KittyRect& r) {
-    const int width = r.right - r.left + 1;
-    const int height = r.bottom - r.top + 1;
+// The pixels of a rectangle as a one-bit greyscale PNG, each a square of scale x scale: colour
+// 0 black, colour 1 white. A blink's box comes to a few hundred bytes, where 24-bit bands took
+// kilobytes to compress. The repeats of a row are filtered as "up", all zero bytes, which
+// deflate takes to almost nothing.
+std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, const KittyRect& r,
+                                             int scale) {
+    const int width = (r.right - r.left + 1) * scale;
+    const int height = (r.bottom - r.top + 1) * scale;
     const std::size_t bytesPerRow = (static_cast<std::size_t>(width) + 7) / 8;
     std::vector<unsigned char> rows;
     rows.reserve((bytesPerRow + 1) * static_cast<std::size_t>(height));
@@ -63,10 +66,16 @@ std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, cons
             unsigned char bits = 0;
             for (std::size_t bit = 0; bit < 8; ++bit) {
                 const std::size_t x = byte * 8 + bit;
-                bits = static_cast<unsigned char>(
-                    bits << 1 | (x < static_cast<std::size_t>(width) ? line[x] : 0));
+                bits = static_cast<unsigned char>(bits << 1 |
+                                                  (x < static_cast<std::size_t>(width)
+                                                       ? line[x / static_cast<std::size_t>(scale)]
+                                                       : 0));
             }
             rows.push_back(bits);
+        }
+        for (int again = 1; again < scale; ++again) {
+            rows.push_back(2);  // "up": the row above again
+            rows.insert(rows.end(), bytesPerRow, 0);
         }
     }
     uLongf size = compressBound(static_cast<uLong>(rows.size()));
@@ -110,8 +119,8 @@ KittyRect bandRect(int band) {
 }  // namespace
 
 std::string encodeKittyImage(const DisplaySurface& surface, const KittyRect& rect, std::uint32_t id,
-                             const KittyPlacement& at, int layer) {
-    const std::vector<unsigned char> packed = onePixelPerBitPng(surface, rect);
+                             const KittyPlacement& at, int layer, int scale) {
+    const std::vector<unsigned char> packed = onePixelPerBitPng(surface, rect, std::max(scale, 1));
     if (packed.empty()) {
         return {};
     }
@@ -146,16 +155,10 @@ std::string kittyDeleteAll() {
     return "\x1b_Ga=d,d=A,q=2\x1b\\";
 }
 
-void TerminalKittyRenderer::setCellSize(CellSize cell) {
-    if (cell.width > 0 && cell.height > 0 &&
-        (cell.width != cell_.width || cell.height != cell_.height)) {
-        cell_ = cell;
-        valid_ = false;
-    }
-}
-
 KittyPlacement TerminalKittyRenderer::placementOf(int x, int y) const {
-    return {y / cell_.height + 1, x / cell_.width + 1, x % cell_.width, y % cell_.height};
+    const int px = fit_.left + x * fit_.scale;
+    const int py = fit_.top + y * fit_.scale;
+    return {py / cell_.height + 1, px / cell_.width + 1, px % cell_.width, py % cell_.height};
 }
 
 std::string TerminalKittyRenderer::frame(const DisplaySurface& surface) {
@@ -233,7 +236,7 @@ std::string TerminalKittyRenderer::frame(const DisplaySurface& surface) {
         shown_.note(surface, top, bandHeight);
         out += encodeKittyImage(surface, bandRect(band),
                                 firstImageId + static_cast<std::uint32_t>(band + 1),
-                                placementOf(0, top), 0);
+                                placementOf(0, top), 0, fit_.scale);
     }
     shown_.frameDone();
     valid_ = true;
@@ -276,7 +279,7 @@ std::string TerminalKittyRenderer::patch(const DisplaySurface& surface, const Ki
                              [&](const Patch& p) { return p.id == id; }));
         patches_.push_back({rect, id});
     }
-    out += encodeKittyImage(surface, rect, id, placementOf(rect.left, rect.top), 1);
+    out += encodeKittyImage(surface, rect, id, placementOf(rect.left, rect.top), 1, fit_.scale);
     return out;
 }
 

@@ -1,7 +1,9 @@
 // Shows the surface through the kitty graphics protocol: one image per text row band (640 x 16
-// pixels), placed at the band's exact pixel position whatever the terminal's cell size, each
-// with an id of its own, so that a changed band replaces its old image. A small change, such as
-// a blink of a cursor box, goes as an image of its own rectangle laid over the bands.
+// pixels, times the picture's scale), placed at the band's exact pixel position whatever the
+// terminal's cell size, each with an id of its own, so that a changed band replaces its old
+// image. A small change, such as a blink of a cursor box, goes as an image of its own rectangle
+// laid over the bands. The pixels are scaled in the image itself, so that every surface pixel is
+// a whole square on any terminal; repeated rows cost next to nothing in the PNG.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "display/display_surface.h"
 #include "display/shown_pixels.h"
+#include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_probe.h"
 
 namespace kitvu {
@@ -39,14 +42,15 @@ struct KittyRect {
     bool operator==(const KittyRect&) const = default;
 };
 
-// The same for any rectangle of the surface, drawn on layer `layer` (0 under 1).
+// The same for any rectangle of the surface, drawn on layer `layer` (0 under 1), each pixel a
+// square of `scale` x `scale` image pixels.
 std::string encodeKittyImage(const DisplaySurface& surface, const KittyRect& rect, std::uint32_t id,
-                             const KittyPlacement& at, int layer);
+                             const KittyPlacement& at, int layer, int scale = 1);
 
 // Removes every image this program showed and frees the terminal's memory of them.
 std::string kittyDeleteAll();
 
-class TerminalKittyRenderer {
+class TerminalKittyRenderer final : public TerminalPixelPicture {
   public:
     static constexpr std::uint32_t firstImageId = 0x4b5600;  // band of text row r: + r
 
@@ -54,13 +58,13 @@ class TerminalKittyRenderer {
     static constexpr std::uint32_t firstPatchId = firstImageId + 0x100;
     static constexpr std::uint32_t patchIds = 0x100;
 
-    void setCellSize(CellSize cell);
     // The next frame sends every band anew and takes away the patches.
-    void invalidate() { valid_ = false; }
+    void invalidate() override { valid_ = false; }
+    std::string removeAll() const override { return kittyDeleteAll(); }
     // A change that covers a small part of the bands it touches (a blink, a symbol, a letter)
     // goes as a patch of its own rectangle over them; any other as the whole bands it touches,
     // with the patches over them taken away.
-    std::string frame(const DisplaySurface& surface);
+    std::string frame(const DisplaySurface& surface) override;
 
   private:
     struct Patch {
@@ -72,7 +76,6 @@ class TerminalKittyRenderer {
     std::string patch(const DisplaySurface& surface, const KittyRect& rect);
 
     ShownPixels shown_;
-    CellSize cell_{DisplaySurface::cellWidth, DisplaySurface::cellHeight};
     bool valid_ = false;
     std::vector<Patch> patches_;
     std::uint32_t nextPatch_ = 0;

@@ -1,7 +1,7 @@
 #include "platform/terminal/terminal_sixel.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 namespace kitvu {
 
@@ -22,8 +22,8 @@ void appendRun(std::string& out, char sixel, int count) {
 
 // One colour's sixels of one sixel row, without the trailing empty ones; false when the colour
 // has no pixel in the row.
-bool appendColourPass(std::string& out, const std::array<char, DisplaySurface::width>& sixels) {
-    int end = DisplaySurface::width;
+bool appendColourPass(std::string& out, const std::vector<char>& sixels) {
+    auto end = static_cast<int>(sixels.size());
     while (end > 0 && sixels[static_cast<std::size_t>(end - 1)] == '?') {
         --end;
     }
@@ -42,92 +42,125 @@ bool appendColourPass(std::string& out, const std::array<char, DisplaySurface::w
     return true;
 }
 
+int roundUpToSixels(int height) {
+    return (height + sixelRows - 1) / sixelRows * sixelRows;
+}
+
 }  // namespace
 
-std::string encodeSixel(const DisplaySurface& surface, int top, int height) {
+std::string encodeSixel(const DisplaySurface& surface, const PictureFit& fit, const SixelArea& area,
+                        int paintTop, int paintBottom, const ShownPixels* shown) {
+    const int scale = std::max(fit.scale, 1);
+    // The surface column of each terminal column of the area, -1 beside the picture.
+    std::vector<int> columnOf(static_cast<std::size_t>(area.width), -1);
+    for (int i = 0; i < area.width; ++i) {
+        const int x = area.left + i - fit.left;
+        if (x >= 0 && x < scale * DisplaySurface::width) {
+            columnOf[static_cast<std::size_t>(i)] = x / scale;
+        }
+    }
     std::string out;
-    // P2 = 1: bits left 0 in both colours keep the terminal's pixels, which is what lets the
-    // last sixel row stick out of the band harmlessly. The raster attributes fix the aspect
-    // ratio at 1:1 and the size.
-    out += "\x1bP0;1;0q\"1;1;" + std::to_string(DisplaySurface::width) + ";" +
-           std::to_string(height) + "#0;2;0;0;0#1;2;100;100;100";
-    std::array<char, DisplaySurface::width> sixels[2];
-    for (int row = 0; row < height; row += sixelRows) {
-        sixels[0].fill('?');
-        sixels[1].fill('?');
-        const int rowsHere = std::min(sixelRows, height - row);
-        for (int bit = 0; bit < rowsHere; ++bit) {
-            const int y = top + row + bit;
-            for (int x = 0; x < DisplaySurface::width; ++x) {
-                sixels[surface.pixel(x, y)][static_cast<std::size_t>(x)] += 1 << bit;
+    // P2 = 1: bits left 0 in both colours keep the terminal's pixels. The raster attributes fix
+    // the aspect ratio at 1:1 and the size.
+    out += "\x1bP0;1;0q\"1;1;" + std::to_string(area.width) + ";" + std::to_string(area.height) +
+           "#0;2;0;0;0#1;2;100;100;100";
+    std::vector<char> sixels[2] = {std::vector<char>(static_cast<std::size_t>(area.width)),
+                                   std::vector<char>(static_cast<std::size_t>(area.width))};
+    const std::uint8_t* now = surface.pixels().data();
+    const std::uint8_t* was = shown != nullptr ? shown->data() : nullptr;
+    for (int row = 0; row < area.height; row += sixelRows) {
+        std::fill(sixels[0].begin(), sixels[0].end(), '?');
+        std::fill(sixels[1].begin(), sixels[1].end(), '?');
+        for (int bit = 0; bit < sixelRows && row + bit < area.height; ++bit) {
+            const int ty = area.top + row + bit;
+            const int y = ty - fit.top;
+            if (ty < paintTop || ty >= paintBottom || y < 0 ||
+                y >= scale * DisplaySurface::height) {
+                continue;
+            }
+            const std::size_t line = static_cast<std::size_t>(y / scale) * DisplaySurface::width;
+            for (int i = 0; i < area.width; ++i) {
+                const int x = columnOf[static_cast<std::size_t>(i)];
+                if (x < 0) {
+                    continue;
+                }
+                const std::uint8_t pixel = now[line + static_cast<std::size_t>(x)];
+                if (was != nullptr && was[line + static_cast<std::size_t>(x)] == pixel) {
+                    continue;
+                }
+                sixels[pixel != 0][static_cast<std::size_t>(i)] += static_cast<char>(1 << bit);
             }
         }
         if (row > 0) {
             out += '-';
         }
-        std::string pass;
         bool any = false;
         for (int colour = 0; colour < 2; ++colour) {
-            std::string one = "#" + std::to_string(colour);
+            std::string one = (any ? "$#" : "#") + std::to_string(colour);
             if (appendColourPass(one, sixels[colour])) {
-                if (any) {
-                    pass += '$';
-                }
-                pass += one;
+                out += one;
                 any = true;
             }
         }
-        out += pass;
     }
     out += "\x1b\\";
     return out;
 }
 
-void TerminalSixelRenderer::setCellHeight(int pixels) {
-    if (pixels > 0 && pixels != cellHeight_) {
-        cellHeight_ = pixels;
-        shown_.invalidate();
-    }
-}
-
-void TerminalSixelRenderer::setTerminalRows(int rows) {
-    if (rows != terminalRows_) {
-        terminalRows_ = rows;
-        shown_.invalidate();
-    }
-}
-
 std::string TerminalSixelRenderer::frame(const DisplaySurface& surface) {
+    if (fit_.scale == 0) {
+        return {};
+    }
+    const int scale = fit_.scale;
+    const bool everything = shown_.differs(surface, 0, 0);  // nothing is known of any row
+    const ShownPixels* against = everything ? nullptr : &shown_;
+    const int pictureBottom = fit_.top + scale * DisplaySurface::height;
+    // Terminals scroll the whole screen when an image reaches into their last row.
+    const int limit = usableRows(rows_) * cell_.height;
     std::string out;
-    // Terminals scroll the whole screen when an image reaches into their last row, so the
-    // picture stays above it.
-    const int bands = (DisplaySurface::height + cellHeight_ - 1) / cellHeight_;
-    const int lastRow = terminalRows_ > 0 ? std::min(bands, terminalRows_ - 1) : bands;
-    for (int row = 1; row <= lastRow; ++row) {
-        int top = (row - 1) * cellHeight_;
-        int height = std::min(cellHeight_, DisplaySurface::height - top);
-        if (!shown_.take(surface, top, height)) {
-            continue;
-        }
-        int at = row;
-        if (row == lastRow) {
-            // The last sixel row of a band may stick out below it. Below the last band that
-            // would be the row that must stay clear, so the band starts a row or two higher
-            // instead and ends on a whole sixel row; the rows above it are drawn again as
-            // they are.
-            const int ownHeight = height;
-            const auto overhang = [&height] {
-                return (sixelRows - height % sixelRows) % sixelRows;
-            };
-            while (at > 1 && ownHeight + overhang() > cellHeight_) {
-                --at;
-                top -= cellHeight_;
-                height += cellHeight_;
+    for (int band = fit_.top / cell_.height; band * cell_.height < pictureBottom; ++band) {
+        const int paintTop = std::max(band * cell_.height, fit_.top);
+        const int paintBottom = std::min((band + 1) * cell_.height, pictureBottom);
+        const int firstRow = (paintTop - fit_.top) / scale;
+        const int lastRow = (paintBottom - 1 - fit_.top) / scale;
+        // The columns that changed on the band's surface rows.
+        int first = 0;
+        int last = DisplaySurface::width - 1;
+        if (!everything) {
+            first = DisplaySurface::width;
+            last = -1;
+            for (int y = firstRow; y <= lastRow; ++y) {
+                const std::uint8_t* now = surface.pixels().data() + y * DisplaySurface::width;
+                const std::uint8_t* was = shown_.data() + y * DisplaySurface::width;
+                for (int x = 0; x < DisplaySurface::width; ++x) {
+                    if (now[x] != was[x]) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+                }
+            }
+            if (last < 0) {
+                continue;
             }
         }
-        out += "\x1b[" + std::to_string(at) + ";1H";
-        out += encodeSixel(surface, top, height);
+        const int column = (fit_.left + first * scale) / cell_.width;  // 0-based
+        SixelArea area;
+        area.left = column * cell_.width;
+        area.width = fit_.left + (last + 1) * scale - area.left;
+        // The last sixel row of an image may stick out below it; where that would reach the
+        // last row, the image starts a row or more higher, its rows above left unpainted.
+        int row = band;
+        area.top = row * cell_.height;
+        area.height = paintBottom - area.top;
+        while (row > 0 && area.top + roundUpToSixels(area.height) > limit) {
+            --row;
+            area.top -= cell_.height;
+            area.height += cell_.height;
+        }
+        out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+        out += encodeSixel(surface, fit_, area, paintTop, paintBottom, against);
     }
+    shown_.note(surface, 0, DisplaySurface::height);
     shown_.frameDone();
     return out;
 }

@@ -1,35 +1,43 @@
-// Shows the surface as two-colour sixel images, one band per terminal row, each drawn at the
-// start of its row. A frame sends only the bands whose pixels changed. Pixels that a band
-// leaves out (below the band's last row, inside its last sixel row) stay as they are on the
-// terminal, so bands of any cell height tile the picture without overwriting each other. No
-// image reaches into the terminal's last row: terminals scroll the whole screen then.
+// Shows the surface as two-colour sixel images, scaled by whole factors by repeating pixels
+// and centred (see terminal_picture.h). A frame is sent as bands, one image per terminal row
+// that the change touches, each no wider than the changed columns and painting only the pixels
+// that changed: the pixels an image leaves unpainted stay as the terminal shows them, so a
+// blink of a cursor box at any scale costs a few hundred bytes. No image reaches into the
+// terminal's last row, where terminals scroll the whole screen.
 #pragma once
 
 #include <string>
 
 #include "display/display_surface.h"
 #include "display/shown_pixels.h"
+#include "platform/terminal/terminal_picture.h"
 
 namespace kitvu {
 
-// The sixel image of pixel rows top .. top + height - 1 of the surface, full width: colour 0
-// black, colour 1 white, every pixel of the band painted.
-std::string encodeSixel(const DisplaySurface& surface, int top, int height);
+// A rectangle of terminal pixels, counted from the terminal's top left pixel.
+struct SixelArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
 
-class TerminalSixelRenderer {
+// The sixel image of `area`, in which the pixels of the picture (`surface` placed by `fit`) on
+// terminal pixel rows paintTop .. paintBottom - 1 are painted (colour 0 black, colour 1 white)
+// where `shown` differs from the surface, or everywhere when `shown` is null. Every other pixel
+// of the area is left as it is.
+std::string encodeSixel(const DisplaySurface& surface, const PictureFit& fit, const SixelArea& area,
+                        int paintTop, int paintBottom, const ShownPixels* shown);
+
+class TerminalSixelRenderer final : public TerminalPixelPicture {
   public:
-    // The terminal's cell height in pixels: the height of one band.
-    void setCellHeight(int pixels);
-    // The terminal's rows; bands that would reach into the last of them are not drawn. 0: as
-    // many as the picture needs.
-    void setTerminalRows(int rows);
-    void invalidate() { shown_.invalidate(); }
-    std::string frame(const DisplaySurface& surface);
+    void invalidate() override { shown_.invalidate(); }
+    std::string frame(const DisplaySurface& surface) override;
 
   private:
+    int usableRows(int rows) const override { return rows - 1; }
+
     ShownPixels shown_;
-    int cellHeight_ = DisplaySurface::cellHeight;
-    int terminalRows_ = 0;
 };
 
 }  // namespace kitvu

@@ -290,7 +290,7 @@ TEST(TerminalCells, NothingIsDrawnOutsideASmallerTerminal) {
         writeAt(surface, row, 1, std::string(80, static_cast<char>('A' + row % 26)));
     }
     TerminalCellRenderer renderer;
-    renderer.setTerminalSize(24, 60);
+    renderer.setTerminal(24, 60);
     VirtualTerminal terminal(24, 60);
     const std::string frame = renderer.frame(surface);
     terminal.feed(frame);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/pixel_terminal.h"
 #include "platform/terminal/terminal_kitty.h"
 #include "platform/terminal/terminal_sixel.h"
 
@@ -152,7 +153,10 @@ TEST(TerminalSixel, ABandDecodesToItsPixelsAndLeavesThePixelsBelowIt) {
          std::vector<std::pair<int, int>>{{16, 16}, {400, 20}, {100, 7}, {0, 6}}) {
         SCOPED_TRACE(testing::Message() << "pixel rows " << top << " + " << height);
         Canvas canvas(height + 6);
-        const SixelImage image = decodeSixel(encodeSixel(surface, top, height), canvas, 0);
+        const SixelImage image =
+            decodeSixel(encodeSixel(surface, PictureFit{1, 0, 0}, SixelArea{0, top, 640, height},
+                                    top, top + height, nullptr),
+                        canvas, 0);
         expectBandMatches(surface, canvas, top, height);
         ASSERT_GE(image.introducer.size(), 2u);
         EXPECT_EQ(image.introducer[1], 1) << "zero bits must keep the terminal's pixels";
@@ -162,59 +166,58 @@ TEST(TerminalSixel, ABandDecodesToItsPixelsAndLeavesThePixelsBelowIt) {
     }
 }
 
+// Whether the terminal shows exactly the surface at scale 1 with its top left corner at
+// (left, top), nothing white beside it.
+int wrongPixels(const test::PixelTerminal& terminal, const DisplaySurface& surface, int left,
+                int top) {
+    int wrong = 0;
+    for (int y = 0; y < terminal.height(); ++y) {
+        for (int x = 0; x < terminal.width(); ++x) {
+            const bool inside = x >= left && y >= top && x < left + 640 && y < top + 480;
+            const int shown = terminal.pixel(x, y);
+            wrong += inside ? shown != surface.pixel(x - left, y - top) : shown == 1;
+        }
+    }
+    return wrong;
+}
+
 TEST(TerminalSixel, AFrameTilesThePictureInBandsOfOneTerminalRow) {
     const DisplaySurface surface = busySurface();
     TerminalSixelRenderer renderer;
-    renderer.setCellHeight(20);
-    const auto images = imagesOf(renderer.frame(surface), "\x1bP", "\x1b\\");
-    ASSERT_EQ(images.size(), 24u);
-    Canvas canvas(480 + 6);
-    for (const auto& [row, image] : images) {
-        decodeSixel(image, canvas, (row - 1) * 20);
-    }
-    expectBandMatches(surface, canvas, 0, 480);
-}
-
-// The pixel row below the last sixel row of an image drawn at terminal row `row`: the cursor
-// ends on the terminal row of the pixel row above it.
-int sixelExtent(const std::string& image, int row, int cellHeight) {
-    const std::size_t raster = image.find('"');
-    std::size_t at = raster + 1;
-    const int height = numbersAt(image, at)[3];
-    return (row - 1) * cellHeight + (height + 5) / 6 * 6;
+    renderer.setTerminal(25, 80, {8, 20});
+    const std::string frame = renderer.frame(surface);
+    EXPECT_EQ(imagesOf(frame, "\x1bP", "\x1b\\").size(), 24u);
+    test::PixelTerminal terminal(25, 80, 8, 20);
+    terminal.feed(frame);
+    EXPECT_EQ(wrongPixels(terminal, surface, 0, 0), 0);
 }
 
 TEST(TerminalSixel, NoImageReachesIntoTheLastRowSoTheTerminalNeverScrolls) {
     const DisplaySurface surface = busySurface();
     for (int cellHeight = 13; cellHeight <= 26; ++cellHeight) {
         SCOPED_TRACE(testing::Message() << "cell height " << cellHeight);
-        for (const int rows : {(480 + cellHeight - 1) / cellHeight + 1, 20}) {
-            SCOPED_TRACE(testing::Message() << rows << " rows");
-            TerminalSixelRenderer renderer;
-            renderer.setCellHeight(cellHeight);
-            renderer.setTerminalRows(rows);
-            Canvas canvas(rows * cellHeight + 6);
-            int lowest = 0;
-            for (const auto& [row, image] : imagesOf(renderer.frame(surface), "\x1bP", "\x1b\\")) {
-                EXPECT_GE(row, 1);
-                lowest = std::max(lowest, sixelExtent(image, row, cellHeight));
-                decodeSixel(image, canvas, (row - 1) * cellHeight);
-            }
-            EXPECT_LE(lowest, (rows - 1) * cellHeight);
-            const int shown = std::min(480, (rows - 1) * cellHeight);
-            Canvas visible(shown + 6);
-            std::copy(canvas.pixels.begin(), canvas.pixels.begin() + 640 * shown,
-                      visible.pixels.begin());
-            expectBandMatches(surface, visible, 0, shown);
-        }
+        // Just enough rows for the picture above the last one.
+        const int rows = (480 + cellHeight - 1) / cellHeight + 1;
+        TerminalSixelRenderer renderer;
+        renderer.setTerminal(rows, 80, {8, cellHeight});
+        ASSERT_TRUE(renderer.fits());
+        test::PixelTerminal terminal(rows, 80, 8, cellHeight);
+        terminal.feed(renderer.frame(surface));
+        EXPECT_EQ(terminal.scrolls, 0);
+        EXPECT_TRUE(terminal.problems.empty());
+        EXPECT_EQ(wrongPixels(terminal, surface, 0, ((rows - 1) * cellHeight - 480) / 2), 0);
     }
+    TerminalSixelRenderer renderer;
+    renderer.setTerminal(24, 80, {8, 20});  // 460 pixels above the last row
+    EXPECT_FALSE(renderer.fits());
 }
 
-TEST(TerminalSixel, ABlinkOfTheCursorBoxSendsTheBandsItTouches) {
+TEST(TerminalSixel, ABlinkOfTheCursorBoxPaintsOnlyItsPixelsInTheBandsItTouches) {
     DisplaySurface surface = busySurface();
     TerminalSixelRenderer renderer;
-    renderer.setCellHeight(20);
-    renderer.frame(surface);
+    renderer.setTerminal(25, 80, {8, 20});
+    test::PixelTerminal terminal(25, 80, 8, 20);
+    terminal.feed(renderer.frame(surface));
     EXPECT_EQ(renderer.frame(surface), "");
     surface.drawBox(28, 380, 175, 21, 0);
     const std::string blink = renderer.frame(surface);
@@ -222,7 +225,10 @@ TEST(TerminalSixel, ABlinkOfTheCursorBoxSendsTheBandsItTouches) {
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(images[0].first, 20);  // pixel rows 380..399
     EXPECT_EQ(images[1].first, 21);  // 400..419
-    EXPECT_LT(blink.size(), 4096u);
+    EXPECT_NE(blink.find("\x1b[20;4H"), std::string::npos) << "from the box's column on";
+    EXPECT_LT(blink.size(), 1024u);
+    terminal.feed(blink);
+    EXPECT_EQ(wrongPixels(terminal, surface, 0, 0), 0);
 }
 
 struct KittyImage {
@@ -414,15 +420,17 @@ TEST(TerminalKitty, ALargeImageGoesInChunksOfAtMost4096Bytes) {
 TEST(TerminalKitty, EachTextRowIsOneImageAtItsPixelRowWhateverTheCellSize) {
     DisplaySurface surface = busySurface();
     TerminalKittyRenderer renderer;
-    renderer.setCellSize({10, 20});
+    renderer.setTerminal(30, 80, {10, 20});
     const std::vector<KittyImage> all = decodeKitty(renderer.frame(surface));
     ASSERT_EQ(all.size(), 30u);
     for (int row = 1; row <= 30; ++row) {
         SCOPED_TRACE(row);
         const KittyImage& image = all[static_cast<std::size_t>(row - 1)];
         const int top = (row - 1) * 16;
-        EXPECT_EQ(image.row, top / 20 + 1);
-        EXPECT_EQ(image.keys.at("Y"), std::to_string(top % 20));
+        // 800 x 600 pixels: the picture 80 pixels in and 60 down.
+        EXPECT_EQ(image.row, (60 + top) / 20 + 1);
+        EXPECT_EQ(image.keys.at("X"), "0");
+        EXPECT_EQ(image.keys.at("Y"), std::to_string((60 + top) % 20));
         EXPECT_EQ(image.keys.at("i"), std::to_string(TerminalKittyRenderer::firstImageId + row));
         EXPECT_EQ(image.keys.at("p"), "1");
     }
@@ -435,8 +443,8 @@ TEST(TerminalKitty, EachTextRowIsOneImageAtItsPixelRowWhateverTheCellSize) {
     EXPECT_EQ(patch.keys.at("s"), "176");
     EXPECT_EQ(patch.keys.at("v"), "22");
     EXPECT_EQ(patch.keys.at("z"), "1");
-    EXPECT_EQ(patch.row, 380 / 20 + 1);
-    EXPECT_EQ(patch.keys.at("X"), "8");  // x 28 in cell column 3 of 10 pixels
+    EXPECT_EQ(patch.row, (60 + 380) / 20 + 1);
+    EXPECT_EQ(patch.keys.at("X"), "8");  // x 80 + 28 in cell column 11 of 10 pixels
     EXPECT_EQ(patch.keys.at("Y"), "0");
     int wrong = 0;
     for (int y = 0; y < 22; ++y) {
