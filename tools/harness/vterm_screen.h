@@ -41,6 +41,7 @@ class VirtualTerminal {
 
     bool cursorVisible = true;
     bool altScreen = false;
+    bool mouseReporting = false;
     int linesScrolledOut = 0;
 
   private:
@@ -55,6 +56,8 @@ class VirtualTerminal {
             self->cursorVisible = value->boolean != 0;
         } else if (property == VTERM_PROP_ALTSCREEN) {
             self->altScreen = value->boolean != 0;
+        } else if (property == VTERM_PROP_MOUSE) {
+            self->mouseReporting = value->number != VTERM_PROP_MOUSE_NONE;
         }
         return 1;
     }

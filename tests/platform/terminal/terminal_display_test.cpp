@@ -93,6 +93,7 @@ void expectPutBack(const PtyChild& child) {
     terminal.feed(child.output());
     EXPECT_TRUE(terminal.cursorVisible);
     EXPECT_FALSE(terminal.altScreen);
+    EXPECT_FALSE(terminal.mouseReporting);
 }
 
 TEST(TerminalDisplay, KeysArriveRawAndDecodedWithoutEchoOrSignals) {

@@ -148,5 +148,46 @@ TEST(TerminalKeyDecoder, HalfASequenceThatNeverEndsGivesItsBytesAsKeys) {
     EXPECT_EQ(decoder.next(2.0), "");
 }
 
+// Keys and mouse reports in the order they came: "press R,C", "back R,C", "on R,C" for reports.
+std::vector<std::string> keysAndMiceOf(const std::string& bytes) {
+    TerminalKeyDecoder decoder;
+    decoder.feed(bytes, 10.0);
+    std::vector<std::string> out;
+    for (;;) {
+        std::string key = decoder.next(11.0);
+        if (!key.empty()) {
+            out.push_back(key);
+            continue;
+        }
+        const std::optional<MouseReport> mouse = decoder.takeMouse();
+        if (!mouse) {
+            return out;
+        }
+        const char* kind = mouse->kind == PointerEvent::Kind::press        ? "press "
+                           : mouse->kind == PointerEvent::Kind::scrollBack ? "back "
+                                                                           : "on ";
+        out.push_back(kind + std::to_string(mouse->row) + "," + std::to_string(mouse->column));
+    }
+}
+
+TEST(TerminalKeyDecoder, SgrMouseReportsComeInOrderAmongTheKeysAndOnlyPressesAndTheWheelCount) {
+    EXPECT_EQ(keysAndMiceOf("x\x1b[<0;5;27Mb\x1b[<0;5;27m\x1b[<64;3;2M\x1b[<65;190;70M"
+                            "\x1b[<2;1;1M\x1b[<32;4;4M\x1b[<16;7;8Mz"),
+              (std::vector<std::string>{"x", "press 27,5", "b", "back 2,3", "on 70,190",
+                                        "press 8,7", "z"}));
+    // Broken and split reports give no key and keep the keys after them.
+    EXPECT_EQ(keysAndMiceOf("\x1b[<0;5Ma\x1b[<0;0;0Mb"), (std::vector<std::string>{"a", "b"}));
+    TerminalKeyDecoder decoder;
+    decoder.feed("\x1b[<0;12", 10.0);
+    EXPECT_EQ(decoder.next(10.01), "");
+    EXPECT_FALSE(decoder.takeMouse());
+    decoder.feed(";3M", 10.02);
+    EXPECT_EQ(decoder.next(10.03), "");
+    const std::optional<MouseReport> mouse = decoder.takeMouse();
+    ASSERT_TRUE(mouse);
+    EXPECT_EQ(mouse->row, 3);
+    EXPECT_EQ(mouse->column, 12);
+}
+
 }  // namespace
 }  // namespace kitvu

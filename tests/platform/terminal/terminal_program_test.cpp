@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,19 +22,23 @@ namespace kitvu::test {
 namespace {
 
 // Runs the program in cell mode in the current folder with `locale` as LC_ALL.
-PtyChild startProgram(const std::string& locale) {
-    return PtyChild([locale](int) {
-        ::setenv("TERM", "xterm-256color", 1);
-        ::unsetenv("TMUX");
-        ::unsetenv("LANG");
-        ::unsetenv("LC_CTYPE");
-        ::setenv("LC_ALL", locale.c_str(), 1);
-        char program[] = "kitvu";
-        char display[] = "--display=terminal";
-        char mode[] = "--terminal=cells";
-        char* arguments[] = {program, display, mode, nullptr};
-        return runCommandLine(3, arguments);
-    });
+using test::PtySize;
+
+PtyChild startProgram(const std::string& locale, PtySize size = {}) {
+    return PtyChild(
+        [locale](int) {
+            ::setenv("TERM", "xterm-256color", 1);
+            ::unsetenv("TMUX");
+            ::unsetenv("LANG");
+            ::unsetenv("LC_CTYPE");
+            ::setenv("LC_ALL", locale.c_str(), 1);
+            char program[] = "kitvu";
+            char display[] = "--display=terminal";
+            char mode[] = "--terminal=cells";
+            char* arguments[] = {program, display, mode, nullptr};
+            return runCommandLine(3, arguments);
+        },
+        size);
 }
 
 void copyBuiltFont() {
@@ -127,6 +133,60 @@ TEST(TerminalProgram, WithTheCLocaleNoByteAboveAsciiIsSent) {
     EXPECT_EQ(terminal.row(25, 71).substr(63), U"temp.txt");  // nothing wrapped
     EXPECT_EQ(terminal.row(23, 12), U" use < > ^ v");
     EXPECT_EQ(terminal.linesScrolledOut, 0);
+}
+
+std::string fileText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Picks with `input` in a 100 x 40 terminal, the screen in its middle, then Esc: TEMP.TXT.
+std::string picksMadeBy(const std::string& input) {
+    TemporaryFolder folder;
+    copyBuiltFont();
+    PtyChild child = startProgram("C.UTF-8", {40, 100});
+    EXPECT_TRUE(child.waitForOutput(stripText(0, 200)));
+    VirtualTerminal running(40, 100);
+    running.feed(child.output());
+    EXPECT_TRUE(running.mouseReporting);
+    EXPECT_EQ(running.character(27 + 5, 1 + 10), glyphCharacter(0, 200));  // centred
+    child.type(input);
+    ::usleep(400000);
+    child.type("\x1b");
+    EXPECT_EQ(child.waitForExit(), 0);
+    VirtualTerminal ended(40, 100);
+    ended.feed(child.output());
+    EXPECT_FALSE(ended.mouseReporting);
+    EXPECT_FALSE(ended.altScreen);
+    return fileText("TEMP.TXT");
+}
+
+TEST(TerminalProgram, ClicksOnStripGlyphsPickAsTheirLettersAndTheWheelPages) {
+    // Glyph i of the strip lies in columns 2 i + 1 and 2 i + 2 of the screen's row 27, its
+    // letter in row 28; the screen starts at terminal row 6, column 11.
+    const std::string typed = picksMadeBy("au\x1b[CM");
+    ASSERT_FALSE(typed.empty());
+    const std::string clicked = picksMadeBy(
+        "\x1b[<0;11;32M\x1b[<0;11;32m"  // glyph a, its left half
+        "\x1b[<2;53;32M\x1b[<0;200;1M"  // a right click, a click beside: nothing
+        "\x1b[<0;22;33m\x1b[<0;52;33m"  // ... nor releases
+        "\x1b[<0;52;32M"                // glyph u
+        "\x1b[<65;50;32M"               // the wheel: the next page
+        "\x1b[<0;88;33M");              // the letter M
+    EXPECT_EQ(clicked, typed);
+}
+
+TEST(TerminalProgram, ATerminalOfNoSizeAsUnderScriptShowsTheScreenAsAt80By30) {
+    TemporaryFolder folder;
+    copyBuiltFont();
+    PtyChild child = startProgram("C.UTF-8", {0, 0});
+    ASSERT_TRUE(child.waitForOutput(stripText(0, 200)));
+    EXPECT_EQ(child.output().find("kitvu needs"), std::string::npos);
+    VirtualTerminal terminal(30, 80);
+    terminal.feed(child.output());
+    expectStrip(terminal, 0, 200);
+    child.type("\x1b");
+    EXPECT_EQ(child.waitForExit(), 0);
 }
 
 }  // namespace

@@ -245,5 +245,25 @@ TEST(TerminalInTmux, ASmallPaneShowsANoticeUntilItIsLargeEnoughWhileKeysKeepWork
     }
 }
 
+TEST(TerminalInTmux, ALargerPaneShowsTheScreenInItsMiddle) {
+    if (!Tmux::available()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TemporaryFolder folder;
+    Tmux tmux;
+    startProgram(tmux, folder, 100, 40);
+    ASSERT_TRUE(tmux.waitFor(stripOf(0, 200)));
+    // 10 columns to the left of the screen and 5 rows above it.
+    const std::vector<std::string> screen = tmux.lines();
+    EXPECT_EQ(line(screen, 5), "");
+    EXPECT_EQ(line(screen, 3 + 5), std::string(10, ' ') + std::string(79, '='));
+    EXPECT_EQ(line(screen, 27 + 5), std::string(10, ' ') + stripOf(0, 200));
+    EXPECT_EQ(line(screen, 28 + 5).substr(0, 14), std::string(10, ' ') + " a b");
+    EXPECT_EQ(line(screen, 36), "");
+    tmux.run({"resize-window", "-t", "kitvu", "-x", "120", "-y", "30"});
+    EXPECT_TRUE(tmux.waitFor(std::string(20, ' ') + std::string(79, '=')));
+    EXPECT_EQ(line(tmux.lines(), 27), std::string(20, ' ') + stripOf(0, 200));
+}
+
 }  // namespace
 }  // namespace kitvu::test
