@@ -1,0 +1,75 @@
+#include "font/glyph_cells.h"
+
+#include <algorithm>
+
+namespace kitvu {
+
+namespace {
+
+int rowBytes(int width) {
+    return (width + 7) / 8;
+}
+
+}  // namespace
+
+int cellBaseline(int height) {
+    return height - (height + 4) / 8;
+}
+
+GlyphBitmap blankCell(int width, int height) {
+    GlyphBitmap cell;
+    cell.width = static_cast<int16_t>(width);
+    cell.height = static_cast<int16_t>(height);
+    cell.rows.assign(static_cast<std::size_t>(rowBytes(width) * height), 0);
+    return cell;
+}
+
+bool cellPixel(const GlyphBitmap& cell, int x, int y) {
+    const std::uint8_t byte = cell.rows[static_cast<std::size_t>(y * rowBytes(cell.width) + x / 8)];
+    return ((byte >> (7 - x % 8)) & 1) != 0;
+}
+
+void setCellPixel(GlyphBitmap& cell, int x, int y) {
+    cell.rows[static_cast<std::size_t>(y * rowBytes(cell.width) + x / 8)] |=
+        static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
+
+GlyphBitmap placeGlyph(const std::uint8_t* ink, int inkWidth, int inkHeight, int pitch, int left,
+                       int top, int advance, int height, int baseline) {
+    GlyphBitmap cell = blankCell(std::max(advance, 0), height);
+    const int firstRow = baseline - top;
+    for (int y = 0; y < inkHeight; ++y) {
+        const int cellY = firstRow + y;
+        if (cellY < 0 || cellY >= height) {
+            continue;
+        }
+        const std::uint8_t* row = ink + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < inkWidth; ++x) {
+            const int cellX = left + x;
+            if (cellX >= 0 && cellX < cell.width && ((row[x / 8] >> (7 - x % 8)) & 1) != 0) {
+                setCellPixel(cell, cellX, cellY);
+            }
+        }
+    }
+    return cell;
+}
+
+GlyphBitmap scaledCell(const GlyphBitmap& cell, int height) {
+    if (cell.height == height || cell.height <= 0) {
+        return cell;
+    }
+    const int width = std::max(1, (cell.width * height + cell.height / 2) / cell.height);
+    GlyphBitmap out = blankCell(width, height);
+    for (int y = 0; y < height; ++y) {
+        const int fromY = y * cell.height / height;
+        for (int x = 0; x < width; ++x) {
+            const int fromX = std::min<int>(x * cell.width / width, cell.width - 1);
+            if (cellPixel(cell, fromX, fromY)) {
+                setCellPixel(out, x, y);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace kitvu

@@ -1,0 +1,43 @@
+// Which installed typeface draws `kitvu render` at a size, from what the user asked (a family
+// name, a generic name, or nothing) and what fontconfig says is installed. Pure: the list of
+// faces comes in, a choice and what to tell the user go out.
+//
+// With nothing asked: at a size where an installed Song face has a hand-made bitmap strike
+// (WenQuanYi Bitmap Song first, then a strike embedded in a Song outline font such as AR PL
+// UMing's), that strike; at other sizes a Song/Ming outline (Noto Serif CJK, else AR PL UMing,
+// else any CJK outline); with no CJK typeface at all, Unifont drawn at the size. Generic
+// names (song/serif/ming, hei/sans, kai) choose within their group the same way.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kitvu {
+
+struct InstalledFace {
+    std::string family;
+    std::string file;
+    int index = 0;             // the face within a collection (TTC)
+    bool scalable = false;     // an outline font
+    std::vector<int> strikes;  // pixel sizes of its bitmap strikes
+    bool holdsCjk = false;
+};
+
+struct TypefaceChoice {
+    const InstalledFace* face = nullptr;  // null: Unifont draws everything (or an error)
+    int drawSize = 0;  // the size the face is drawn at; the cells are then scaled to the size
+    std::string notice;  // said once on standard error; empty: nothing to say
+    std::string error;   // the typeface asked for cannot be had
+};
+
+// `asked` empty: the default for the size.
+TypefaceChoice chooseTypeface(int size, std::string_view asked,
+                              std::span<const InstalledFace> faces);
+
+// The families that hold CJK, once each in the order given, with their kinds: "outline",
+// "bitmap 12 13 px" or both, tab-separated, as --list-typefaces prints them.
+std::vector<std::string> typefaceListing(std::span<const InstalledFace> faces);
+
+}  // namespace kitvu

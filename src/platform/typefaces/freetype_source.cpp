@@ -1,0 +1,146 @@
+#include "platform/typefaces/freetype_source.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "font/glyph_cells.h"
+
+namespace kitvu {
+
+namespace {
+
+// The ideograph whose box every CJK design fills much alike: the baseline is put where it fits.
+constexpr char32_t referenceIdeograph = U'\u4E2D';  // 中
+
+int strikeIndex(FT_Face face, int size) {
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        if ((face->available_sizes[i].y_ppem + 32) / 64 == size) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+FreeTypeSource::FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library, FT_Face face,
+                               int drawSize, int cellHeight)
+    : library_(std::move(library)), face_(face), drawSize_(drawSize), cellHeight_(cellHeight) {}
+
+FreeTypeSource::~FreeTypeSource() {
+    FT_Done_Face(face_);
+}
+
+std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLibrary> library,
+                                                     const std::string& file, int index,
+                                                     int drawSize, int cellHeight, int baseline,
+                                                     std::string& problem) {
+    if (::access(file.c_str(), R_OK) != 0) {
+        problem = std::strerror(errno);
+        return nullptr;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(library->handle(), file.c_str(), index, &face) != 0) {
+        problem = "not a font file that FreeType can read";
+        return nullptr;
+    }
+    const int strike = strikeIndex(face, drawSize);
+    bool sized = false;
+    if (FT_IS_SCALABLE(face)) {
+        // A strike of the same size is used for the glyphs it holds, the outline for the rest.
+        sized = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(drawSize)) == 0;
+    } else if (strike >= 0) {
+        sized = FT_Select_Size(face, strike) == 0;
+    }
+    if (!sized) {
+        problem = "has no " + std::to_string(drawSize) + "-pixel glyphs";
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    std::unique_ptr<FreeTypeSource> source(
+        new FreeTypeSource(std::move(library), face, drawSize, cellHeight));
+    source->strike_ = strike >= 0;
+    if (baseline >= 0) {
+        source->baseline_ = baseline;
+        return source;
+    }
+    int drawBaseline = cellBaseline(drawSize);
+    GlyphBitmap reference;
+    if (FT_Load_Char(face, referenceIdeograph, FT_LOAD_TARGET_MONO) == 0 &&
+        (face->glyph->format == FT_GLYPH_FORMAT_BITMAP ||
+         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0)) {
+        const int top = face->glyph->bitmap_top;
+        const int height = static_cast<int>(face->glyph->bitmap.rows);
+        if (top > drawBaseline && top <= drawSize) {
+            drawBaseline = top;
+        } else if (drawBaseline - top + height > drawSize && height - top <= drawSize) {
+            drawBaseline = drawSize - height + top;
+        }
+    }
+    source->baseline_ = (drawBaseline * cellHeight + drawSize / 2) / drawSize;
+    return source;
+}
+
+bool FreeTypeSource::holds(char32_t c) const {
+    return FT_Get_Char_Index(face_, c) != 0;
+}
+
+std::string FreeTypeSource::family() const {
+    return face_->family_name != nullptr ? face_->family_name : "";
+}
+
+bool FreeTypeSource::holdsCjk() const {
+    return holds(U'\u4E2D') || holds(U'\u3042') || holds(U'\uAC00');
+}
+
+bool FreeTypeSource::drawn(char32_t c, int baseline, GlyphBitmap& out) const {
+    const FT_UInt index = FT_Get_Char_Index(face_, c);
+    if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO) != 0) {
+        return false;
+    }
+    FT_GlyphSlot slot = face_->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
+        return false;
+    }
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const int width = static_cast<int>(bitmap.width);
+    const int height = static_cast<int>(bitmap.rows);
+    const std::uint8_t* ink = bitmap.buffer;
+    int pitch = bitmap.pitch;
+    std::vector<std::uint8_t> packed;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && width > 0 && height > 0) {
+        // A strike of grey levels: ink where at least half.
+        pitch = (width + 7) / 8;
+        packed.assign(static_cast<std::size_t>(pitch * height), 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (bitmap.buffer[y * bitmap.pitch + x] >= 128) {
+                    packed[static_cast<std::size_t>(y * pitch + x / 8)] |=
+                        static_cast<std::uint8_t>(0x80 >> (x % 8));
+                }
+            }
+        }
+        ink = packed.data();
+    }
+    const int advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    out = placeGlyph(ink, width, height, pitch, slot->bitmap_left, slot->bitmap_top, advance,
+                     drawSize_, baseline);
+    return true;
+}
+
+bool FreeTypeSource::glyph(char32_t c, GlyphBitmap& out) const {
+    if (cellHeight_ == drawSize_) {
+        return drawn(c, baseline_, out);
+    }
+    GlyphBitmap cell;
+    if (!drawn(c, (baseline_ * drawSize_ + cellHeight_ / 2) / cellHeight_, cell)) {
+        return false;
+    }
+    out = scaledCell(cell, cellHeight_);
+    return true;
+}
+
+}  // namespace kitvu

@@ -1,0 +1,51 @@
+// A font file that FreeType reads (TrueType, OpenType, collections, BDF, PCF) as a glyph
+// source at one pixel size. A bitmap strike of exactly the size is drawn as it is; an outline
+// is rasterised in one bit with the font's own hinting (FreeType's hinter for the font's
+// format, the auto-hinter where the font brings none): bench/raster_measure.cpp shows why
+// this and not grey levels cut at half, which thin the hairlines of Song and Kai faces. A face
+// of bitmaps only is drawn at one of its strikes and scaled to the cell.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "font/glyph_source.h"
+#include "platform/typefaces/freetype_library.h"
+
+namespace kitvu {
+
+class FreeTypeSource : public GlyphSource {
+  public:
+    // Face `index` of `file` drawn at `drawSize` pixels into cells of `cellHeight` rows whose
+    // baseline is `baseline` (the face's own suggestion when negative). Null with `problem`
+    // set when the file is no font FreeType can read or has no such size.
+    static std::unique_ptr<FreeTypeSource> open(std::shared_ptr<FreeTypeLibrary> library,
+                                                const std::string& file, int index, int drawSize,
+                                                int cellHeight, int baseline,
+                                                std::string& problem);
+    ~FreeTypeSource() override;
+
+    int16_t lineHeight() const override { return static_cast<int16_t>(cellHeight_); }
+    bool holds(char32_t c) const override;
+    bool glyph(char32_t c, GlyphBitmap& out) const override;
+
+    int baseline() const { return baseline_; }
+    std::string family() const;
+    // Whether the face holds the ideographs of Chinese, Japanese and Korean text.
+    bool holdsCjk() const;
+
+  private:
+    FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library, FT_Face face, int drawSize,
+                   int cellHeight);
+    // Draws c at the drawing size into a cell of that height; false when not held.
+    bool drawn(char32_t c, int baseline, GlyphBitmap& out) const;
+
+    std::shared_ptr<FreeTypeLibrary> library_;
+    FT_Face face_;
+    int drawSize_;
+    int cellHeight_;
+    int baseline_ = 0;
+    bool strike_ = false;  // drawn from a bitmap strike of the face
+};
+
+}  // namespace kitvu
