@@ -1,0 +1,208 @@
+#include "platform/typefaces/fontconfig_catalogue.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+namespace kitvu {
+
+namespace {
+
+std::string stringOf(FcPattern* pattern, const char* object) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr) {
+        return "";
+    }
+    return reinterpret_cast<const char*>(value);
+}
+
+int intOf(FcPattern* pattern, const char* object, int otherwise) {
+    int value = 0;
+    return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : otherwise;
+}
+
+bool holdsCjkLanguage(FcPattern* pattern) {
+    FcLangSet* languages = nullptr;
+    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &languages) != FcResultMatch) {
+        return false;
+    }
+    for (const char* language : {"zh-cn", "zh-tw", "ja", "ko"}) {
+        if (FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language)) !=
+            FcLangDifferentLang) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isUnifont(const std::string& family) {
+    return family.rfind("Unifont", 0) == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<FontconfigCatalogue> FontconfigCatalogue::open(std::string& problem) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        problem = "fontconfig cannot read its configuration";
+        return nullptr;
+    }
+    return std::shared_ptr<FontconfigCatalogue>(new FontconfigCatalogue(config));
+}
+
+FontconfigCatalogue::~FontconfigCatalogue() {
+    FcConfigDestroy(config_);
+}
+
+std::vector<InstalledFace> FontconfigCatalogue::faces(
+    const std::shared_ptr<FreeTypeLibrary>& library) const {
+    FcPattern* any = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_SCALABLE,
+                                            FC_PIXEL_SIZE, FC_LANG, FC_WEIGHT, FC_SLANT, nullptr);
+    FcFontSet* set = FcFontList(config_, any, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(any);
+    struct Listed {
+        InstalledFace face;
+        int weightDistance;
+    };
+    std::vector<Listed> listed;
+    std::map<std::string, int> closestWeight;
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcPattern* pattern = set->fonts[i];
+        if (intOf(pattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN) {
+            continue;
+        }
+        Listed entry;
+        entry.face.family = stringOf(pattern, FC_FAMILY);
+        entry.face.file = stringOf(pattern, FC_FILE);
+        entry.face.index = intOf(pattern, FC_INDEX, 0);
+        FcBool scalable = FcFalse;
+        FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable);
+        entry.face.scalable = scalable == FcTrue;
+        entry.face.holdsCjk = holdsCjkLanguage(pattern);
+        if (entry.face.family.empty() || entry.face.file.empty()) {
+            continue;
+        }
+        double pixels = 0;
+        if (!entry.face.scalable &&
+            FcPatternGetDouble(pattern, FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch) {
+            entry.face.strikes.push_back(static_cast<int>(std::lround(pixels)));
+        }
+        if (entry.face.scalable && entry.face.holdsCjk) {
+            // fontconfig does not say which strikes an outline font embeds; FreeType does.
+            FT_Face face = nullptr;
+            if (FT_New_Face(library->handle(), entry.face.file.c_str(), entry.face.index, &face) ==
+                0) {
+                for (int s = 0; s < face->num_fixed_sizes; ++s) {
+                    entry.face.strikes.push_back(
+                        static_cast<int>((face->available_sizes[s].y_ppem + 32) / 64));
+                }
+                FT_Done_Face(face);
+            }
+        }
+        entry.weightDistance =
+            std::abs(intOf(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR) - FC_WEIGHT_REGULAR);
+        auto [place, fresh] = closestWeight.emplace(entry.face.family, entry.weightDistance);
+        if (!fresh && entry.weightDistance < place->second) {
+            place->second = entry.weightDistance;
+        }
+        listed.push_back(std::move(entry));
+    }
+    if (set != nullptr) {
+        FcFontSetDestroy(set);
+    }
+    std::vector<InstalledFace> faces;
+    for (Listed& entry : listed) {
+        if (entry.weightDistance == closestWeight[entry.face.family]) {
+            faces.push_back(std::move(entry.face));
+        }
+    }
+    return faces;
+}
+
+FontconfigFallback::FontconfigFallback(std::shared_ptr<FontconfigCatalogue> catalogue,
+                                       std::shared_ptr<FreeTypeLibrary> library,
+                                       const std::string& family, int size, int baseline)
+    : catalogue_(std::move(catalogue)),
+      library_(std::move(library)),
+      size_(size),
+      baseline_(baseline) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!family.empty()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    }
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, size);
+    FcConfigSubstitute(catalogue_->config(), pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(catalogue_->config(), pattern, FcTrue, nullptr, &result);
+    FcPatternDestroy(pattern);
+    std::set<std::pair<std::string, int>> seen;
+    for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) {
+        FcPattern* font = sorted->fonts[i];
+        Candidate candidate;
+        candidate.file = stringOf(font, FC_FILE);
+        candidate.index = intOf(font, FC_INDEX, 0);
+        candidate.family = stringOf(font, FC_FAMILY);
+        FcBool scalable = FcFalse;
+        FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+        double pixels = 0;
+        const bool atSize = scalable == FcTrue ||
+                            (FcPatternGetDouble(font, FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch &&
+                             std::lround(pixels) == size);
+        FcCharSet* characters = nullptr;
+        if (!atSize || candidate.file.empty() || isUnifont(candidate.family) ||
+            FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
+            !seen.emplace(candidate.file, candidate.index).second) {
+            continue;
+        }
+        candidate.characters = FcCharSetCopy(characters);
+        candidates_.push_back(std::move(candidate));
+    }
+    if (sorted != nullptr) {
+        FcFontSetDestroy(sorted);
+    }
+}
+
+FontconfigFallback::~FontconfigFallback() {
+    for (Candidate& candidate : candidates_) {
+        FcCharSetDestroy(candidate.characters);
+    }
+}
+
+int FontconfigFallback::fontFor(char32_t c) const {
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+        if (FcCharSetHasChar(candidates_[i].characters, c) == FcTrue) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+bool FontconfigFallback::glyph(char32_t c, GlyphBitmap& out) const {
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+        if (FcCharSetHasChar(candidates_[i].characters, c) != FcTrue) {
+            continue;
+        }
+        auto [place, fresh] = opened_.try_emplace(static_cast<int>(i));
+        if (fresh) {
+            std::string problem;
+            place->second =
+                FreeTypeSource::open(library_, candidates_[i].file, candidates_[i].index, size_,
+                                     size_, baseline_, problem);
+        }
+        // A font that does not open is passed over, as fontconfig's own users do.
+        if (place->second != nullptr && place->second->glyph(c, out)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FontconfigFallback::familyOf(char32_t c) const {
+    const int font = fontFor(c);
+    return font >= 0 ? candidates_[static_cast<std::size_t>(font)].family : "";
+}
+
+}  // namespace kitvu

@@ -1,0 +1,72 @@
+// What fontconfig knows of the installed typefaces: every face with its family, file, whether
+// it is an outline and which bitmap strikes it has, and fontconfig's own order of fallback
+// fonts for a family at a size. fontconfig reads its usual configuration, or the one
+// FONTCONFIG_FILE names (the tests point it at a folder of their own).
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font/glyph_source.h"
+#include "font/typeface_choice.h"
+#include "platform/typefaces/freetype_source.h"
+
+namespace kitvu {
+
+class FontconfigCatalogue {
+  public:
+    // Null with `problem` set when fontconfig cannot read its configuration.
+    static std::shared_ptr<FontconfigCatalogue> open(std::string& problem);
+    ~FontconfigCatalogue();
+    FontconfigCatalogue(const FontconfigCatalogue&) = delete;
+    FontconfigCatalogue& operator=(const FontconfigCatalogue&) = delete;
+
+    // Every face in its regular weight and upright; strikes embedded in outline fonts are read
+    // with FreeType.
+    std::vector<InstalledFace> faces(const std::shared_ptr<FreeTypeLibrary>& library) const;
+
+    FcConfig* config() const { return config_; }
+
+  private:
+    explicit FontconfigCatalogue(FcConfig* config) : config_(config) {}
+    FcConfig* config_;
+};
+
+// The characters the typeface lacks, from the fonts fontconfig puts after it for its family at
+// the size, the first that holds each one; fonts of bitmaps only take part at their own size.
+// Unifont's outlines are left out: kitvu draws Unifont from its own data after this.
+class FontconfigFallback : public GlyphSource {
+  public:
+    FontconfigFallback(std::shared_ptr<FontconfigCatalogue> catalogue,
+                       std::shared_ptr<FreeTypeLibrary> library, const std::string& family,
+                       int size, int baseline);
+    ~FontconfigFallback() override;
+
+    int16_t lineHeight() const override { return static_cast<int16_t>(size_); }
+    bool holds(char32_t c) const override { return fontFor(c) >= 0; }
+    bool glyph(char32_t c, GlyphBitmap& out) const override;
+    // The family of the font that draws c, empty when none.
+    std::string familyOf(char32_t c) const;
+
+  private:
+    struct Candidate {
+        std::string file;
+        int index = 0;
+        std::string family;
+        FcCharSet* characters = nullptr;
+    };
+    int fontFor(char32_t c) const;
+
+    std::shared_ptr<FontconfigCatalogue> catalogue_;
+    std::shared_ptr<FreeTypeLibrary> library_;
+    int size_;
+    int baseline_;
+    std::vector<Candidate> candidates_;
+    mutable std::map<int, std::unique_ptr<FreeTypeSource>> opened_;  // null: did not open
+};
+
+}  // namespace kitvu

@@ -1,0 +1,124 @@
+#include "platform/typefaces/typeface_sources.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "font/glyph_cells.h"
+#include "font/typeface_choice.h"
+#include "platform/typefaces/fontconfig_catalogue.h"
+#include "platform/typefaces/freetype_source.h"
+
+namespace kitvu {
+
+namespace {
+
+// The face of a file given by name, described as the chooser needs it.
+bool describeFile(const std::shared_ptr<FreeTypeLibrary>& library, const std::string& file,
+                  InstalledFace& face, std::string& problem) {
+    FT_Face opened = nullptr;
+    if (::access(file.c_str(), R_OK) != 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    if (FT_New_Face(library->handle(), file.c_str(), 0, &opened) != 0) {
+        problem = "not a font file that FreeType can read";
+        return false;
+    }
+    face.file = file;
+    face.family = opened->family_name != nullptr ? opened->family_name : file;
+    face.scalable = FT_IS_SCALABLE(opened);
+    for (int s = 0; s < opened->num_fixed_sizes; ++s) {
+        face.strikes.push_back(static_cast<int>((opened->available_sizes[s].y_ppem + 32) / 64));
+    }
+    FT_Done_Face(opened);
+    if (!face.scalable && face.strikes.empty()) {
+        problem = "holds no glyphs of any size";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
+    TypefaceSources out;
+    out.lineHeight = static_cast<int16_t>(request.size);
+    out.baseline = cellBaseline(request.size);
+    const std::shared_ptr<FreeTypeLibrary> library = FreeTypeLibrary::start();
+    if (library == nullptr) {
+        out.problem = "FreeType cannot start";
+        return out;
+    }
+    std::string problem;
+    std::shared_ptr<FontconfigCatalogue> catalogue;
+    std::vector<InstalledFace> faces;
+    TypefaceChoice choice;
+    InstalledFace fileFace;
+    if (!request.fontFile.empty()) {
+        if (!describeFile(library, request.fontFile, fileFace, problem)) {
+            out.problemFile = request.fontFile;
+            out.problem = problem;
+            return out;
+        }
+        choice = chooseTypeface(request.size, fileFace.family, std::span(&fileFace, 1));
+    } else {
+        catalogue = FontconfigCatalogue::open(problem);
+        if (catalogue != nullptr) {
+            faces = catalogue->faces(library);
+        }
+        choice = chooseTypeface(request.size, request.typeface, faces);
+        if (!choice.error.empty()) {
+            out.problem = choice.error;
+            return out;
+        }
+    }
+    if (!choice.notice.empty()) {
+        out.notices.push_back(choice.notice);
+    }
+    std::string family;
+    if (choice.face != nullptr) {
+        std::unique_ptr<FreeTypeSource> primary =
+            FreeTypeSource::open(library, choice.face->file, choice.face->index, choice.drawSize,
+                                 request.size, -1, problem);
+        if (primary == nullptr) {
+            out.problemFile = choice.face->file;
+            out.problem = problem;
+            return out;
+        }
+        if (!request.fontFile.empty() && !primary->holdsCjk()) {
+            out.notices.push_back(request.fontFile +
+                                  " holds no Chinese, Japanese or Korean characters; those "
+                                  "come from the fonts that fontconfig offers");
+        }
+        out.baseline = primary->baseline();
+        family = choice.face->family;
+        out.sources.push_back({std::shared_ptr<const GlyphSource>(std::move(primary)), family, {}});
+    }
+    if (catalogue == nullptr) {
+        catalogue = FontconfigCatalogue::open(problem);
+    }
+    if (catalogue != nullptr && choice.face != nullptr) {
+        auto fallback = std::make_shared<FontconfigFallback>(catalogue, library, family,
+                                                             request.size, out.baseline);
+        out.sources.push_back({fallback, "fontconfig's fallback",
+                               [fallback](char32_t c) { return fallback->familyOf(c); }});
+    }
+    return out;
+}
+
+std::vector<std::string> listInstalledTypefaces(std::string& problem) {
+    const std::shared_ptr<FreeTypeLibrary> library = FreeTypeLibrary::start();
+    if (library == nullptr) {
+        problem = "FreeType cannot start";
+        return {};
+    }
+    const std::shared_ptr<FontconfigCatalogue> catalogue = FontconfigCatalogue::open(problem);
+    if (catalogue == nullptr) {
+        return {};
+    }
+    return typefaceListing(catalogue->faces(library));
+}
+
+}  // namespace kitvu

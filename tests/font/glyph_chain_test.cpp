@@ -1,0 +1,119 @@
+// Cells at any size and the chain of sources: placing ink on the baseline and cutting what
+// falls outside, scaling by whole factors and by nearest neighbour, the first source that holds
+// a character drawing it once, and which source that was.
+#include "font/glyph_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "font/glyph_cells.h"
+#include "font/scaled_source.h"
+
+namespace kitvu {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+Rows rowsOf(const GlyphBitmap& cell) {
+    Rows rows;
+    for (int y = 0; y < cell.height; ++y) {
+        std::string row;
+        for (int x = 0; x < cell.width; ++x) {
+            row += cellPixel(cell, x, y) ? '#' : '.';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+GlyphBitmap cellOf(const Rows& rows) {
+    GlyphBitmap cell = blankCell(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+    for (int y = 0; y < cell.height; ++y) {
+        for (int x = 0; x < cell.width; ++x) {
+            if (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#') {
+                setCellPixel(cell, x, y);
+            }
+        }
+    }
+    return cell;
+}
+
+// A source of fixed cells that counts how often it draws.
+class TableSource : public GlyphSource {
+  public:
+    TableSource(int16_t height, std::map<char32_t, Rows> cells)
+        : height_(height), cells_(std::move(cells)) {}
+    int16_t lineHeight() const override { return height_; }
+    bool holds(char32_t c) const override { return cells_.count(c) != 0; }
+    bool glyph(char32_t c, GlyphBitmap& out) const override {
+        ++draws;
+        if (!holds(c)) {
+            return false;
+        }
+        out = cellOf(cells_.at(c));
+        return true;
+    }
+    mutable int draws = 0;
+
+  private:
+    int16_t height_;
+    std::map<char32_t, Rows> cells_;
+};
+
+TEST(GlyphCells, TheBaselineLeavesAnEighthOfTheEmBelowIt) {
+    for (const auto& [height, baseline] : std::vector<std::pair<int, int>>{
+             {8, 7}, {12, 10}, {16, 14}, {24, 21}, {32, 28}, {48, 42}}) {
+        SCOPED_TRACE(height);
+        EXPECT_EQ(cellBaseline(height), baseline);
+    }
+}
+
+TEST(GlyphCells, InkIsPutOnTheBaselineAndWhatFallsOutsideIsCut) {
+    // Two rows of ink, 3 wide: "#.#" over "###", one right of the pen, its top 1 above the
+    // baseline of a 4 x 4 cell whose baseline is row 3: rows 2 and 3, columns 1..3 (cut at 3).
+    const std::uint8_t ink[] = {0b10100000, 0b11100000};
+    EXPECT_EQ(rowsOf(placeGlyph(ink, 3, 2, 1, 1, 1, 3, 4, 3)), (Rows{"...", "...", ".#.", ".##"}));
+    // Its top 4 above the baseline of row 2: the first row would be -2, both rows cut.
+    EXPECT_EQ(rowsOf(placeGlyph(ink, 3, 2, 1, 0, 4, 3, 3, 2)), (Rows{"...", "...", "..."}));
+}
+
+TEST(GlyphCells, WholeFactorsRepeatPixelsAndOtherSizesTakeTheNearest) {
+    const GlyphBitmap cell = cellOf({"#.", ".#"});
+    EXPECT_EQ(rowsOf(scaledCell(cell, 4)), (Rows{"##..", "##..", "..##", "..##"}));
+    EXPECT_EQ(rowsOf(scaledCell(cell, 3)), (Rows{"##.", "##.", "..#"}));
+    EXPECT_EQ(rowsOf(scaledCell(cell, 1)), (Rows{"#"}));
+}
+
+TEST(GlyphChain, TheFirstSourceThatHoldsACharacterDrawsItOnceAndIsNamed) {
+    auto first = std::make_shared<TableSource>(2, std::map<char32_t, Rows>{{U'a', {"#.", ".#"}}});
+    auto second = std::make_shared<TableSource>(
+        2, std::map<char32_t, Rows>{{U'a', {"##", "##"}}, {U'b', {".#", "#."}}});
+    GlyphChain chain(2);
+    chain.add(first, "first");
+    chain.add(second, "second");
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_NE(chain.find(U'a'), nullptr);
+        EXPECT_EQ(rowsOf(*chain.find(U'a')), (Rows{"#.", ".#"}));
+        EXPECT_EQ(rowsOf(*chain.find(U'b')), (Rows{".#", "#."}));
+        EXPECT_EQ(chain.find(U'c'), nullptr);
+    }
+    EXPECT_EQ(first->draws, 3);   // a, b, c once each
+    EXPECT_EQ(second->draws, 2);  // b and c
+    EXPECT_EQ(chain.sourceOf(U'a'), "first");
+    EXPECT_EQ(chain.sourceOf(U'b'), "second");
+    EXPECT_EQ(chain.sourceOf(U'c'), "");
+    EXPECT_FALSE(chain.holds(U'c'));
+}
+
+TEST(GlyphChain, AScaledSourceStandsInAtTheChainsHeight) {
+    TableSource small(2, {{U'x', {"#.", ".#"}}});
+    auto scaled = std::make_shared<ScaledSource>(small, 4);
+    GlyphChain chain(4);
+    chain.add(scaled, "scaled");
+    EXPECT_EQ(rowsOf(*chain.find(U'x')), (Rows{"##..", "##..", "..##", "..##"}));
+}
+
+}  // namespace
+}  // namespace kitvu

@@ -1,0 +1,28 @@
+#include "support/test_fonts.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kitvu::test {
+
+std::string fontconfigWith(const std::string& name, const std::vector<std::string>& fonts) {
+    const std::filesystem::path top = std::filesystem::temp_directory_path() /
+                                      ("kitvu-fonts-" + std::to_string(::getpid())) / name;
+    const std::filesystem::path folder = top / "fonts";
+    std::filesystem::remove_all(top);
+    std::filesystem::create_directories(folder);
+    for (const std::string& font : fonts) {
+        std::filesystem::create_symlink(font, folder / std::filesystem::path(font).filename());
+    }
+    const std::filesystem::path config = top / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
+                             "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                             "<fontconfig>\n  <dir>"
+                          << folder.string() << "</dir>\n  <cachedir>" << (top / "cache").string()
+                          << "</cachedir>\n</fontconfig>\n";
+    return config.string();
+}
+
+}  // namespace kitvu::test
