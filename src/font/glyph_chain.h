@@ -1,10 +1,11 @@
-// The glyphs of one run of `kitvu render` at one size: an ordered list of sources of the same
-// line height (the typeface asked for, the fallbacks for what it lacks, Unifont), of which the
-// first that holds a character draws it. Each character is looked up and drawn once; later
-// asks are answered from memory, so a long text costs one rasterisation per distinct
-// character. The chain remembers which source drew what, for the user who asks.
+// The glyph sources of one run of `kitvu render`, as one source: an ordered list of sources of
+// the same line height (the typeface asked for, the fallbacks for what it lacks, Unifont), of
+// which the first that holds a character draws it. The chain remembers which source drew
+// each character, in the order first drawn, for the user who asks (--verbose). It keeps no
+// glyphs: the renderer asks once per character and keeps them itself.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,22 +17,24 @@ namespace kitvu {
 
 class GlyphChain : public GlyphSource {
   public:
-    explicit GlyphChain(int16_t lineHeight) : lineHeight_(lineHeight) {}
+    explicit GlyphChain(std::int16_t lineHeight) : lineHeight_(lineHeight) {}
 
-    // Adds a source after those already there; `name` says it to the user. The source must
-    // have the chain's line height.
-    void add(std::shared_ptr<const GlyphSource> source, std::string name);
+    // Adds a source after those already there; `name` says it to the user, or `nameOf` for
+    // each character where that varies (fontconfig's fallback). The source must have the
+    // chain's line height.
+    void add(std::shared_ptr<const GlyphSource> source, std::string name,
+             std::function<std::string(char32_t)> nameOf = {});
 
-    int16_t lineHeight() const override { return lineHeight_; }
-    bool holds(char32_t c) const override { return find(c) != nullptr; }
+    std::int16_t lineHeight() const override { return lineHeight_; }
+    bool holds(char32_t c) const override;
     bool glyph(char32_t c, GlyphBitmap& out) const override;
 
-    // The cell of c, drawn the first time it is asked; null when no source holds it. The cell
-    // stays where it is for the life of the chain.
-    const GlyphBitmap* find(char32_t c) const;
-
-    // The name of the source that drew c, empty when none holds it.
-    const std::string& sourceOf(char32_t c) const;
+    // The name of the source that drew c, empty when none has.
+    std::string sourceOf(char32_t c) const;
+    // The characters drawn so far, in the order first drawn.
+    const std::vector<char32_t>& drawn() const { return order_; }
+    // Forgets what was drawn (the renderer's own look-ups before the text begins).
+    void forgetDrawn();
 
     std::size_t sourceCount() const { return sources_.size(); }
 
@@ -39,15 +42,13 @@ class GlyphChain : public GlyphSource {
     struct Entry {
         std::shared_ptr<const GlyphSource> source;
         std::string name;
-    };
-    struct Drawn {
-        int source = -1;  // -1: no source holds the character
-        GlyphBitmap cell;
+        std::function<std::string(char32_t)> nameOf;
     };
 
-    int16_t lineHeight_;
+    std::int16_t lineHeight_;
     std::vector<Entry> sources_;
-    mutable std::unordered_map<char32_t, std::unique_ptr<Drawn>> drawn_;
+    mutable std::unordered_map<char32_t, int> drawnBy_;
+    mutable std::vector<char32_t> order_;
 };
 
 }  // namespace kitvu

@@ -1,7 +1,10 @@
 // A glyph source drawn at another line height: each cell of the source it wraps enlarged by a
 // whole factor where the heights allow (Unifont's 16 pixels at 32 or 48), by nearest neighbour
-// otherwise, so that a source of one size can stand in for a character at any size.
+// otherwise, so that a source of one size can stand in for a character at any size. The
+// scaled cells can be moved down (or up) to meet the baseline of the other sources of a line.
 #pragma once
+
+#include <memory>
 
 #include "font/glyph_source.h"
 
@@ -9,16 +12,18 @@ namespace kitvu {
 
 class ScaledSource : public GlyphSource {
   public:
-    // `source` must outlive this one.
-    ScaledSource(const GlyphSource& source, int16_t height) : source_(source), height_(height) {}
+    // `shift` rows down, negative up; what leaves the cell is cut off.
+    ScaledSource(std::shared_ptr<const GlyphSource> source, std::int16_t height, int shift = 0)
+        : source_(std::move(source)), height_(height), shift_(shift) {}
 
-    int16_t lineHeight() const override { return height_; }
-    bool holds(char32_t c) const override { return source_.holds(c); }
+    std::int16_t lineHeight() const override { return height_; }
+    bool holds(char32_t c) const override { return source_->holds(c); }
     bool glyph(char32_t c, GlyphBitmap& out) const override;
 
   private:
-    const GlyphSource& source_;
-    int16_t height_;
+    std::shared_ptr<const GlyphSource> source_;
+    std::int16_t height_;
+    int shift_;
 };
 
 }  // namespace kitvu

@@ -86,33 +86,35 @@ TEST(GlyphCells, WholeFactorsRepeatPixelsAndOtherSizesTakeTheNearest) {
     EXPECT_EQ(rowsOf(scaledCell(cell, 1)), (Rows{"#"}));
 }
 
-TEST(GlyphChain, TheFirstSourceThatHoldsACharacterDrawsItOnceAndIsNamed) {
+Rows drawnBy(const GlyphChain& chain, char32_t c) {
+    GlyphBitmap cell;
+    return chain.glyph(c, cell) ? rowsOf(cell) : Rows{};
+}
+
+TEST(GlyphChain, TheFirstSourceThatHoldsACharacterDrawsItAndIsNamed) {
     auto first = std::make_shared<TableSource>(2, std::map<char32_t, Rows>{{U'a', {"#.", ".#"}}});
     auto second = std::make_shared<TableSource>(
         2, std::map<char32_t, Rows>{{U'a', {"##", "##"}}, {U'b', {".#", "#."}}});
     GlyphChain chain(2);
     chain.add(first, "first");
-    chain.add(second, "second");
-    for (int round = 0; round < 3; ++round) {
-        ASSERT_NE(chain.find(U'a'), nullptr);
-        EXPECT_EQ(rowsOf(*chain.find(U'a')), (Rows{"#.", ".#"}));
-        EXPECT_EQ(rowsOf(*chain.find(U'b')), (Rows{".#", "#."}));
-        EXPECT_EQ(chain.find(U'c'), nullptr);
-    }
-    EXPECT_EQ(first->draws, 3);   // a, b, c once each
-    EXPECT_EQ(second->draws, 2);  // b and c
-    EXPECT_EQ(chain.sourceOf(U'a'), "first");
-    EXPECT_EQ(chain.sourceOf(U'b'), "second");
-    EXPECT_EQ(chain.sourceOf(U'c'), "");
+    chain.add(second, "second", [](char32_t) { return std::string("its font"); });
+    EXPECT_EQ(drawnBy(chain, U'b'), (Rows{".#", "#."}));
+    EXPECT_EQ(drawnBy(chain, U'a'), (Rows{"#.", ".#"}));
+    EXPECT_EQ(drawnBy(chain, U'c'), Rows{});
     EXPECT_FALSE(chain.holds(U'c'));
+    EXPECT_EQ(chain.sourceOf(U'a'), "first");
+    EXPECT_EQ(chain.sourceOf(U'b'), "second (its font)");
+    EXPECT_EQ(chain.sourceOf(U'c'), "");
+    EXPECT_EQ(chain.drawn(), (std::vector<char32_t>{U'b', U'a'}));
+    chain.forgetDrawn();
+    EXPECT_TRUE(chain.drawn().empty());
 }
 
-TEST(GlyphChain, AScaledSourceStandsInAtTheChainsHeight) {
-    TableSource small(2, {{U'x', {"#.", ".#"}}});
-    auto scaled = std::make_shared<ScaledSource>(small, 4);
+TEST(GlyphChain, AScaledSourceStandsInAtTheChainsHeightOnItsBaseline) {
+    auto small = std::make_shared<TableSource>(2, std::map<char32_t, Rows>{{U'x', {"#.", ".#"}}});
     GlyphChain chain(4);
-    chain.add(scaled, "scaled");
-    EXPECT_EQ(rowsOf(*chain.find(U'x')), (Rows{"##..", "##..", "..##", "..##"}));
+    chain.add(std::make_shared<ScaledSource>(small, 4, 1), "scaled");
+    EXPECT_EQ(drawnBy(chain, U'x'), (Rows{"....", "##..", "##..", "..##"}));
 }
 
 }  // namespace

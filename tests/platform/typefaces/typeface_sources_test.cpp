@@ -42,7 +42,8 @@ std::string artOf(const TypefaceSources& sources, const std::string& text) {
     for (std::size_t at = 0; at < text.size();) {
         const utf8::Decoded decoded = utf8::decodeFirst(std::string_view(text).substr(at));
         at += decoded.length;
-        const GlyphBitmap* cell = chain.find(decoded.character);
+        GlyphBitmap drawn;
+        const GlyphBitmap* cell = chain.glyph(decoded.character, drawn) ? &drawn : nullptr;
         for (int y = 0; y < sources.lineHeight; ++y) {
             std::string& row = rows[static_cast<std::size_t>(y)];
             if (cell == nullptr) {
