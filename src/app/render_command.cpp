@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -20,10 +21,16 @@
 
 #include "app/font_file.h"
 #include "app/font_search.h"
+#include "app/picture_png.h"
 #include "app/render_command_line.h"
 #include "app/render_option_docs.h"
+#include "app/typeface_loader.h"
 #include "codes/utf8.h"
 #include "font/font_loader.h"
+#include "font/glyph_cells.h"
+#include "font/glyph_chain.h"
+#include "font/kitvu_font_source.h"
+#include "font/scaled_source.h"
 #include "platform/posix/posix_io.h"
 #include "render/font_export.h"
 #include "render/text_renderer.h"
@@ -278,6 +285,88 @@ int usageError(const std::string& command, const std::string& message) {
     return 2;
 }
 
+// With --verbose: which source drew the characters, one line a source, in the order the
+// sources were first used.
+void sayWhereGlyphsCameFrom(const GlyphChain& chain) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const char32_t c : chain.drawn()) {
+        const std::string source = chain.sourceOf(c);
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [&](const auto& entry) { return entry.first == source; });
+        if (line == lines.end()) {
+            line = lines.insert(lines.end(), {source, ""});
+        }
+        line->second += c >= 0x20 && c != 0x7F ? utf8::encode(c) : "\xEF\xBF\xBD";
+    }
+    for (const auto& [source, characters] : lines) {
+        std::cerr << "kitvu: from " << source << ": " << characters << "\n";
+    }
+}
+
+int listTypefaces() {
+    const TypefaceModule* module = typefaceModule();
+    if (module == nullptr) {
+        std::cerr << "kitvu: " << typefaceModuleProblem() << "\n";
+        return 1;
+    }
+    std::string problem;
+    const std::vector<std::string> lines = module->listTypefaces(problem);
+    if (!problem.empty()) {
+        std::cerr << "kitvu: " << problem << "\n";
+        return 1;
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    int error = 0;
+    return sayWriteFailure(writeAll(text, error), error);
+}
+
+// The chain of glyph sources for the request: at 16 pixels with no typeface, kitvu.fnt (the
+// default sources); otherwise what the typeface module chooses, then the default sources
+// scaled to the size. False after the problem is said.
+bool buildGlyphChain(
+    const RenderRequest& request,
+    const std::vector<std::pair<std::shared_ptr<const GlyphSource>, std::string>>& defaultSources,
+    std::unique_ptr<GlyphChain>& chain) {
+    if (request.size == 16 && request.typeface.empty() && request.typefaceFile.empty()) {
+        chain = std::make_unique<GlyphChain>(16);
+        for (const auto& [source, name] : defaultSources) {
+            chain->add(source, name);
+        }
+        return true;
+    }
+    const TypefaceModule* module = typefaceModule();
+    if (module == nullptr) {
+        std::cerr << "kitvu: " << typefaceModuleProblem() << "\n";
+        return false;
+    }
+    const TypefaceSources typefaces =
+        module->openTypeface({request.size, request.typeface, request.typefaceFile});
+    if (!typefaces.problem.empty()) {
+        std::cerr << "kitvu: "
+                  << (typefaces.problemFile.empty() ? "" : typefaces.problemFile + ": ")
+                  << typefaces.problem << "\n";
+        return false;
+    }
+    for (const std::string& notice : typefaces.notices) {
+        std::cerr << "kitvu: " << notice << "\n";
+    }
+    chain = std::make_unique<GlyphChain>(typefaces.lineHeight);
+    for (const NamedSource& named : typefaces.sources) {
+        chain->add(named.source, named.name, named.nameOf);
+    }
+    // The 16-pixel sources, scaled, with their baseline (row 14) on the line's.
+    const int scaledBaseline = (cellBaseline(16) * request.size + 8) / 16;
+    for (const auto& [source, name] : defaultSources) {
+        chain->add(std::make_shared<ScaledSource>(source, typefaces.lineHeight,
+                                                  typefaces.baseline - scaledBaseline),
+                   name + (request.size == 16 ? "" : ", scaled"));
+    }
+    return true;
+}
+
 enum FontOption {
     optFace = 256,
     optFont,
@@ -297,20 +386,39 @@ int runRenderCommand(int argc, char** argv) {
         return writeHelp(renderHelpText());
     }
     RenderOptions options = request.options;
+    const bool picture = options.format == RenderFormat::png;
+    if (request.scale != 1 && !picture) {
+        return usageError("render", "--scale enlarges a PNG picture: give --format=png too");
+    }
     if (!request.widthGiven) {
-        options.width = options.format == RenderFormat::svg ? 0 : terminalWidth();
+        options.width = options.format == RenderFormat::svg || picture ? 0 : terminalWidth();
     }
     const bool strict = request.strict;
     const std::string& fontOption = request.fontFile;
+    // A write to a reader that went away fails with EPIPE, which ends the run quietly.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (request.listTypefaces) {
+        return listTypefaces();
+    }
+    if (picture && ::isatty(STDOUT_FILENO)) {
+        std::cerr << "kitvu: standard output: a terminal; --format=png writes a picture, so "
+                     "send it to a file (> art.png)\n";
+        return 1;
+    }
 
     const std::optional<FontImage> font = loadFont(fontOption);
     if (!font) {
         return 1;
     }
-    // A write to a reader that went away fails with EPIPE, which ends the run quietly.
-    std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::pair<std::shared_ptr<const GlyphSource>, std::string>> defaultSources{
+        {std::make_shared<KitvuFontSource>(*font, options.face), "kitvu.fnt"}};
+    std::unique_ptr<GlyphChain> chain;
+    if (!buildGlyphChain(request, defaultSources, chain)) {
+        return 1;
+    }
 
-    TextRenderer renderer(options, *font);
+    TextRenderer renderer(options, std::vector<const GlyphSource*>{chain.get()});
+    chain->forgetDrawn();  // the renderer's own look-up of □
     Output output;
     std::string pending;
     pending.reserve(2 * outputBufferSize);
@@ -354,6 +462,13 @@ int runRenderCommand(int argc, char** argv) {
     }
     renderer.finish(pending);
     sayMissing(renderer);
+    if (request.verbose) {
+        sayWhereGlyphsCameFrom(*chain);
+    }
+    if (picture && !encodePicturePng(*renderer.picture(), request.scale, pending)) {
+        std::cerr << "kitvu: the PNG picture cannot be made: " << std::strerror(ENOMEM) << "\n";
+        return 1;
+    }
     output.flush(pending);
     if (output.state() == WriteState::failed) {
         return output.exitStatus();

@@ -117,11 +117,87 @@ std::vector<RenderOptionEntry> makeTable() {
             .argument = OptionArgument::required,
             .value = OptionValue::choice,
             .valueName = "FORMAT",
-            .choices = {"text", "html", "svg"},
-            .help = "text (default), html or svg",
-            .manual = "plain text, one escaped\n.B <pre>\nelement, or an SVG picture.",
+            .choices = {"text", "html", "svg", "png"},
+            .help = "text (default), html, svg or png",
+            .manual = "plain text, one escaped\n.B <pre>\nelement, an SVG picture, or a PNG "
+                      "picture, black ink on white\n(one bit a pixel, enlarged by\n.BR --scale ).",
             .apply = [](Request& r,
                         const Value& v) { r.options.format = static_cast<RenderFormat>(v.choice); },
+        },
+        {
+            .name = "scale",
+            .argument = OptionArgument::required,
+            .value = OptionValue::number,
+            .valueName = "N",
+            .minimum = 1,
+            .maximum = 64,
+            .valueHint = "a whole factor from 1 to 64",
+            .help = "draw each pixel of a PNG picture as N x N (default 1)",
+            .manual = "draw each pixel of a\n.B png\npicture as\n.IR N \\(mu N\npixels "
+                      "(default 1).",
+            .apply = [](Request& r, const Value& v) { r.scale = static_cast<int>(v.number); },
+        },
+        {
+            .name = "size",
+            .argument = OptionArgument::required,
+            .value = OptionValue::number,
+            .valueName = "PX",
+            .minimum = 8,
+            .maximum = 128,
+            .valueHint = "a number of pixels from 8 to 128",
+            .help = "glyphs PX pixels high, 8 to 128 (default 16, the font's own)",
+            .manual = "draw glyphs\n.I PX\npixels high, 8 to 128 (default 16: kitvu.fnt, then "
+                      "Unifont). Other\nsizes come from the installed typefaces through "
+                      "fontconfig and FreeType: a\nbitmap strike of the size where one is "
+                      "installed (WenQuanYi Bitmap Song at 12,\n13, 15), else a Song outline "
+                      "(Noto Serif CJK, else AR PL UMing); with none,\nUnifont scaled.",
+            .apply = [](Request& r, const Value& v) { r.size = static_cast<int>(v.number); },
+        },
+        {
+            .name = "typeface",
+            .argument = OptionArgument::required,
+            .value = OptionValue::text,
+            .valueName = "NAME",
+            .valueHint = "a family name, or song, serif, hei, sans or kai",
+            .help = "an installed family (fontconfig's name), or song, hei or kai",
+            .manual = "draw with the installed family\n.I NAME\n(as\n.B --list-typefaces\n"
+                      "names it), or the best installed of a kind:\n.BR song \" or \"\n"
+                      ".BR serif ,\n.BR hei \" or \"\n.BR sans ,\n.BR kai .\n"
+                      "A family that is not installed is an error.",
+            .apply =
+                [](Request& r, const Value& v) {
+                    if (v.text.empty()) {
+                        throw RenderUsageError{"--typeface needs a name"};
+                    }
+                    r.typeface = std::string(v.text);
+                },
+        },
+        {
+            .name = "font-file",
+            .argument = OptionArgument::required,
+            .value = OptionValue::file,
+            .valueName = "FILE",
+            .valueHint = "a file name",
+            .help = "draw with a TrueType, OpenType, TTC, BDF or PCF font file",
+            .manual = "draw with the font in\n.I FILE\n(TrueType, OpenType, a collection's "
+                      "first face, BDF or PCF);\nwhat it lacks comes from fontconfig's "
+                      "fallback.",
+            .apply = [](Request& r, const Value& v) { r.typefaceFile = std::string(v.text); },
+        },
+        {
+            .name = "list-typefaces",
+            .help = "list the installed typefaces that hold CJK, and exit",
+            .manual = "list the installed families that hold Chinese, Japanese or Korean, one "
+                      "a line,\nwith a tab and their kinds (outline, the sizes of their "
+                      "bitmaps), and exit.",
+            .apply = [](Request& r, const Value&) { r.listTypefaces = true; },
+        },
+        {
+            .name = "verbose",
+            .help = "say on standard error which source drew each character",
+            .manual = "say on standard error which source (typeface, fallback, kitvu.fnt, "
+                      "Unifont) drew\neach character.",
+            .apply = [](Request& r, const Value&) { r.verbose = true; },
         },
         {
             .name = "font",

@@ -16,8 +16,14 @@ namespace kitvu {
 // What a command line asks of `kitvu render`.
 struct RenderRequest {
     RenderOptions options;
-    bool widthGiven = false;  // else the width follows the terminal and the format
-    std::string fontFile;     // empty: look for the font as the interactive program does
+    bool widthGiven = false;   // else the width follows the terminal and the format
+    std::string fontFile;      // empty: look for the font as the interactive program does
+    int size = 16;             // pixels; 16 is kitvu.fnt's own size
+    std::string typeface;      // a family or a generic name; empty: the default for the size
+    std::string typefaceFile;  // --font-file: any font file FreeType reads
+    bool listTypefaces = false;
+    bool verbose = false;  // name on standard error where each character's glyph came from
+    int scale = 1;         // whole-factor enlargement of a PNG picture
     bool strict = false;
     bool help = false;
 };

@@ -19,9 +19,8 @@ struct Group {
 const Group songGroup{{"song", "serif", "ming"},
                       {"WenQuanYi Bitmap Song", "Noto Serif CJK SC", "Noto Serif CJK TC",
                        "Noto Serif CJK HK", "Noto Serif CJK JP", "Noto Serif CJK KR",
-                       "Source Han Serif SC", "AR PL UMing CN", "AR PL UMing TW",
-                       "AR PL UMing HK", "AR PL UMing TW MBE", "AR PL SungtiL GB",
-                       "AR PL Mingti2L Big5"},
+                       "Source Han Serif SC", "AR PL UMing CN", "AR PL UMing TW", "AR PL UMing HK",
+                       "AR PL UMing TW MBE", "AR PL SungtiL GB", "AR PL Mingti2L Big5"},
                       {"serif", "ming", "song", "sung"},
                       "Song",
                       "fonts-arphic-uming"};
@@ -128,7 +127,8 @@ std::string scalingWords(int from, int size) {
 
 // A face of bitmaps only, at a size it has no strike of: the strike that reaches the size by a
 // whole factor, the largest such, else the largest strike below the size, else the smallest.
-int strikeFor(const std::vector<const InstalledFace*>& faces, int size, const InstalledFace*& chosen) {
+int strikeFor(const std::vector<const InstalledFace*>& faces, int size,
+              const InstalledFace*& chosen) {
     int best = 0;
     auto consider = [&](auto accept) {
         for (const InstalledFace* face : faces) {

@@ -27,7 +27,7 @@ struct InstalledFace {
 
 struct TypefaceChoice {
     const InstalledFace* face = nullptr;  // null: Unifont draws everything (or an error)
-    int drawSize = 0;  // the size the face is drawn at; the cells are then scaled to the size
+    int drawSize = 0;    // the size the face is drawn at; the cells are then scaled to the size
     std::string notice;  // said once on standard error; empty: nothing to say
     std::string error;   // the typeface asked for cannot be had
 };

@@ -1,6 +1,7 @@
 #include "render/format_writer.h"
 
 #include "render/cell_writer.h"
+#include "render/picture_writer.h"
 #include "render/svg_writer.h"
 
 namespace kitvu {
@@ -8,6 +9,9 @@ namespace kitvu {
 std::unique_ptr<FormatWriter> makeFormatWriter(const RenderOptions& options) {
     if (options.format == RenderFormat::svg) {
         return std::make_unique<SvgWriter>(options);
+    }
+    if (options.format == RenderFormat::png) {
+        return std::make_unique<PictureWriter>(options);
     }
     return std::make_unique<CellWriter>(options);
 }

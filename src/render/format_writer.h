@@ -10,6 +10,8 @@
 
 namespace kitvu {
 
+struct OneBitPicture;
+
 class FormatWriter : public BlockSink {
   public:
     void attach(std::string& out) { out_ = &out; }
@@ -20,6 +22,8 @@ class FormatWriter : public BlockSink {
     // and aligns in whole cells.
     virtual int cellPixels() const { return 1; }
     virtual int cellColumns() const { return 1; }
+    // The picture of a format that the front end encodes itself (PNG), once finished.
+    virtual const OneBitPicture* picture() const { return nullptr; }
 
   protected:
     std::string& out() { return *out_; }

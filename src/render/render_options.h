@@ -17,7 +17,8 @@ enum class RenderStyle {
     braille,   // braille dots, 8 x 4
 };
 enum class RenderAlign { left, center, right };
-enum class RenderFormat { text, html, svg };
+// png: the art as a one-bit picture, which the front end encodes (render/picture_writer.h).
+enum class RenderFormat { text, html, svg, png };
 
 struct RenderOptions {
     RenderStyle style = RenderStyle::pixels;

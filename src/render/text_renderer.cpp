@@ -64,6 +64,10 @@ bool TextRenderer::anyMissing() const {
     return glyphs_->anyMissing();
 }
 
+const OneBitPicture* TextRenderer::picture() const {
+    return writer_->picture();
+}
+
 std::string renderText(std::string_view utf8Text, const RenderOptions& options,
                        const FontImage& font) {
     TextRenderer renderer(options, font);

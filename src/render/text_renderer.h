@@ -26,6 +26,7 @@ class FaceStage;
 class FormatWriter;
 class KitvuFontSource;
 class LineLayout;
+struct OneBitPicture;
 class TextDecoder;
 
 class TextRenderer {
@@ -47,6 +48,8 @@ class TextRenderer {
     // What no source could show since the last call, each character once for the whole text.
     std::vector<MissingCharacter> takeMissing();
     bool anyMissing() const;
+    // With the png format, once finished: the picture to encode.
+    const OneBitPicture* picture() const;
 
   private:
     RenderOptions options_;

@@ -1,0 +1,16 @@
+// `kitvu render --format=png`: the one-bit picture of the art as PNG bytes, black ink on
+// white, each pixel drawn as `scale` x `scale`, a row at a time so that the enlargement costs
+// no memory of its own.
+#pragma once
+
+#include <string>
+
+#include "render/picture_writer.h"
+
+namespace kitvu {
+
+// An empty picture (no text) gives one white pixel, as a PNG cannot be empty. False when
+// libpng fails (out of memory), with `out` then undefined.
+bool encodePicturePng(const OneBitPicture& picture, int scale, std::string& out);
+
+}  // namespace kitvu
