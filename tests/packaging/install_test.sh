@@ -60,6 +60,13 @@ check_installed() {
     cmp -s "$scratch/$name-blank/kitvu.fnt" <(head -c "$(stat -c %s "$font")" /dev/zero) ||
         fail "$name: the current folder's font was written"
 
+    # Another size opens the typeface module from the installed library folder.
+    if ! "$program" render --size=24 中 >"$scratch/$name-24.txt" 2>"$scratch/$name-24.err"; then
+        fail "$name: render --size=24 failed: $(cat "$scratch/$name-24.err")"
+    fi
+    "$build/kitvu" render --size=24 中 | cmp -s - "$scratch/$name-24.txt" ||
+        fail "$name: render --size=24 differs from the build folder's program"
+
     # The man page and the rest of the tree are in place.
     local prefix
     prefix=$(dirname "$(dirname "$program")")

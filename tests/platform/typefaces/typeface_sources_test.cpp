@@ -84,8 +84,7 @@ TEST(TypefaceSources, ZhongGuoAtEachSizeFromTheSourceChosenForIt) {
         ASSERT_FALSE(sources.sources.empty());
         EXPECT_EQ(sources.sources[0].name, c.family);
         EXPECT_EQ(sources.lineHeight, c.size);
-        test::expectSameAsFile(std::string("typefaces/") + c.name + ".txt",
-                               artOf(sources, "中国"));
+        test::expectSameAsFile(std::string("typefaces/") + c.name + ".txt", artOf(sources, "中国"));
     }
 }
 
@@ -174,10 +173,10 @@ TEST(TypefaceSources, BadFilesAndNamesAreSaidClearly) {
     // A font of no CJK draws what it has, and says where the rest comes from.
     const TypefaceSources latin = openWith("bad", {umingFile}, {24, "", dejaVuFile});
     EXPECT_EQ(latin.problem, "");
-    EXPECT_EQ(latin.notices, std::vector<std::string>{
-                                 dejaVuFile +
-                                 " holds no Chinese, Japanese or Korean characters; those come "
-                                 "from the fonts that fontconfig offers"});
+    EXPECT_EQ(latin.notices,
+              std::vector<std::string>{
+                  dejaVuFile + " holds no Chinese, Japanese or Korean characters; those come "
+                               "from the fonts that fontconfig offers"});
     EXPECT_EQ(artOf(latin, "中").find('?'), std::string::npos);
     std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,177 @@
+// `kitvu render` at other sizes and in other typefaces, as whole processes with a fontconfig
+// configuration of a test folder: the art in a typeface at a size, Unifont (through kitvu.fnt's
+// glyphs) scaled when no typeface is installed, a PNG read back, the listing, where each
+// glyph came from, and the errors of bad sizes, names and files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "support/expected_text.h"
+#include "support/fake_host.h"
+#include "support/png_read.h"
+#include "support/run_process.h"
+#include "support/test_fonts.h"
+
+namespace kitvu::test {
+namespace {
+
+const std::string builtFont = KITVU_BUILD_DIR "/kitvu.fnt";
+
+std::string scratchFile(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("kitvu-sizes-" + std::to_string(::getpid()) + "-" + name))
+        .string();
+}
+
+// kitvu render with FONTCONFIG_FILE set to a folder holding `fonts`.
+ProcessResult renderWith(const std::string& configName, const std::vector<std::string>& fonts,
+                         std::vector<std::string> arguments) {
+    ::setenv("FONTCONFIG_FILE", fontconfigWith(configName, fonts).c_str(), 1);
+    arguments.insert(arguments.begin(), {"render", "--font=" + builtFont, "--width=0"});
+    ProcessResult result = runKitvu(arguments);
+    ::unsetenv("FONTCONFIG_FILE");
+    return result;
+}
+
+const std::vector<std::string> testFonts{wenQuanYi12File, umingFile, ukaiFile, dejaVuFile};
+
+// Each character of each line repeated `factor` times, each line `factor` times.
+std::string enlarged(const std::string& art, int factor) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < art.size()) {
+        const std::size_t end = art.find('\n', start);
+        std::string line;
+        for (const char c : art.substr(start, end - start)) {
+            line.append(static_cast<std::size_t>(factor), c);
+        }
+        for (int i = 0; i < factor; ++i) {
+            out += line + "\n";
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+TEST(RenderSizes, TheCommandsOfTheReadmeDrawFromTheTypefaceChosen) {
+    struct Case {
+        const char* name;  // tests/data/typefaces/NAME.txt
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"render_32_half", {"--size=32", "--style=half", "中国"}},
+        {"render_24_kai", {"--size=24", "--typeface=kai", "你好"}},
+        {"render_12_strike_braille", {"--size=12", "--style=braille", "汉字"}},
+        {"render_20_mixed_wide", {"--size=20", "--style=wide", "Hi, 中国!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = renderWith("readme", testFonts, c.arguments);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+        expectSameAsFile(std::string("typefaces/") + c.name + ".txt", result.out);
+    }
+}
+
+TEST(RenderSizes, WithNoTypefaceInstalled32And48AreTheFontsGlyphsEnlargedSaidOnce) {
+    const ProcessResult at16 = renderWith("none", {}, {"--ink=#", "中国"});
+    ASSERT_EQ(at16.exitCode, 0);
+    for (const int factor : {2, 3}) {
+        SCOPED_TRACE(factor);
+        const ProcessResult scaled =
+            renderWith("none", {}, {"--ink=#", "--size=" + std::to_string(16 * factor), "中国"});
+        EXPECT_EQ(scaled.exitCode, 0);
+        EXPECT_EQ(scaled.out, enlarged(at16.out, factor));
+        EXPECT_EQ(scaled.err, "kitvu: no CJK typeface for " + std::to_string(16 * factor) +
+                                  " pixels is installed; Unifont's 16-pixel glyphs are drawn " +
+                                  (factor == 2 ? "twice" : "three times") + " as large\n");
+    }
+}
+
+TEST(RenderSizes, APngReadBackHoldsTheArtEnlargedByTheScale) {
+    const std::string picturePath = scratchFile("render-sizes.png");
+    for (const bool invert : {false, true}) {
+        SCOPED_TRACE(invert);
+        std::vector<std::string> options{"--size=24", "--typeface=kai"};
+        if (invert) {
+            options.push_back("--invert");
+        }
+        std::vector<std::string> textArguments = options;
+        textArguments.insert(textArguments.end(), {"--ink=#", "--blank=.", "中国"});
+        const ProcessResult text = renderWith("png", testFonts, textArguments);
+        std::vector<std::string> pngArguments = options;
+        pngArguments.insert(pngArguments.end(), {"--format=png", "--scale=3", "中国"});
+        const ProcessResult png = renderWith("png", testFonts, pngArguments);
+        ASSERT_EQ(png.exitCode, 0) << png.err;
+        writeFile(picturePath, png.out);
+        const std::optional<Bitmap> picture = readBitmapPng(picturePath);
+        ASSERT_TRUE(picture);
+        // White is 1 in the picture read back; ink is black.
+        std::string art;
+        for (int y = 0; y < picture->height; ++y) {
+            for (int x = 0; x < picture->width; ++x) {
+                art +=
+                    picture->pixels[static_cast<std::size_t>(y * picture->width + x)] ? '.' : '#';
+            }
+            art += "\n";
+        }
+        EXPECT_EQ(art, enlarged(text.out, 3));
+    }
+}
+
+TEST(RenderSizes, TheListingAndTheSourcesOfEachGlyphAreSaid) {
+    const ProcessResult listing =
+        renderWith("list", {wenQuanYi12File, ukaiFile}, {"--list-typefaces"});
+    EXPECT_EQ(listing.exitCode, 0);
+    EXPECT_EQ(listing.out,
+              "AR PL UKai CN\toutline\nAR PL UKai HK\toutline\nAR PL UKai TW\toutline\n"
+              "AR PL UKai TW MBE\toutline\nWenQuanYi Bitmap Song\tbitmap 12 px\n");
+    const ProcessResult verbose = renderWith(
+        "verbose", testFonts, {"--size=24", "--typeface=DejaVu Sans", "--verbose", "A中A\u2603"});
+    EXPECT_EQ(verbose.exitCode, 0);
+    EXPECT_EQ(verbose.err.substr(0, verbose.err.find('(')),
+              "kitvu: from DejaVu Sans: A\xe2\x98\x83\nkitvu: from fontconfig's fallback ");
+    EXPECT_NE(verbose.err.find("): 中\n"), std::string::npos) << verbose.err;
+}
+
+TEST(RenderSizes, BadSizesNamesAndFilesAreSaidWithTheirStatus) {
+    const std::string damaged = scratchFile("damaged.ttf");
+    writeFile(damaged, std::string("\0\1\0\0\0\x0c", 6) + std::string(300, 'x'));
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--size=0", "中"},
+         2,
+         "kitvu render: invalid --size '0' (a number of pixels from 8 to 128)\nTry 'kitvu "
+         "render --help' for more information.\n"},
+        {{"--size=1000", "中"},
+         2,
+         "kitvu render: invalid --size '1000' (a number of pixels from 8 to 128)\nTry 'kitvu "
+         "render --help' for more information.\n"},
+        {{"--scale=2", "中"},
+         2,
+         "kitvu render: --scale enlarges a PNG picture: give --format=png too\nTry 'kitvu "
+         "render --help' for more information.\n"},
+        {{"--typeface=Comic Hanzi", "中"},
+         1,
+         "kitvu: no typeface named \"Comic Hanzi\" is installed ('kitvu render "
+         "--list-typefaces' lists those that are)\n"},
+        {{"--font-file=" + damaged, "中"},
+         1,
+         "kitvu: " + damaged + ": not a font file that FreeType can read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        const ProcessResult result = renderWith("bad", testFonts, c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace kitvu::test
