@@ -4,7 +4,8 @@
 // program wrote is a whole text-art file, of a length the layout allows.
 //
 // The input: a fault (call, errno, how many calls go through first), the folder as found (an
-// old TEMP.TXT, read-only or not; a write-protected folder; no font), a title, then the keys,
+// old TEMP.TXT, read-only or not; a write-protected folder; no font; a second name of the
+// font, K.FNT), a title, then the keys,
 // one byte each, 0 followed by a scan code for the keys without a character code.
 #include <array>
 #include <cstddef>
@@ -91,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (setup & 4) {
         memory.makeFolder(folder, false);
     }
+    if ((setup & 32) && fontThere) {
+        memory.link(folder + "/kitvu.fnt", folder + "/K.FNT");  // the font by another name
+    }
     test::FaultInjectingFiles files(memory);
     if (faultKind != 0) {
         const int error = errors[(faultKind >> 4) % errors.size()];
@@ -128,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fontThere) {
         const std::string* after = memory.contents(folder + "/kitvu.fnt");
         check(after != nullptr && *after == font, "the font is never changed");
+        if (setup & 32) {
+            const std::string* other = memory.contents(folder + "/K.FNT");
+            check(other != nullptr && *other == font, "the font is never changed by another name");
+        }
     }
     for (const std::string& path : memory.filePaths()) {
         const std::string* bytes = memory.contents(path);
@@ -135,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string name = path.substr(path.rfind('/') + 1);
         check(!isTemporaryName(name) || typedName.find(name) != std::string::npos,
               "no temporary file is left behind");
-        if (path == folder + "/kitvu.fnt") {
+        if (path == folder + "/kitvu.fnt" || path == folder + "/K.FNT") {
             continue;
         }
         if (path == folder + "/TEMP.TXT" && *bytes == oldArt) {

@@ -16,8 +16,9 @@ struct ControlSequence {
         complete,    // the final byte stands at `end`
     };
     Status status = incomplete;
-    std::string_view parameters;    // the bytes 0x30..0x3F after the "["
-    bool hasIntermediates = false;  // bytes 0x20..0x2F after the parameters
+    std::string_view parameters;  // the bytes 0x30..0x3F after the "["
+    bool hasIntermediates =
+        false;  // bytes 0x20..0x2F after the parameters (then any of 0x20..0x3F)
     std::size_t end = 0;
     char final = 0;
 };
@@ -31,7 +32,9 @@ inline ControlSequence scanControlSequence(std::string_view bytes, std::size_t s
     }
     sequence.parameters = bytes.substr(start, at - start);
     const std::size_t parametersEnd = at;
-    while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x2f) {
+    // Parameter bytes after an intermediate ("4;-480" holds a "-") make a malformed sequence,
+    // which still runs to its final byte: none of it is a key.
+    while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x3f) {
         ++at;
     }
     sequence.hasIntermediates = at != parametersEnd;

@@ -12,6 +12,9 @@ namespace {
 
 constexpr char esc = '\x1b';
 constexpr int kittyQueryId = 31;
+// Far longer than any answer to the questions (the longest, the device attributes, holds a few
+// dozen bytes): an unfinished answer beyond it is dropped.
+constexpr std::size_t longestAnswer = 1024;
 
 enum class Kind { incomplete, answer, typed };
 
@@ -49,6 +52,9 @@ Token csiToken(std::string_view bytes, TerminalFacts& facts) {
     if (!parameters.empty() && parameters[0] == '?') {
         readPrivateAnswer(parameters, final, facts);
         return {Kind::answer, at + 1};
+    }
+    if (sequence.hasIntermediates) {
+        return {Kind::answer, at + 1};  // signs and other bytes no answer of ours holds
     }
     if (final == 't') {
         const std::vector<int> numbers = parameterNumbers(parameters);
@@ -124,21 +130,31 @@ std::string terminalProbeQuery() {
 }
 
 void TerminalProbeParser::feed(std::string_view bytes) {
+    if (facts_.answeredFence) {
+        typed_.append(bytes);
+        return;
+    }
     pending_.append(bytes);
-    while (!pending_.empty()) {
+    while (!pending_.empty() && !facts_.answeredFence) {
         const Token token = firstToken(pending_, facts_);
         if (token.kind == Kind::incomplete) {
+            if (pending_.size() > longestAnswer) {
+                // No answer is this long: it never ends, and holding it would only grow.
+                pending_.clear();
+            }
             return;
         }
-        if (token.kind == Kind::typed) {
-            typed_.append(pending_, 0, token.length);
-        }
+        // Until the fence every byte is the probe's: answers are read, anything else (an
+        // answer the probe does not know, a broken one, a key pressed meanwhile) is dropped, so
+        // that no piece of an answer is ever taken for a key.
         pending_.erase(0, token.length);
     }
+    typed_ += pending_;
+    pending_.clear();
 }
 
 void TerminalProbeParser::finish() {
-    typed_ += pending_;
+    // An answer still open when the probe gives up is the probe's too.
     pending_.clear();
 }
 

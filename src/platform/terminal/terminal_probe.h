@@ -1,7 +1,8 @@
 // The start-up questions to the terminal and what its answers mean: which way of showing the
 // surface it supports (kitty graphics, sixel, or only text cells) and how large its cells and
-// its window are in pixels. The parser keeps apart the bytes of keys typed while the answers
-// come in, so that no key is lost; the choice of the mode is a pure function of the facts.
+// its window are in pixels. Everything the terminal sends until the answer that fences the
+// questions is the probe's, never a key, and only a bounded part of it is held; what comes
+// after the fence is typed. The choice of the mode is a pure function of the facts.
 #pragma once
 
 #include <string>
@@ -37,10 +38,11 @@ class TerminalProbeParser {
   public:
     void feed(std::string_view bytes);
     bool complete() const { return facts_.answeredFence; }
-    // The probe is over: bytes held because they might have started an answer are typed keys.
+    // The probe is over: bytes held because they might have started an answer are dropped.
     void finish();
     const TerminalFacts& facts() const { return facts_; }
-    // The bytes that were no answer, in the order they came; taking them empties the store.
+    // The bytes that came after the fence, in the order they came; taking them empties the
+    // store.
     std::string takeTyped();
 
   private:

@@ -81,6 +81,10 @@ TEST(TerminalKeyDecoder, GivesEachSequenceAsTheKeyADosKeyboardWouldDeliver) {
          "b",
          {"b"}},
         {"an unknown sequence is dropped", "\x1b[200~\x1b[99xz", {"z"}},
+        {"late answers with signs and zeros are dropped whole",
+         "\x1b[4;-480;-640t\x1b[6;0;0t\x1b[-6;16;8t"
+         "b",
+         {"b"}},
         {"keys after a sequence", "\x1b[Ax", {scanKey(72), "x"}},
         {"two Esc presses", "\x1b\x1b", {"\x1b", "\x1b"}},
         {"Esc O alone is Alt+O", "\x1bO", {scanKey(24)}},

@@ -54,7 +54,7 @@ TEST(TerminalProbe, AGraphicsErrorOrAnotherImagesAnswerIsNoKitty) {
     EXPECT_FALSE(factsOf("\x1b_Gi=7;OK\x1b\\\x1b[?62c").kittyGraphics);
 }
 
-TEST(TerminalProbe, KeepsTheKeysTypedBetweenTheAnswersInOrder) {
+TEST(TerminalProbe, EverythingBeforeTheFenceIsTheProbesAndWhatFollowsItIsTyped) {
     TerminalProbeParser parser;
     parser.feed("a\x1b[A\x1b_Gi=3");
     EXPECT_FALSE(parser.complete());
@@ -65,9 +65,50 @@ TEST(TerminalProbe, KeepsTheKeysTypedBetweenTheAnswersInOrder) {
     EXPECT_TRUE(parser.complete());
     EXPECT_TRUE(parser.facts().kittyGraphics);
     EXPECT_TRUE(parser.facts().sixel);
-    parser.finish();  // the Esc at the end was typed too
-    EXPECT_EQ(parser.takeTyped(), "a\x1b[A\x1bq\x1b[15~\x7f\x1b");
+    parser.feed("[Bz");
+    parser.finish();
+    EXPECT_EQ(parser.takeTyped(), "\x1b[Bz");
     EXPECT_EQ(parser.takeTyped(), "");
+}
+
+// Answers no terminal should give, and answers that never end: none of their bytes is a key
+// (a letter among them would pick a glyph, an Esc end the program), and no size is taken.
+TEST(TerminalProbe, BrokenAndEndlessAnswersAreNeverKeys) {
+    const std::string endless(16 * 1024 + 7, '7');
+    const std::string fence = "\x1b[?62;4c";
+    struct Case {
+        const char* what;
+        std::string answers;
+    };
+    const Case cases[] = {
+        {"zero sizes", "\x1b[6;0;0t\x1b[4;0;0t"},
+        {"negative sizes", "\x1b[4;-480;-640t\x1b[6;-16;-8t"},
+        {"a sign before the first number", "\x1b[-6;16;8t"},
+        {"an answer the probe does not know", "\x1bP1$r0m\x1b\\\x1b]11;rgb:0/0/0\x07"},
+        {"an answer broken off by the next", "\x1b[6;16;\x1b[4;480;640"},
+        {"an endless graphics answer", "\x1b_Gi=31;" + endless},
+        {"an endless control sequence", "\x1b[" + endless},
+        {"an endless control sequence of signs", "\x1b[4;-" + endless},
+    };
+    for (const Case& c : cases) {
+        for (const bool fenced : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (fenced ? ", then the fence" : ", no fence"));
+            TerminalProbeParser parser;
+            for (std::size_t at = 0; at < c.answers.size(); at += 1000) {
+                parser.feed(std::string_view(c.answers).substr(at, 1000));
+            }
+            if (fenced) {
+                parser.feed(fence + "x");
+            }
+            parser.finish();
+
+            EXPECT_EQ(parser.complete(), fenced);
+            EXPECT_EQ(parser.takeTyped(), fenced ? "x" : "");
+            const TerminalFacts& facts = parser.facts();
+            EXPECT_EQ(facts.cellWidth, 0);
+            EXPECT_EQ(facts.windowWidth, 0);
+        }
+    }
 }
 
 TEST(TerminalProbe, CellSizeComesFromTheKernelFirstThenFromTheAnswers) {
