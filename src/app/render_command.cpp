@@ -420,6 +420,8 @@ int runRenderCommand(int argc, char** argv) {
     TextRenderer renderer(options, std::vector<const GlyphSource*>{chain.get()});
     chain->forgetDrawn();  // the renderer's own look-up of □
     Output output;
+    // A long line goes out as its rows are made, not when the line ends.
+    renderer.setHandOn([&output](std::string& made) { output.add(made); });
     std::string pending;
     pending.reserve(2 * outputBufferSize);
     renderer.begin(pending);

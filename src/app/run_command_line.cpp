@@ -10,6 +10,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "driver/driver.h"
 #include "platform/headless/script_keyboard.h"
 #include "platform/posix/posix_console.h"
+#include "platform/posix/posix_io.h"
 #include "platform/posix/posix_system_files.h"
 #include "platform/posix/real_clock.h"
 #include "platform/posix/stream_keyboard.h"
@@ -54,11 +56,17 @@ std::string unreadableFont(const std::string& path) {
 
 int runCommandLine(int argc, char** argv) {
     // The batch front ends are subcommands; anything else is the interactive program.
-    if (argc > 1 && std::string(argv[1]) == "render") {
-        return runRenderCommand(argc - 1, argv + 1);
-    }
-    if (argc > 1 && std::string(argv[1]) == "font") {
-        return runFontCommand(argc - 1, argv + 1);
+    const bool render = argc > 1 && std::string_view(argv[1]) == "render";
+    if (render || (argc > 1 && std::string_view(argv[1]) == "font")) {
+        try {
+            return render ? runRenderCommand(argc - 1, argv + 1)
+                          : runFontCommand(argc - 1, argv + 1);
+        } catch (const std::bad_alloc&) {
+            // Said without allocating: there may be no memory for a string.
+            static constexpr char message[] = "kitvu: out of memory\n";
+            posixIo::writeAll(STDERR_FILENO, message, sizeof message - 1);
+            return 1;
+        }
     }
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParsedCommandLine parsed = parseCommandLine(arguments);

@@ -11,6 +11,9 @@ namespace kitvu {
 
 namespace {
 
+// Glyphs of a row made at once: small enough that a piece is a few hundred kilobytes at most.
+constexpr std::size_t piecesGlyphs = 1024;
+
 std::string escapeHtml(std::string_view s) {
     std::string out;
     for (const char c : s) {
@@ -203,54 +206,77 @@ void CellWriter::block(const ArtBlock& block) {
     for (const PlacedGlyph& glyph : block.glyphs) {
         wholeChunks = wholeChunks && glyph.width % chunkPixels_ == 0;
     }
-    // The block is built in a buffer of the writer, sized for the longest row each entry could
-    // make, and goes out in one piece.
+    const bool pixelRows = chunkRows_ == 1 && wholeChunks;
     const std::size_t longest = std::max(chunks_.longest, cells_.longest * chunkPixels_);
-    const std::size_t rowBound =
-        padding * blankUnit_.size() +
-        (static_cast<std::size_t>(block.width) / cellPixels_ + block.glyphs.size()) * longest +
-        lineEnd_.size();
-    const std::size_t rows = static_cast<std::size_t>((bottom - top + chunkRows_ - 1) / chunkRows_);
-    if (buffer_.size() < rows * rowBound) {
-        buffer_.resize(rows * rowBound);
-    }
-    char* end = buffer_.data();
+    // Each row goes out in pieces of a few glyphs, handed on as they are made: a line of any
+    // length costs its glyphs' records, never its art (a million characters on one line are
+    // hundreds of megabytes of text).
     for (int row = top; row < bottom; row += chunkRows_) {
-        char* const rowStart = end;
-        for (std::size_t i = 0; i < padding; ++i) {
-            std::memcpy(end, blankUnit_.data(), blankUnit_.size());
-            end += blankUnit_.size();
-        }
-        const bool pixelRows = chunkRows_ == 1 && wholeChunks;
-        if (pixelRows && chunks_.fixed == 8) {
-            end = writePixelRow<8>(block, row, end);
-        } else if (pixelRows && chunks_.fixed == 16) {
-            end = writePixelRow<16>(block, row, end);
-        } else if (pixelRows) {
-            end = writePixelRow<0>(block, row, end);
-        } else {
-            end = writeChunkRow(block, row, end);
-        }
-        if (options_.trim && !blankUnit_.empty()) {
-            const std::size_t unit = blankUnit_.size();
-            while (static_cast<std::size_t>(end - rowStart) >= unit &&
-                   std::memcmp(end - unit, blankUnit_.data(), unit) == 0) {
-                end -= unit;
+        std::size_t heldBlanks = 0;  // blanks at the end of what was made, dropped if the row ends
+        for (std::size_t first = 0; first < block.glyphs.size() || first == 0;
+             first += piecesGlyphs) {
+            const std::span<const PlacedGlyph> piece =
+                block.glyphs.subspan(first, std::min(piecesGlyphs, block.glyphs.size() - first));
+            const std::size_t lead = first == 0 ? padding : 0;
+            std::size_t bound = lead * blankUnit_.size();
+            for (const PlacedGlyph& glyph : piece) {
+                bound += (static_cast<std::size_t>(glyph.width) / chunkPixels_ + 1) * longest;
+            }
+            if (buffer_.size() < bound) {
+                buffer_.resize(bound);
+            }
+            char* const start = buffer_.data();
+            char* end = start;
+            for (std::size_t i = 0; i < lead; ++i) {
+                std::memcpy(end, blankUnit_.data(), blankUnit_.size());
+                end += blankUnit_.size();
+            }
+            if (pixelRows && chunks_.fixed == 8) {
+                end = writePixelRow<8>(piece, row, end);
+            } else if (pixelRows && chunks_.fixed == 16) {
+                end = writePixelRow<16>(piece, row, end);
+            } else if (pixelRows) {
+                end = writePixelRow<0>(piece, row, end);
+            } else {
+                end = writeChunkRow(piece, block.height, row, end);
+            }
+            if (options_.trim && !blankUnit_.empty()) {
+                // Blanks at the end of a piece are held back until ink follows them.
+                const std::size_t unit = blankUnit_.size();
+                std::size_t blanks = 0;
+                while (static_cast<std::size_t>(end - start) >= unit &&
+                       std::memcmp(end - unit, blankUnit_.data(), unit) == 0) {
+                    end -= unit;
+                    ++blanks;
+                }
+                if (end != start) {
+                    for (; heldBlanks > 0; --heldBlanks) {
+                        out() += blankUnit_;
+                        if (heldBlanks % 65536 == 0) {
+                            handOn();
+                        }
+                    }
+                }
+                heldBlanks += blanks;
+            }
+            out().append(start, static_cast<std::size_t>(end - start));
+            handOn();
+            if (block.glyphs.empty()) {
+                break;
             }
         }
-        std::memcpy(end, lineEnd_.data(), lineEnd_.size());
-        end += lineEnd_.size();
+        out() += lineEnd_;
     }
-    out().append(buffer_.data(), static_cast<std::size_t>(end - buffer_.data()));
+    handOn();
 }
 
 // One byte of a glyph row is one entry: the common case, kept tight. Length: the byte length
 // of every entry when they are all alike, else 0.
 template <std::size_t Length>
-char* CellWriter::writePixelRow(const ArtBlock& block, int row, char* end) const {
+char* CellWriter::writePixelRow(std::span<const PlacedGlyph> glyphs, int row, char* end) const {
     const char* pool = chunks_.pool.data();
     const Entry* entries = chunks_.entries.data();
-    for (const PlacedGlyph& glyph : block.glyphs) {
+    for (const PlacedGlyph& glyph : glyphs) {
         const std::uint8_t* bytes = glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
         for (int k = 0; k < glyph.width / 8; ++k) {
             const Entry& entry = entries[bytes[k]];
@@ -261,9 +287,10 @@ char* CellWriter::writePixelRow(const ArtBlock& block, int row, char* end) const
     return end;
 }
 
-char* CellWriter::writeChunkRow(const ArtBlock& block, int row, char* end) const {
+char* CellWriter::writeChunkRow(std::span<const PlacedGlyph> glyphs, int height, int row,
+                                char* end) const {
     const unsigned outside = options_.invert ? 1 : 0;
-    for (const PlacedGlyph& glyph : block.glyphs) {
+    for (const PlacedGlyph& glyph : glyphs) {
         int x = 0;
         // Whole chunks first, then single cells for what is left of the glyph's width.
         for (const Table* table : {&chunks_, &cells_}) {
@@ -273,7 +300,7 @@ char* CellWriter::writeChunkRow(const ArtBlock& block, int row, char* end) const
             for (; x < stop; x += pixels) {
                 unsigned key = 0;
                 for (int r = row; r < row + chunkRows_; ++r) {
-                    key = key << pixels | glyphBits(glyph, block.height, r, x, pixels, outside);
+                    key = key << pixels | glyphBits(glyph, height, r, x, pixels, outside);
                 }
                 const Entry& entry = table->entries[key];
                 std::memcpy(end, table->pool.data() + entry.offset, entry.length);

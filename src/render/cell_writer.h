@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,8 @@ class CellWriter final : public FormatWriter {
 
     bool rowShowsInk(const ArtBlock& block, int row) const;
     template <std::size_t Length>
-    char* writePixelRow(const ArtBlock& block, int row, char* end) const;
-    char* writeChunkRow(const ArtBlock& block, int row, char* end) const;
+    char* writePixelRow(std::span<const PlacedGlyph> glyphs, int row, char* end) const;
+    char* writeChunkRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
 
     RenderOptions options_;
     int chunkPixels_ = 8;  // pixels across one entry of the main table
@@ -51,7 +52,7 @@ class CellWriter final : public FormatWriter {
     Table cells_;            // one cell across: the edge of a glyph whose width is not whole chunks
     std::string blankUnit_;  // one blank cell as written
     std::string lineEnd_;
-    std::vector<char> buffer_;  // where a block is put together
+    std::vector<char> buffer_;  // where a piece of a row is put together
 };
 
 }  // namespace kitvu

@@ -2,6 +2,7 @@
 // the string it is attached to; the front end hands that string on to the output.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ struct OneBitPicture;
 class FormatWriter : public BlockSink {
   public:
     void attach(std::string& out) { out_ = &out; }
+    // Called with the attached string whenever what is in it may go out, in the middle of a
+    // block too; the callee may take the bytes (and leave the string empty). Without it, the
+    // string takes everything until the caller hands it on.
+    void setHandOn(std::function<void(std::string&)> handOn) { handOn_ = std::move(handOn); }
     // What comes before the first block (HTML: the <pre>) and after the last.
     virtual void begin() {}
     virtual void finish() {}
@@ -27,9 +32,15 @@ class FormatWriter : public BlockSink {
 
   protected:
     std::string& out() { return *out_; }
+    void handOn() {
+        if (handOn_) {
+            handOn_(*out_);
+        }
+    }
 
   private:
     std::string* out_ = nullptr;
+    std::function<void(std::string&)> handOn_;
 };
 
 std::unique_ptr<FormatWriter> makeFormatWriter(const RenderOptions& options);

@@ -40,6 +40,10 @@ TextRenderer::TextRenderer(const RenderOptions& options, std::vector<const Glyph
 
 TextRenderer::~TextRenderer() = default;
 
+void TextRenderer::setHandOn(std::function<void(std::string&)> handOn) {
+    writer_->setHandOn(std::move(handOn));
+}
+
 void TextRenderer::begin(std::string& out) {
     writer_->attach(out);
     writer_->begin();

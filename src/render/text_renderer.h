@@ -8,6 +8,7 @@
 // as it is complete, so memory stays flat however long the input. Pure code: no files, no POSIX.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ class TextRenderer {
     TextRenderer(const RenderOptions& options, std::vector<const GlyphSource*> sources);
     ~TextRenderer();
 
+    // Lets the output take what is written as it is made, pieces of a long line included, so
+    // that nothing waits in the string for the end of a write (see FormatWriter::setHandOn).
+    void setHandOn(std::function<void(std::string&)> handOn);
     // Writes what comes before the first block (HTML: the <pre>).
     void begin(std::string& out);
     // Takes the next piece of the text; lines end at '\n' (a '\r' is dropped).

@@ -160,6 +160,38 @@ TEST(RenderCommand, AFontThatIsAFifoIsRefusedAtOnceWithTheSameMessageEverywhere)
     }
 }
 
+// The art of a line is written as its rows are made: a million characters on one line (256 MB
+// of art) run in a small address space; ten million glyphs' records do not fit in it, and that is
+// said as every allocation failure is. AddressSanitizer needs terabytes of address space of its
+// own, so there the bound cannot be set.
+TEST(RenderCommand, ALineOfAnyLengthIsWrittenInBoundedMemoryAndNoMemoryIsSaid) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no address-space bound under AddressSanitizer";
+#else
+    TemporaryFolder folder;
+    const std::string glyphs = "汉字中文天地人和";
+    auto writeText = [&](const std::string& name, std::size_t characters) {
+        std::ofstream text(name, std::ios::binary);
+        for (std::size_t i = 0; i < characters / 8; ++i) {
+            text << glyphs;
+        }
+    };
+    writeText("million.txt", 1000000);
+    writeText("ten-million.txt", 10000000);
+    const std::string bounded = "ulimit -v 100000; \"$0\" render --width=0 --font=\"$1\" < $2";
+    const ProcessResult million = runProcess(
+        {"/bin/sh", "-c", bounded + " | wc -c", KITVU_PROGRAM, builtFont, "million.txt"});
+    EXPECT_EQ(million.exitCode, 0);
+    EXPECT_EQ(million.out, std::to_string(16 * (16 * 1000000 + 1)) + "\n");
+    EXPECT_EQ(million.err, "");
+
+    const ProcessResult tooMany = runProcess(
+        {"/bin/sh", "-c", bounded + " > /dev/null", KITVU_PROGRAM, builtFont, "ten-million.txt"});
+    EXPECT_EQ(tooMany.exitCode, 1);
+    EXPECT_EQ(tooMany.err, "kitvu: out of memory\n");
+#endif
+}
+
 TEST(RenderCommand, AnOptionErrorIsAUsageErrorWithStatusTwo) {
     const std::vector<std::vector<std::string>> commands = {
         {"render", "--style=fancy", "汉"},

@@ -1,6 +1,6 @@
-// The probe's answers and the terminal's geometry: whatever the terminal says, nothing before
-// the fence comes back as typed, never more than came in, and the cell size stays one that a
-// terminal can have.
+// The probe's answers and the terminal's geometry: whatever the terminal says, every byte that
+// is no answer comes back as typed, never more than came in, and the cell size stays one that
+// a terminal can have.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.finish();
     typed += parser.takeTyped();
     fuzz::check(typed.size() <= fed, "never more typed bytes than came in");
-    fuzz::check(parser.complete() || typed.empty(), "nothing before the fence is typed");
     const CellSize cell = terminalCellSize(parser.facts(), geometry);
     fuzz::check(cell.width >= 0 && cell.width <= 1024 && cell.height >= 0 && cell.height <= 1024,
                 "a cell size a terminal can have");

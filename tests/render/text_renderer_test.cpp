@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -121,6 +123,70 @@ TEST(TextRenderer, TextCutIntoPiecesAnywhereGivesTheSameArt) {
             }
             renderer.finish(out);
             EXPECT_EQ(out, whole);
+        }
+    }
+}
+
+// A long line goes out in pieces as its rows are made; what the pieces make is the art of the
+// line made at once, and no piece holds more than a few glyphs' art. Blanks at a piece's end
+// are held until ink follows, so trimming still cuts only the end of a row.
+TEST(TextRenderer, ALongLineGoesOutInPiecesThatMakeTheSameArt) {
+    std::string text;
+    for (int i = 0; i < 2500; ++i) {
+        text += i % 700 < 350 ? " " : "\xe4\xb8\x80";  // runs of blanks across the pieces
+    }
+    text += std::string(3000, ' ');
+    for (const bool trim : {false, true}) {
+        for (const RenderStyle style : {RenderStyle::pixels, RenderStyle::braille}) {
+            if (trim && style == RenderStyle::braille) {
+                continue;  // trimmed, braille cells start at the first inked row: not cut by hand
+            }
+            SCOPED_TRACE(std::string(trim ? "trimmed, " : "") +
+                         (style == RenderStyle::pixels ? "pixels" : "braille"));
+            RenderOptions options;
+            options.width = 0;
+            options.trim = trim;
+            options.style = style;
+            TextRenderer renderer(options, builtFont());
+            std::string handedOn;
+            std::size_t largest = 0;
+            renderer.setHandOn([&](std::string& made) {
+                largest = std::max(largest, made.size());
+                handedOn += made;
+                made.clear();
+            });
+            std::string out;
+            renderer.begin(out);
+            renderer.write(text, out);
+            renderer.finish(out);
+            handedOn += out;
+
+            // The same art, made the slow way: untrimmed, then each row cut by hand (the glyph,
+            // 一, shows ink in one pixel row only, so every other row goes).
+            RenderOptions untrimmed = options;
+            untrimmed.trim = false;
+            std::string expected = renderText(text, untrimmed, builtFont());
+            if (trim) {
+                const std::string blank = style == RenderStyle::braille ? "\u2800" : " ";
+                std::string cut;
+                std::size_t start = 0;
+                while (start < expected.size()) {
+                    const std::size_t end = expected.find('\n', start);
+                    std::string row = expected.substr(start, end - start);
+                    while (row.size() >= blank.size() &&
+                           row.compare(row.size() - blank.size(), blank.size(), blank) == 0) {
+                        row.resize(row.size() - blank.size());
+                    }
+                    cut += row.empty() ? "" : row + "\n";  // blank rows above and below go
+                    start = end + 1;
+                }
+                expected = cut;
+            }
+            EXPECT_TRUE(handedOn == expected)
+                << handedOn.size() << " bytes, not " << expected.size() << ", apart from byte "
+                << std::mismatch(handedOn.begin(), handedOn.end(), expected.begin()).first -
+                       handedOn.begin();
+            EXPECT_LT(largest, 64 * 1024U);
         }
     }
 }

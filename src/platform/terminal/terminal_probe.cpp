@@ -44,7 +44,9 @@ Token csiToken(std::string_view bytes, TerminalFacts& facts) {
         return {Kind::incomplete, 0};
     }
     if (sequence.status == ControlSequence::broken) {
-        return {Kind::typed, 1};
+        // Cut off by a byte no sequence holds (the next answer's Esc): a piece of an answer,
+        // dropped; the odd byte is read anew.
+        return {Kind::answer, sequence.end};
     }
     const std::size_t at = sequence.end;
     const char final = sequence.final;
@@ -70,14 +72,36 @@ Token csiToken(std::string_view bytes, TerminalFacts& facts) {
     return {Kind::typed, at + 1};  // a key: arrows, function keys, ...
 }
 
-// ESC _ G keys ; message ESC \ : the graphics answer is "OK" for our query's id.
-Token apcToken(std::string_view bytes, TerminalFacts& facts) {
-    const std::size_t end = bytes.find(esc, 2);
-    if (end == std::string_view::npos || end + 1 >= bytes.size()) {
+// Where a control string (ESC _, ESC P, ESC ], ESC ^, ESC X ... up to ESC \ or BEL) that starts
+// at 0 ends: the length of its content from 2 and of the whole; 0 and 0 while it is incomplete.
+struct StringEnd {
+    std::size_t content = 0;
+    std::size_t whole = 0;
+};
+StringEnd controlStringEnd(std::string_view bytes) {
+    for (std::size_t at = 2; at < bytes.size(); ++at) {
+        if (bytes[at] == '\a') {
+            return {at - 2, at + 1};
+        }
+        if (bytes[at] == esc) {
+            if (at + 1 >= bytes.size()) {
+                return {};
+            }
+            return {at - 2, bytes[at + 1] == '\\' ? at + 2 : at};
+        }
+    }
+    return {};
+}
+
+// Any control string is an answer (no key sends one); ESC _ G keys ; message ESC \ is the
+// graphics answer, "OK" for our query's id.
+Token stringToken(std::string_view bytes, TerminalFacts& facts) {
+    const StringEnd end = controlStringEnd(bytes);
+    if (end.whole == 0) {
         return {Kind::incomplete, 0};
     }
-    const std::string_view content = bytes.substr(2, end - 2);
-    if (!content.empty() && content[0] == 'G') {
+    const std::string_view content = bytes.substr(2, end.content);
+    if (bytes[1] == '_' && !content.empty() && content[0] == 'G') {
         const std::size_t semicolon = content.find(';');
         const std::string_view keys = content.substr(1, semicolon - 1);
         const std::string_view message = semicolon == std::string_view::npos
@@ -97,7 +121,7 @@ Token apcToken(std::string_view bytes, TerminalFacts& facts) {
             facts.kittyGraphics = true;
         }
     }
-    return {Kind::answer, bytes[end + 1] == '\\' ? end + 2 : end};
+    return {Kind::answer, end.whole};
 }
 
 Token firstToken(std::string_view bytes, TerminalFacts& facts) {
@@ -111,7 +135,11 @@ Token firstToken(std::string_view bytes, TerminalFacts& facts) {
         case '[':
             return csiToken(bytes, facts);
         case '_':
-            return apcToken(bytes, facts);
+        case 'P':
+        case ']':
+        case '^':
+        case 'X':
+            return stringToken(bytes, facts);
         default:
             return {Kind::typed, 1};  // Esc or Alt+key; the key decoder pairs them up again
     }
@@ -136,26 +164,69 @@ void TerminalProbeParser::feed(std::string_view bytes) {
     }
     pending_.append(bytes);
     while (!pending_.empty() && !facts_.answeredFence) {
+        if (skipping_ != Skipping::nothing) {
+            // The rest of an answer too long to hold: dropped up to its end.
+            const std::size_t skipped = skipLength();
+            pending_.erase(0, skipped);
+            if (skipping_ != Skipping::nothing) {
+                return;
+            }
+            continue;
+        }
         const Token token = firstToken(pending_, facts_);
         if (token.kind == Kind::incomplete) {
             if (pending_.size() > longestAnswer) {
-                // No answer is this long: it never ends, and holding it would only grow.
-                pending_.clear();
+                // No answer is this long: it is dropped as it comes, never held whole.
+                skipping_ = pending_[1] == '[' ? Skipping::sequence : Skipping::string;
+                pending_.erase(0, 2);
+                continue;
             }
             return;
         }
-        // Until the fence every byte is the probe's: answers are read, anything else (an
-        // answer the probe does not know, a broken one, a key pressed meanwhile) is dropped, so
-        // that no piece of an answer is ever taken for a key.
+        if (token.kind == Kind::typed) {
+            typed_.append(pending_, 0, token.length);
+        }
         pending_.erase(0, token.length);
     }
+    // What follows the fence is the keyboard's.
     typed_ += pending_;
     pending_.clear();
+}
+
+std::size_t TerminalProbeParser::skipLength() {
+    std::size_t at = 0;
+    if (skipping_ == Skipping::sequence) {
+        while (at < pending_.size() && pending_[at] >= 0x20 && pending_[at] <= 0x3f) {
+            ++at;
+        }
+        if (at < pending_.size()) {
+            skipping_ = Skipping::nothing;
+            if (pending_[at] >= 0x40 && pending_[at] <= 0x7e) {
+                ++at;  // the final byte
+            }
+        }
+        return at;
+    }
+    for (; at < pending_.size(); ++at) {
+        if (pending_[at] == '\a') {
+            skipping_ = Skipping::nothing;
+            return at + 1;
+        }
+        if (pending_[at] == esc) {
+            if (at + 1 >= pending_.size()) {
+                return at;  // the terminator may be ESC \: wait for its second byte
+            }
+            skipping_ = Skipping::nothing;
+            return pending_[at + 1] == '\\' ? at + 2 : at;
+        }
+    }
+    return at;
 }
 
 void TerminalProbeParser::finish() {
     // An answer still open when the probe gives up is the probe's too.
     pending_.clear();
+    skipping_ = Skipping::nothing;
 }
 
 std::string TerminalProbeParser::takeTyped() {

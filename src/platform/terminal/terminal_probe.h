@@ -1,8 +1,9 @@
 // The start-up questions to the terminal and what its answers mean: which way of showing the
 // surface it supports (kitty graphics, sixel, or only text cells) and how large its cells and
-// its window are in pixels. Everything the terminal sends until the answer that fences the
-// questions is the probe's, never a key, and only a bounded part of it is held; what comes
-// after the fence is typed. The choice of the mode is a pure function of the facts.
+// its window are in pixels. The parser keeps apart the keys typed while the answers come in,
+// so that no key is lost; every answer, one it does not know, a broken one or one that never
+// ends included, is the probe's and never a key, and only a bounded part of it is held. The
+// choice of the mode is a pure function of the facts.
 #pragma once
 
 #include <string>
@@ -41,11 +42,16 @@ class TerminalProbeParser {
     // The probe is over: bytes held because they might have started an answer are dropped.
     void finish();
     const TerminalFacts& facts() const { return facts_; }
-    // The bytes that came after the fence, in the order they came; taking them empties the
-    // store.
+    // The bytes that were keys, in the order they came; taking them empties the store.
     std::string takeTyped();
 
   private:
+    enum class Skipping { nothing, sequence, string };
+    // How many bytes of pending_ belong to the answer being skipped; ends the skipping when the
+    // answer's end is among them.
+    std::size_t skipLength();
+
+    Skipping skipping_ = Skipping::nothing;
     std::string pending_;
     std::string typed_;
     TerminalFacts facts_;

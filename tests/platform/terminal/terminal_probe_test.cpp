@@ -54,7 +54,7 @@ TEST(TerminalProbe, AGraphicsErrorOrAnotherImagesAnswerIsNoKitty) {
     EXPECT_FALSE(factsOf("\x1b_Gi=7;OK\x1b\\\x1b[?62c").kittyGraphics);
 }
 
-TEST(TerminalProbe, EverythingBeforeTheFenceIsTheProbesAndWhatFollowsItIsTyped) {
+TEST(TerminalProbe, KeepsTheKeysTypedBetweenTheAnswersInOrder) {
     TerminalProbeParser parser;
     parser.feed("a\x1b[A\x1b_Gi=3");
     EXPECT_FALSE(parser.complete());
@@ -65,9 +65,8 @@ TEST(TerminalProbe, EverythingBeforeTheFenceIsTheProbesAndWhatFollowsItIsTyped) 
     EXPECT_TRUE(parser.complete());
     EXPECT_TRUE(parser.facts().kittyGraphics);
     EXPECT_TRUE(parser.facts().sixel);
-    parser.feed("[Bz");
-    parser.finish();
-    EXPECT_EQ(parser.takeTyped(), "\x1b[Bz");
+    parser.finish();  // the Esc at the end, after the fence, was typed too
+    EXPECT_EQ(parser.takeTyped(), "a\x1b[A\x1bq\x1b[15~\x7f\x1b");
     EXPECT_EQ(parser.takeTyped(), "");
 }
 
@@ -94,6 +93,7 @@ TEST(TerminalProbe, BrokenAndEndlessAnswersAreNeverKeys) {
         for (const bool fenced : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (fenced ? ", then the fence" : ", no fence"));
             TerminalProbeParser parser;
+            parser.feed("k");  // a key typed before the answers came
             for (std::size_t at = 0; at < c.answers.size(); at += 1000) {
                 parser.feed(std::string_view(c.answers).substr(at, 1000));
             }
@@ -103,7 +103,7 @@ TEST(TerminalProbe, BrokenAndEndlessAnswersAreNeverKeys) {
             parser.finish();
 
             EXPECT_EQ(parser.complete(), fenced);
-            EXPECT_EQ(parser.takeTyped(), fenced ? "x" : "");
+            EXPECT_EQ(parser.takeTyped(), fenced ? "kx" : "k");
             const TerminalFacts& facts = parser.facts();
             EXPECT_EQ(facts.cellWidth, 0);
             EXPECT_EQ(facts.windowWidth, 0);
