@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "app/font_file.h"
 #include "app/font_search.h"
 #include "app/picture_png.h"
+#include "app/late_header.h"
 #include "app/render_command_line.h"
 #include "app/render_option_docs.h"
 #include "app/typeface_loader.h"
@@ -59,8 +61,8 @@ struct UsageError {
 enum class WriteState { fine, readerGone, failed };
 
 // Writes all of `bytes` to standard output; the errno of a failure goes to `error`.
-WriteState writeAll(const std::string& bytes, int& error) {
-    if (posixIo::writeAll(STDOUT_FILENO, bytes.data(), bytes.size(), posixIo::WhenFull::wait)) {
+WriteState writeAll(const std::string& bytes, int& error, int fd = STDOUT_FILENO) {
+    if (posixIo::writeAll(fd, bytes.data(), bytes.size(), posixIo::WhenFull::wait)) {
         return WriteState::fine;
     }
     if (errno == EPIPE) {
@@ -99,7 +101,7 @@ int sayWriteFailure(WriteState state, int error) {
 // failure is said once, at the end.
 class Output {
   public:
-    Output() = default;
+    explicit Output(int fd) : fd_(fd) {}
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() {
@@ -155,7 +157,7 @@ class Output {
             }
             lock.unlock();
             int error = 0;
-            const WriteState written = writeAll(writing_, error);
+            const WriteState written = writeAll(writing_, error, fd_);
             writing_.clear();
             lock.lock();
             if (written != WriteState::fine) {
@@ -167,6 +169,7 @@ class Output {
         }
     }
 
+    int fd_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string writing_;  // what the writer writes while busy_
@@ -241,6 +244,32 @@ int terminalWidth() {
         return size.ws_col;
     }
     return 80;
+}
+
+// The rows of the terminal on standard output, less one for the prompt that follows; 0 when
+// standard output is no terminal.
+int terminalHeight() {
+    struct winsize size {};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+        size.ws_row > 1) {
+        return size.ws_row - 1;
+    }
+    return 0;
+}
+
+// Text output is coloured as --color, $NO_COLOR and the terminal say; the other formats carry
+// their colours whatever standard output is.
+ColorDepth colorDepthFor(const RenderRequest& request) {
+    if (request.options.format != RenderFormat::text) {
+        return ColorDepth::trueColor;
+    }
+    const char* term = std::getenv("TERM");
+    if (!colorWanted(request.colorWhen, ::isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"),
+                     term)) {
+        return ColorDepth::none;
+    }
+    // Asked for always on a terminal that says it has none: the 16 colours every terminal has.
+    return std::max(ColorDepth::sixteen, terminalColorDepth(std::getenv("COLORTERM"), term));
 }
 
 void sayMissing(TextRenderer& renderer) {
@@ -387,12 +416,17 @@ int runRenderCommand(int argc, char** argv) {
     }
     RenderOptions options = request.options;
     const bool picture = options.format == RenderFormat::png;
-    if (request.scale != 1 && !picture) {
-        return usageError("render", "--scale enlarges a PNG picture: give --format=png too");
+    if (request.scale != 1 && !picture && options.format != RenderFormat::svg) {
+        return usageError("render",
+                          "--scale enlarges a PNG or SVG picture: give --format=png or svg too");
     }
     if (!request.widthGiven) {
         options.width = options.format == RenderFormat::svg || picture ? 0 : terminalWidth();
     }
+    if (options.effects.vertical && !request.heightGiven && options.format != RenderFormat::svg) {
+        options.effects.height = terminalHeight();
+    }
+    options.effects.depth = colorDepthFor(request);
     const bool strict = request.strict;
     const std::string& fontOption = request.fontFile;
     // A write to a reader that went away fails with EPIPE, which ends the run quietly.
@@ -419,7 +453,14 @@ int runRenderCommand(int argc, char** argv) {
 
     TextRenderer renderer(options, std::vector<const GlyphSource*>{chain.get()});
     chain->forgetDrawn();  // the renderer's own look-up of □
-    Output output;
+    std::optional<LateHeaderOutput> late;
+    if (options.format == RenderFormat::svg) {
+        late.emplace();
+        if (!late->open()) {
+            return 1;
+        }
+    }
+    Output output(late ? late->fd() : STDOUT_FILENO);
     // A long line goes out as its rows are made, not when the line ends.
     renderer.setHandOn([&output](std::string& made) { output.add(made); });
     std::string pending;
@@ -474,6 +515,11 @@ int runRenderCommand(int argc, char** argv) {
     output.flush(pending);
     if (output.state() == WriteState::failed) {
         return output.exitStatus();
+    }
+    if (output.state() == WriteState::fine && late) {
+        if (const int status = late->finish(renderer.finalHeader()); status != 0) {
+            return status;
+        }
     }
     return strict && renderer.anyMissing() ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "app/render_option_table.h"
 
+#include <string>
+
 // Each entry names only the fields it needs; GCC 12 warns of the rest although designated
 // initializers give them their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -10,6 +12,39 @@ namespace {
 
 using Request = RenderRequest;
 using Value = GivenValue;
+
+Color colorValue(std::string_view option, std::string_view text) {
+    const std::optional<Color> color = parseColor(text);
+    if (!color) {
+        throw RenderUsageError{"invalid --" + std::string(option) + " '" + std::string(text) +
+                               "' (a CSS colour name, #rrggbb or 0..255)"};
+    }
+    return *color;
+}
+
+std::vector<Color> gradientValue(std::string_view text) {
+    std::vector<Color> colors;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view name = text.substr(start, comma - start);
+        const std::optional<Color> color = parseColor(name);
+        if (!color) {
+            throw RenderUsageError{"invalid --gradient '" + std::string(text) +
+                                   "' (two or more colours, C1,C2[,...], each a CSS name, "
+                                   "#rrggbb or 0..255)"};
+        }
+        colors.push_back(*color);
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (colors.size() < 2) {
+        throw RenderUsageError{"--gradient needs two or more colours, C1,C2[,...]"};
+    }
+    return colors;
+}
 
 // The entries in the order of --help and of the man page. Choices are listed in the order of
 // the enumeration that apply() casts them to.
@@ -117,12 +152,236 @@ std::vector<RenderOptionEntry> makeTable() {
             .argument = OptionArgument::required,
             .value = OptionValue::choice,
             .valueName = "FORMAT",
-            .choices = {"text", "html", "svg", "png"},
-            .help = "text (default), html, svg or png",
-            .manual = "plain text, one escaped\n.B <pre>\nelement, an SVG picture, or a PNG "
-                      "picture, black ink on white\n(one bit a pixel, enlarged by\n.BR --scale ).",
+            .choices = {"text", "html", "svg", "png", "irc", "html-fragment"},
+            .help = "text (default), html (a whole page), html-fragment (its <pre> alone), "
+                    "svg, png or irc (IRC colour codes)",
+            .manual = "plain text (coloured for a terminal, see\n.BR \\-\\-color ),\n"
+                      "a whole HTML page in UTF\\-8 with the art in a\n.B <pre>\n"
+                      "element and its colours as CSS,\n.B html\\-fragment\nfor that "
+                      "element alone, an SVG picture, a PNG picture, black ink on\nwhite "
+                      "(one bit a pixel, enlarged by\n.BR \\-\\-scale ),\n"
+                      "or text with IRC's colour codes for chat.",
             .apply = [](Request& r,
                         const Value& v) { r.options.format = static_cast<RenderFormat>(v.choice); },
+        },
+        {
+            .name = "color",
+            .argument = OptionArgument::required,
+            .value = OptionValue::choice,
+            .valueName = "WHEN",
+            .choices = {"auto", "always", "never"},
+            .help = "colour terminal output: auto (default: only to a terminal, not with "
+                    "NO_COLOR or TERM=dumb), always or never",
+            .manual = "whether text output carries the terminal's colour escapes:\n.B auto\n"
+                      "(the default) only when standard output is a terminal, "
+                      "$NO_COLOR is unset or\nempty and $TERM is not\n.BR dumb ;\n"
+                      ".B always\nor\n.BR never .\n"
+                      "24\\-bit colour is written when $COLORTERM is\n.B truecolor\nor\n"
+                      ".BR 24bit ,\nthe 256\\-colour palette when $TERM names a 256color "
+                      "terminal, else the\n16 colours; every line ends in the terminal's "
+                      "own colours.",
+            .apply =
+                [](Request& r, const Value& v) {
+                    static constexpr ColorWhen whens[] = {ColorWhen::automatic, ColorWhen::always,
+                                                          ColorWhen::never};
+                    r.colorWhen = whens[v.choice];
+                },
+        },
+        {
+            .name = "fg",
+            .argument = OptionArgument::required,
+            .value = OptionValue::text,
+            .valueName = "COLOR",
+            .help = "the ink's colour: a CSS name, #rrggbb or 0..255",
+            .manual = "the colour of the ink: a CSS colour name\n.RB ( crimson ),\n"
+                      "\\fB#\\fIrrggbb\\fR or a number of the 256\\-colour palette.",
+            .page = PageControl::text,
+            .apply = [](Request& r,
+                        const Value& v) { r.options.effects.color.ink = colorValue("fg", v.text); },
+        },
+        {
+            .name = "bg",
+            .argument = OptionArgument::required,
+            .value = OptionValue::text,
+            .valueName = "COLOR",
+            .help = "the background's colour, as for --fg",
+            .manual = "the colour behind the art, named as for\n.BR \\-\\-fg .",
+            .page = PageControl::text,
+            .apply =
+                [](Request& r, const Value& v) {
+                    r.options.effects.color.background = colorValue("bg", v.text);
+                },
+        },
+        {
+            .name = "gradient",
+            .argument = OptionArgument::required,
+            .value = OptionValue::text,
+            .valueName = "C1,C2[,...]",
+            .help = "the ink runs through these colours across each line of art",
+            .manual = "the ink runs through these colours (named as for\n.BR \\-\\-fg )\n"
+                      "across each line of art, in the direction of\n"
+                      ".BR \\-\\-gradient\\-direction .",
+            .page = PageControl::text,
+            .apply =
+                [](Request& r, const Value& v) {
+                    r.options.effects.color.gradient = gradientValue(v.text);
+                },
+        },
+        {
+            .name = "gradient-direction",
+            .argument = OptionArgument::required,
+            .value = OptionValue::choice,
+            .valueName = "DIRECTION",
+            .choices = {"horizontal", "vertical", "diagonal"},
+            .help = "horizontal (default), vertical or diagonal",
+            .manual = "the way a gradient runs: from left to right, from top to bottom, or "
+                      "from the top\nleft corner to the bottom right.",
+            .page = PageControl::select,
+            .apply =
+                [](Request& r, const Value& v) {
+                    r.options.effects.color.direction = static_cast<GradientDirection>(v.choice);
+                },
+        },
+        {
+            .name = "rainbow",
+            .help = "the ink in the colours of the rainbow, along the diagonal",
+            .manual = "the ink in the colours of the rainbow, going round every three hanzi "
+                      "along the\ndiagonal.",
+            .page = PageControl::checkbox,
+            .apply = [](Request& r, const Value&) { r.options.effects.color.rainbow = true; },
+        },
+        {
+            .name = "metal",
+            .help = "the ink as polished metal, light above and below a dark middle",
+            .manual = "the ink as polished metal: light at the top and bottom of each line of "
+                      "art, dark\nin its middle.",
+            .page = PageControl::checkbox,
+            .apply = [](Request& r, const Value&) { r.options.effects.color.metal = true; },
+        },
+        {
+            .name = "border",
+            .argument = OptionArgument::optional,
+            .value = OptionValue::choice,
+            .valueName = "STYLE",
+            .choices = {"single", "double", "rounded", "heavy", "ascii"},
+            .help = "frame each line of art: single (default), double, rounded, heavy or ascii",
+            .manual = "draw a frame around each line of art in box\\-drawing lines (or\n"
+                      ".BR + ,\n.B \\-\nand\n.BR | ).\n"
+                      "The frames and paddings are laid around the art in the order given, the "
+                      "first\ninnermost.",
+            .page = PageControl::select,
+            .apply =
+                [](Request& r, const Value& v) {
+                    FrameLayer layer;
+                    layer.border = true;
+                    layer.style =
+                        v.choice < 0 ? BorderStyle::single : static_cast<BorderStyle>(v.choice);
+                    r.options.effects.frames.push_back(layer);
+                },
+        },
+        {
+            .name = "padding",
+            .argument = OptionArgument::required,
+            .value = OptionValue::number,
+            .valueName = "N",
+            .minimum = 0,
+            .maximum = 1000,
+            .help = "N blank cells around each line of art (inside a border given after it)",
+            .manual = "lay\n.I N\nblank cells (SVG: pixels) around each line of art.",
+            .apply =
+                [](Request& r, const Value& v) {
+                    FrameLayer layer;
+                    layer.padding = static_cast<int>(v.number);
+                    r.options.effects.frames.push_back(layer);
+                },
+        },
+        {
+            .name = "flip",
+            .help = "turn each line of art upside down (top to bottom)",
+            .manual = "mirror each line of art top to bottom.",
+            .apply = [](Request& r,
+                        const Value&) { r.options.effects.transforms.push_back(Transform::flip); },
+        },
+        {
+            .name = "flop",
+            .help = "mirror each line of art left to right",
+            .manual = "mirror each line of art left to right.",
+            .apply = [](Request& r,
+                        const Value&) { r.options.effects.transforms.push_back(Transform::flop); },
+        },
+        {
+            .name = "rotate",
+            .argument = OptionArgument::required,
+            .value = OptionValue::choice,
+            .valueName = "DEGREES",
+            .choices = {"90", "180", "270"},
+            .help = "turn each line of art clockwise by 90, 180 or 270 degrees",
+            .manual = "turn each line of art clockwise.\n"
+                      "Flips, flops and turns apply in the order given.",
+            .apply =
+                [](Request& r, const Value& v) {
+                    static constexpr Transform turns[] = {Transform::rotate90, Transform::rotate180,
+                                                          Transform::rotate270};
+                    r.options.effects.transforms.push_back(turns[v.choice]);
+                },
+        },
+        {
+            .name = "vertical",
+            .help = "each line a column, top to bottom, columns from right to left",
+            .manual = "set each line as a column, top to bottom, the columns from right to left "
+                      "as\nChinese is written, with punctuation and brackets in their vertical "
+                      "forms\n(U+FE10..FE19, U+FE30..FE4F) where a font holds them.\n"
+                      "A column longer than the page's height goes on in the next column; a "
+                      "page ends\nwhere the next column would pass its width.",
+            .page = PageControl::checkbox,
+            .apply = [](Request& r, const Value&) { r.options.effects.vertical = true; },
+        },
+        {
+            .name = "height",
+            .argument = OptionArgument::required,
+            .value = OptionValue::number,
+            .valueName = "N",
+            .minimum = 0,
+            .maximum = 1000000,
+            .valueHint = "a number of rows, 0 for no bound",
+            .help = "vertical: columns of at most N rows (default: the terminal's height; 0: "
+                    "no bound)",
+            .manual = "with\n.BR \\-\\-vertical ,\nthe page's height in rows (SVG: "
+                      "pixels); the default is the terminal's height\nwhen standard output is a "
+                      "terminal, else no bound (0).",
+            .page = PageControl::number,
+            .apply =
+                [](Request& r, const Value& v) {
+                    r.options.effects.height = static_cast<int>(v.number);
+                    r.heightGiven = true;
+                },
+        },
+        {
+            .name = "spacing",
+            .argument = OptionArgument::required,
+            .value = OptionValue::number,
+            .valueName = "N",
+            .minimum = -16,
+            .maximum = 1000,
+            .help = "N pixels between characters (negative: they overlap)",
+            .manual = "put\n.I N\npixels between characters; a negative\n.I N\n"
+                      "overlaps them, ink over ink, as figlet's kerning does.",
+            .page = PageControl::number,
+            .apply = [](Request& r,
+                        const Value& v) { r.options.effects.spacing = static_cast<int>(v.number); },
+        },
+        {
+            .name = "line-gap",
+            .argument = OptionArgument::required,
+            .value = OptionValue::number,
+            .valueName = "N",
+            .minimum = 0,
+            .maximum = 1000,
+            .help = "N blank pixel rows between lines of art (vertical: between columns)",
+            .manual = "put\n.I N\nblank pixel rows between lines of art (with\n"
+                      ".BR \\-\\-vertical ,\npixels between columns).",
+            .apply = [](Request& r,
+                        const Value& v) { r.options.effects.lineGap = static_cast<int>(v.number); },
         },
         {
             .name = "scale",
@@ -132,10 +391,15 @@ std::vector<RenderOptionEntry> makeTable() {
             .minimum = 1,
             .maximum = 64,
             .valueHint = "a whole factor from 1 to 64",
-            .help = "draw each pixel of a PNG picture as N x N (default 1)",
+            .help = "png: draw each pixel as N x N (default 1); svg: N units a pixel "
+                    "(default 8)",
             .manual = "draw each pixel of a\n.B png\npicture as\n.IR N \\(mu N\npixels "
-                      "(default 1).",
-            .apply = [](Request& r, const Value& v) { r.scale = static_cast<int>(v.number); },
+                      "(default 1); give an\n.B svg\npicture\n.I N\nunits a pixel (default 8).",
+            .apply =
+                [](Request& r, const Value& v) {
+                    r.scale = static_cast<int>(v.number);
+                    r.options.effects.scale = r.scale;
+                },
         },
         {
             .name = "size",

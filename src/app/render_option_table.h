@@ -24,6 +24,8 @@ struct RenderRequest {
     bool listTypefaces = false;
     bool verbose = false;  // name on standard error where each character's glyph came from
     int scale = 1;         // whole-factor enlargement of a PNG picture
+    bool heightGiven = false;  // else a vertical page is as high as the terminal, if any
+    ColorWhen colorWhen = ColorWhen::automatic;
     bool strict = false;
     bool help = false;
 };

@@ -30,6 +30,8 @@ class BlockSink {
   public:
     virtual ~BlockSink() = default;
     virtual void block(const ArtBlock& block) = 0;
+    // The text is over: whatever a stage holds back (a page of vertical text) goes on now.
+    virtual void end() {}
 };
 
 }  // namespace kitvu

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/art_block.h"
+#include "render/format_writer.h"
 #include "render/render_options.h"
 
 namespace kitvu {
@@ -14,7 +15,8 @@ namespace kitvu {
 // The effects the options ask for, in the order they apply, ending in `last`; returns the
 // sink the layout hands its blocks to (`last` itself when no effect is chosen). The effects
 // made are kept in `made`.
-BlockSink& chainEffects(const RenderOptions& options, BlockSink& last,
+// The writer tells the cells that page sizes are counted in.
+BlockSink& chainEffects(const RenderOptions& options, FormatWriter& last,
                         std::vector<std::unique_ptr<BlockSink>>& made);
 
 }  // namespace kitvu

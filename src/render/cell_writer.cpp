@@ -54,7 +54,30 @@ std::string brailleCell(int dots, const std::string& blank) {
 
 }  // namespace
 
-CellWriter::CellWriter(const RenderOptions& options) : options_(options) {
+namespace {
+
+ColorSyntax syntaxOf(RenderFormat format) {
+    switch (format) {
+        case RenderFormat::irc:
+            return ColorSyntax::irc;
+        case RenderFormat::html:
+        case RenderFormat::htmlFragment:
+            return ColorSyntax::html;
+        default:
+            return ColorSyntax::terminal;
+    }
+}
+
+bool isHtml(RenderFormat format) {
+    return format == RenderFormat::html || format == RenderFormat::htmlFragment;
+}
+
+}  // namespace
+
+CellWriter::CellWriter(const RenderOptions& options)
+    : options_(options),
+      plan_(options.effects.color),
+      codes_(syntaxOf(options.format), options.effects.depth, options.effects.color.background) {
     const RenderStyle style = options_.style;
     const bool blocks = style == RenderStyle::half || style == RenderStyle::quadrant ||
                         style == RenderStyle::braille;
@@ -95,16 +118,21 @@ CellWriter::CellWriter(const RenderOptions& options) : options_(options) {
     for (int i = 0; i < repeat; ++i) {
         blankCell += blank;
     }
-    blankUnit_ = options_.format == RenderFormat::html ? escapeHtml(blankCell) : blankCell;
+    blankUnit_ = isHtml(options_.format) ? escapeHtml(blankCell) : blankCell;
     chunks_ = makeTable(chunkPixels_, ink, blank);
     cells_ = makeTable(cellPixels_, ink, blank);
+    const bool colored = codes_.writes() && (plan_.colorsInk() || plan_.background());
+    // HTML's background is its <pre>'s.
+    decorated_ = !options_.effects.frames.empty() ||
+                 (colored && !(isHtml(options_.format) && !plan_.varies()));
+    rings_.assign(options_.effects.frames.rbegin(), options_.effects.frames.rend());
 }
 
 CellWriter::Table CellWriter::makeTable(int pixels, const std::string& ink,
                                         const std::string& blank) const {
     const RenderStyle style = options_.style;
     const int repeat = style == RenderStyle::wide ? 2 : 1;
-    const bool html = options_.format == RenderFormat::html;
+    const bool html = isHtml(options_.format);
     Table table;
     table.pixels = pixels;
     // One entry per key: the bits of a chunk, chunkRows_ rows of `pixels` bits, the top row
@@ -144,6 +172,7 @@ CellWriter::Table CellWriter::makeTable(int pixels, const std::string& ink,
             }
             entry += html ? escapeHtml(shown) : shown;
         }
+        table.ink.push_back((key ^ (options_.invert ? keys - 1 : 0)) != 0);
         table.entries.push_back({static_cast<std::uint32_t>(table.pool.size()),
                                  static_cast<std::uint32_t>(entry.size())});
         table.pool += entry;
@@ -160,14 +189,32 @@ CellWriter::Table CellWriter::makeTable(int pixels, const std::string& ink,
 
 void CellWriter::begin() {
     if (options_.format == RenderFormat::html) {
-        out() += "<pre>";
+        out() += "<!DOCTYPE html>" + lineEnd_ + "<html>" + lineEnd_ + "<head>" + lineEnd_ +
+                 "<meta charset=\"utf-8\">" + lineEnd_ + "<title>kitvu</title>" + lineEnd_ +
+                 "</head>" + lineEnd_ + "<body>" + lineEnd_;
+    }
+    if (isHtml(options_.format)) {
+        // Lines of art touch: no gap between the rows of a block.
+        std::string style = "line-height:1";
+        if (plan_.background()) {
+            style += ";background:" + hexColor(plan_.background()->rgb);
+        }
+        if (plan_.colorsInk() && !plan_.varies()) {
+            style += ";color:" + hexColor(plan_.inkAt(0, 0, 1, 1).rgb);
+        }
+        out() += options_.format == RenderFormat::htmlFragment && style == "line-height:1"
+                     ? "<pre>"
+                     : "<pre style=\"" + style + "\">";
     }
 }
 
 void CellWriter::finish() {
-    if (options_.format == RenderFormat::html) {
+    if (isHtml(options_.format)) {
         out() += "</pre>";
         out() += lineEnd_;
+    }
+    if (options_.format == RenderFormat::html) {
+        out() += "</body>" + lineEnd_ + "</html>" + lineEnd_;
     }
 }
 
@@ -187,6 +234,12 @@ bool CellWriter::rowShowsInk(const ArtBlock& block, int row) const {
 }
 
 void CellWriter::block(const ArtBlock& block) {
+    if (wroteBlock_ && options_.effects.lineGap > 0 && !options_.effects.vertical) {
+        for (int i = 0; i < (options_.effects.lineGap + chunkRows_ - 1) / chunkRows_; ++i) {
+            out() += lineEnd_;
+        }
+    }
+    wroteBlock_ = true;
     int top = 0;
     int bottom = block.height;
     if (options_.trim) {
@@ -196,6 +249,10 @@ void CellWriter::block(const ArtBlock& block) {
         while (bottom > top && !rowShowsInk(block, bottom - 1)) {
             --bottom;
         }
+    }
+    if (decorated_) {
+        writeDecorated(block, top, bottom);
+        return;
     }
     if (top == bottom) {
         out() += lineEnd_;  // a blank line, trimmed: one empty line keeps paragraphs apart

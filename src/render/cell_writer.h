@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "render/color_codes.h"
+#include "render/color_plan.h"
 #include "render/format_writer.h"
 
 namespace kitvu {
@@ -22,6 +24,7 @@ class CellWriter final : public FormatWriter {
     void finish() override;
     int cellPixels() const override { return cellPixels_; }
     int cellColumns() const override { return cellColumns_; }
+    int cellRows() const override { return chunkRows_; }
 
   private:
     struct Entry {
@@ -35,6 +38,7 @@ class CellWriter final : public FormatWriter {
         std::vector<Entry> entries;
         std::size_t longest = 0;
         std::size_t fixed = 0;  // the length of every entry when all are alike, else 0
+        std::vector<bool> ink;  // whether the entry shows any ink
     };
     Table makeTable(int pixels, const std::string& ink, const std::string& blank) const;
 
@@ -42,6 +46,9 @@ class CellWriter final : public FormatWriter {
     template <std::size_t Length>
     char* writePixelRow(std::span<const PlacedGlyph> glyphs, int row, char* end) const;
     char* writeChunkRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
+    // Colours, frames or both: a row at a time, cell by cell (render/decorated_cells.cpp).
+    void writeDecorated(const ArtBlock& block, int top, int bottom);
+    int colorId(int x, int y, int width, int height);
 
     RenderOptions options_;
     int chunkPixels_ = 8;  // pixels across one entry of the main table
@@ -53,6 +60,16 @@ class CellWriter final : public FormatWriter {
     std::string blankUnit_;  // one blank cell as written
     std::string lineEnd_;
     std::vector<char> buffer_;  // where a piece of a row is put together
+
+    ColorPlan plan_;
+    ColorCodes codes_;
+    bool decorated_ = false;         // colours or frames
+    std::vector<FrameLayer> rings_;  // outermost first
+    bool wroteBlock_ = false;
+    // The codes that set each colour met so far; the colour of each place along the plan's
+    // direction in the block being written, as an index into them (-1: not yet known).
+    std::vector<std::string> colorCodes_;
+    std::vector<int> colorAt_;
 };
 
 }  // namespace kitvu

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "render/art_block.h"
 #include "render/render_options.h"
@@ -29,6 +30,13 @@ class FormatWriter : public BlockSink {
     virtual int cellColumns() const { return 1; }
     // The picture of a format that the front end encodes itself (PNG), once finished.
     virtual const OneBitPicture* picture() const { return nullptr; }
+    // The text as it comes, for a writer that names the art by it (SVG's title).
+    virtual void text(std::string_view) {}
+    // A writer whose first bytes are known only at the end (SVG's size) writes a placeholder of
+    // the same length in begin() and gives the real bytes here after finish(); "" for others.
+    virtual std::string finalHeader() const { return {}; }
+    // Pixel rows in one output row: page heights are whole rows.
+    virtual int cellRows() const { return 1; }
 
   protected:
     std::string& out() { return *out_; }

@@ -4,7 +4,7 @@ namespace kitvu {
 
 void LineLayout::add(char32_t, const PlacedGlyph& glyph) {
     lineOpen_ = true;
-    const int cells = cellsOf(glyph.width);
+    const int cells = cellsOf(glyph.width + (line_.empty() ? 0 : options_.spacing));
     if (options_.wrapCells > 0 && !line_.empty() && lineCells_ + cells > options_.wrapCells) {
         emit();
     }
@@ -22,6 +22,7 @@ void LineLayout::finish() {
     if (lineOpen_) {
         lineEnd();
     }
+    next_.end();
 }
 
 int LineLayout::paddingCells() const {

@@ -21,6 +21,9 @@ struct LayoutOptions {
     int cellPixels = 1;
     RenderAlign align = RenderAlign::left;
     std::int16_t lineHeight = 16;
+    // Pixels between glyphs (negative: they overlap), counted when wrapping; the effects stage
+    // moves the glyphs.
+    int spacing = 0;
 };
 
 class LineLayout {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "font/glyph_choice.h"
+#include "render/effect_options.h"
 
 namespace kitvu {
 
@@ -17,8 +18,9 @@ enum class RenderStyle {
     braille,   // braille dots, 8 x 4
 };
 enum class RenderAlign { left, center, right };
-// png: the art as a one-bit picture, which the front end encodes (render/picture_writer.h).
-enum class RenderFormat { text, html, svg, png };
+// html: a whole document; htmlFragment: the <pre> alone; irc: IRC's colour codes; png: the art
+// as a one-bit picture, which the front end encodes (render/picture_writer.h).
+enum class RenderFormat { text, html, svg, png, irc, htmlFragment };
 
 struct RenderOptions {
     RenderStyle style = RenderStyle::pixels;
@@ -33,6 +35,7 @@ struct RenderOptions {
     bool trim = false;  // drop blank pixel rows above and below each block, and trailing blanks
     bool crlf = false;
     RenderFormat format = RenderFormat::text;
+    EffectOptions effects;
 };
 
 }  // namespace kitvu

@@ -3,16 +3,97 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "codes/utf8.h"
+
 namespace kitvu {
 
 namespace {
+
+// The title holds the start of the text: enough to name the picture, never the whole book.
+constexpr std::size_t titleLength = 200;
+
+// The width of each number of the header: room for any picture.
+constexpr int sizeDigits = 15;
 
 bool inked(const PlacedGlyph& glyph, int height, int row, int x, bool invert) {
     const bool set = row < height && ((glyph.rows[row * glyph.stride + x / 8] >> (7 - x % 8)) & 1);
     return set != invert;
 }
 
+std::string escapeXml(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string header(long long width, long long height, int scale, long long widthPixels,
+                   long long heightPixels) {
+    char text[400];
+    const int n =
+        std::snprintf(text, sizeof text,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%lld\" height=\"%lld\" "
+                      "viewBox=\"0 0 %lld %lld\"",
+                      width * scale, height * scale, widthPixels * scale, heightPixels * scale);
+    std::string line(text, static_cast<std::size_t>(n));
+    // Spaces between attributes keep the length whatever the numbers are.
+    const std::size_t length = 130 + 4 * sizeDigits;
+    line.resize(std::max(line.size(), length), ' ');
+    return line;
+}
+
 }  // namespace
+
+SvgWriter::SvgWriter(const RenderOptions& options)
+    : options_(options), plan_(options.effects.color), scale_(options.effects.scale) {}
+
+void SvgWriter::begin() {
+    out() += header(0, 0, scale_, 0, 0);
+    out() += " shape-rendering=\"crispEdges\">\n";
+    if (plan_.background()) {
+        out() += "<rect width=\"100%\" height=\"100%\" fill=\"" +
+                 hexColor(plan_.background()->rgb) + "\"/>\n";
+    }
+}
+
+std::string SvgWriter::finalHeader() const {
+    return header(width_, height_, scale_, width_, height_);
+}
+
+void SvgWriter::text(std::string_view text) {
+    // The start of the text, its lines joined by spaces, cut at a character boundary.
+    while (!titleFull_ && !text.empty()) {
+        const utf8::Decoded d = utf8::decodeFirst(text);
+        const std::size_t length = std::max<std::size_t>(d.length, 1);
+        if (d.status == utf8::Status::truncated) {
+            return;
+        }
+        if (d.status == utf8::Status::ok && d.character >= 0x20 && d.character != 0x7F) {
+            title_.append(text.substr(0, length));
+        } else if (d.character == '\n' && !title_.empty() && title_.back() != ' ') {
+            title_ += ' ';
+        }
+        text.remove_prefix(std::min(length, text.size()));
+        if (++titleCharacters_ >= titleLength) {
+            title_ += "\u2026";
+            titleFull_ = true;
+        }
+    }
+}
 
 bool SvgWriter::rowShowsInk(const ArtBlock& block, int row) const {
     for (const PlacedGlyph& glyph : block.glyphs) {
@@ -25,7 +106,53 @@ bool SvgWriter::rowShowsInk(const ArtBlock& block, int row) const {
     return false;
 }
 
+// The fill of a block's ink whose box is given in pixels: a colour, or a gradient laid over
+// the box as the colour plan lays it.
+std::string SvgWriter::inkFill(int left, int top, int width, int height) {
+    if (!plan_.colorsInk()) {
+        return "#000";
+    }
+    if (!plan_.varies()) {
+        return hexColor(plan_.inkAt(0, 0, 1, 1).rgb);
+    }
+    // The gradient's vector: from the box's first pixel along the plan's direction, as long
+    // as the plan runs before it repeats or ends.
+    const int period = plan_.period();
+    double dx = 0;
+    double dy = 0;
+    switch (plan_.direction()) {
+        case GradientDirection::horizontal:
+            dx = period > 0 ? period : std::max(width - 1, 1);
+            break;
+        case GradientDirection::vertical:
+            dy = period > 0 ? period : std::max(height - 1, 1);
+            break;
+        case GradientDirection::diagonal:
+            dx = dy = (period > 0 ? period : std::max(width + height - 2, 1)) / 2.0;
+            break;
+    }
+    const std::string id = "k" + std::to_string(gradients_++);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "<linearGradient id=\"%s\" gradientUnits=\"userSpaceOnUse\" x1=\"%d\" "
+                  "y1=\"%d\" x2=\"%g\" y2=\"%g\"%s>\n",
+                  id.c_str(), left * scale_, top * scale_, (left + dx) * scale_,
+                  (top + dy) * scale_, period > 0 ? " spreadMethod=\"repeat\"" : "");
+    out() += line;
+    for (const ColorStop& stop : plan_.stops()) {
+        std::snprintf(line, sizeof line, "<stop offset=\"%g\" stop-color=\"%s\"/>\n", stop.at,
+                      hexColor(stop.color.rgb).c_str());
+        out() += line;
+    }
+    out() += "</linearGradient>\n";
+    return "url(#" + id + ")";
+}
+
 void SvgWriter::block(const ArtBlock& block) {
+    if (wroteBlock_ && !options_.effects.vertical) {
+        height_ += options_.effects.lineGap;
+    }
+    wroteBlock_ = true;
     int top = 0;
     int bottom = block.height;
     if (options_.trim) {
@@ -36,20 +163,33 @@ void SvgWriter::block(const ArtBlock& block) {
             --bottom;
         }
     }
-    const int padding = block.leftPadding;
-    int lineWidth = padding + block.width;
-    if (block.wrapWidth > 0 && options_.align != RenderAlign::left) {
-        lineWidth = std::max(lineWidth, block.wrapWidth);
+    // The rings around the art, in pixels: padding as given, a border two pixels wide.
+    int ring = 0;
+    for (const FrameLayer& layer : options_.effects.frames) {
+        ring += layer.border ? 2 : layer.padding;
     }
-    char rect[96];
+    int artWidth = block.leftPadding + block.width;
+    if (block.wrapWidth > 0 && options_.align != RenderAlign::left) {
+        artWidth = std::max(artWidth, static_cast<int>(block.wrapWidth));
+    }
+    const int boxWidth = artWidth + 2 * ring;
+    const int boxHeight = bottom - top + 2 * ring;
+    const auto y0 = static_cast<int>(height_);
+    const int artLeft = ring + block.leftPadding;
+    const int artTop = y0 + ring;
+
+    const std::string fill = inkFill(0, y0, boxWidth, boxHeight);
+    std::string path;
+    char run[80];
     auto addRun = [&](int start, int y, int end) {
-        std::snprintf(rect, sizeof rect, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"1\"/>\n",
-                      start, y, end - start);
-        shapes_ += rect;
+        const int n =
+            std::snprintf(run, sizeof run, "M%d %dh%dv%dh-%dz", start * scale_, y * scale_,
+                          (end - start) * scale_, scale_, (end - start) * scale_);
+        path.append(run, static_cast<std::size_t>(n));
     };
     for (int row = top; row < bottom; ++row) {
-        const int y = height_ + row - top;
-        int x = padding;
+        const int y = artTop + row - top;
+        int x = artLeft;
         int runStart = -1;
         for (const PlacedGlyph& glyph : block.glyphs) {
             for (int px = 0; px < glyph.width; ++px, ++x) {
@@ -66,20 +206,60 @@ void SvgWriter::block(const ArtBlock& block) {
             addRun(runStart, y, x);
         }
     }
-    width_ = std::max(width_, lineWidth);
-    height_ += bottom - top;
+    if (!path.empty()) {
+        out() += "<path fill=\"" + fill + "\" d=\"" + path + "\"/>\n";
+    }
+    // The borders, from the innermost out.
+    int inset = ring;
+    for (const FrameLayer& layer : options_.effects.frames) {
+        if (!layer.border) {
+            inset -= layer.padding;
+            continue;
+        }
+        inset -= 2;
+        const double half = layer.style == BorderStyle::heavy ? 1.0 : 0.5;
+        const double x = (inset + 1 - half) * scale_;
+        const double y = (y0 + inset + 1 - half) * scale_;
+        const double w = (boxWidth - 2 * inset - 2 + 2 * half) * scale_;
+        const double h = (boxHeight - 2 * inset - 2 + 2 * half) * scale_;
+        char rect[320];
+        const char* extra = "";
+        switch (layer.style) {
+            case BorderStyle::rounded:
+                extra = " rx=\"24\"";
+                break;
+            case BorderStyle::ascii:
+                extra = " stroke-dasharray=\"8 4\"";
+                break;
+            default:
+                break;
+        }
+        std::snprintf(rect, sizeof rect,
+                      "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" "
+                      "stroke=\"%s\" stroke-width=\"%g\"%s/>\n",
+                      x, y, w, h, fill.c_str(),
+                      2 * half * scale_ * (layer.style == BorderStyle::doubleLine ? 0.5 : 1.0),
+                      extra);
+        out() += rect;
+        if (layer.style == BorderStyle::doubleLine) {
+            std::snprintf(rect, sizeof rect,
+                          "<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" "
+                          "stroke=\"%s\" stroke-width=\"%g\"/>\n",
+                          x + scale_, y + scale_, w - 2 * scale_, h - 2 * scale_, fill.c_str(),
+                          0.5 * scale_);
+            out() += rect;
+        }
+    }
+    width_ = std::max<long long>(width_, boxWidth);
+    height_ += boxHeight;
+    handOn();
 }
 
 void SvgWriter::finish() {
-    char header[320];
-    std::snprintf(header, sizeof header,
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
-                  "viewBox=\"0 0 %d %d\" shape-rendering=\"crispEdges\" fill=\"#000\">\n",
-                  width_, height_, width_, height_);
-    out() += header;
-    out() += shapes_;
+    if (!title_.empty()) {
+        out() += "<title>" + escapeXml(title_) + "</title>\n";
+    }
     out() += "</svg>\n";
-    shapes_.clear();
 }
 
 }  // namespace kitvu

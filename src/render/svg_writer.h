@@ -1,27 +1,44 @@
-// SVG: one picture of all the blocks, one black rectangle per run of ink in each pixel row.
-// The picture's size is known only at the end, so the rectangles are kept until then.
+// SVG: one picture of all the blocks, each block's ink as one path of its pixel rows' runs,
+// `scale` units a pixel, in the ink's colour or an SVG gradient made from the same colour plan
+// as the text formats use, over the background's colour; the text itself as the <title>.
+// The picture is written as it streams, so memory stays flat for any input. Its size is known
+// only at the end: begin() writes a header of a fixed length with room for any size, and
+// finalHeader() gives the same header with the size, for the front end to write over it (or,
+// where the output cannot be written over, to put before the rest kept aside).
 #pragma once
 
 #include <string>
 
+#include "render/color_plan.h"
 #include "render/format_writer.h"
 
 namespace kitvu {
 
 class SvgWriter final : public FormatWriter {
   public:
-    explicit SvgWriter(const RenderOptions& options) : options_(options) {}
+    explicit SvgWriter(const RenderOptions& options);
 
+    void begin() override;
     void block(const ArtBlock& block) override;
     void finish() override;
+    void text(std::string_view text) override;
+    std::string finalHeader() const override;
 
   private:
     bool rowShowsInk(const ArtBlock& block, int row) const;
+    std::string inkFill(int left, int top, int width, int height);
+    void frame(int left, int top, int width, int height);
 
     RenderOptions options_;
-    std::string shapes_;
-    int width_ = 0;
-    int height_ = 0;
+    ColorPlan plan_;
+    int scale_ = 8;
+    long long width_ = 0;   // pixels
+    long long height_ = 0;  // pixels
+    bool wroteBlock_ = false;
+    int gradients_ = 0;
+    std::string title_;
+    std::size_t titleCharacters_ = 0;
+    bool titleFull_ = false;
 };
 
 }  // namespace kitvu

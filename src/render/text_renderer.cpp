@@ -8,6 +8,7 @@
 #include "render/format_writer.h"
 #include "render/line_layout.h"
 #include "render/text_decoder.h"
+#include "render/vertical_forms.h"
 
 namespace kitvu {
 
@@ -15,10 +16,7 @@ TextRenderer::TextRenderer(const RenderOptions& options, const FontImage& font)
     : TextRenderer(options, std::vector<const GlyphSource*>{}) {
     // The chain is built before its source: the stages only keep the pointer.
     ownSource_ = std::make_unique<KitvuFontSource>(font, options.face);
-    glyphs_ =
-        std::make_unique<GlyphStage>(std::vector<const GlyphSource*>{ownSource_.get()}, *layout_);
-    faces_ = std::make_unique<FaceStage>(nullptr, *glyphs_);
-    decoder_ = std::make_unique<TextDecoder>(*faces_);
+    chainText({ownSource_.get()});
 }
 
 TextRenderer::TextRenderer(const RenderOptions& options, std::vector<const GlyphSource*> sources)
@@ -29,12 +27,23 @@ TextRenderer::TextRenderer(const RenderOptions& options, std::vector<const Glyph
     layout.cellPixels = writer_->cellPixels();
     layout.align = options_.align;
     layout.lineHeight = lineHeight;
-    if (options_.width > 0) {
+    layout.spacing = options_.effects.spacing;
+    // Vertical text: each line is one column, which the page breaks itself.
+    if (options_.width > 0 && !options_.effects.vertical) {
         layout.wrapCells = std::max(1, options_.width / writer_->cellColumns());
     }
     layout_ = std::make_unique<LineLayout>(layout, effects);
-    glyphs_ = std::make_unique<GlyphStage>(std::move(sources), *layout_);
-    faces_ = std::make_unique<FaceStage>(nullptr, *glyphs_);
+    chainText(std::move(sources));
+}
+
+void TextRenderer::chainText(std::vector<const GlyphSource*> sources) {
+    glyphs_ = std::make_unique<GlyphStage>(sources, *layout_);
+    CharacterSink* afterFaces = glyphs_.get();
+    if (options_.effects.vertical) {
+        verticalForms_ = std::make_unique<VerticalFormsStage>(std::move(sources), *glyphs_);
+        afterFaces = verticalForms_.get();
+    }
+    faces_ = std::make_unique<FaceStage>(nullptr, *afterFaces);
     decoder_ = std::make_unique<TextDecoder>(*faces_);
 }
 
@@ -51,6 +60,7 @@ void TextRenderer::begin(std::string& out) {
 
 void TextRenderer::write(std::string_view text, std::string& out) {
     writer_->attach(out);
+    writer_->text(text);
     decoder_->write(text);
 }
 
@@ -58,6 +68,10 @@ void TextRenderer::finish(std::string& out) {
     writer_->attach(out);
     decoder_->finish();
     writer_->finish();
+}
+
+std::string TextRenderer::finalHeader() const {
+    return writer_->finalHeader();
 }
 
 std::vector<MissingCharacter> TextRenderer::takeMissing() {
@@ -79,6 +93,8 @@ std::string renderText(std::string_view utf8Text, const RenderOptions& options,
     renderer.begin(out);
     renderer.write(utf8Text, out);
     renderer.finish(out);
+    const std::string header = renderer.finalHeader();
+    out.replace(0, header.size(), header);
     return out;
 }
 

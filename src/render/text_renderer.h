@@ -29,6 +29,7 @@ class KitvuFontSource;
 class LineLayout;
 struct OneBitPicture;
 class TextDecoder;
+class VerticalFormsStage;
 
 class TextRenderer {
   public:
@@ -49,6 +50,10 @@ class TextRenderer {
     // Ends the last line, if any, and writes what comes after the blocks.
     void finish(std::string& out);
 
+    // After finish: the bytes to write over the start of the output, where the format knows
+    // them only at the end (SVG's size); "" for the others.
+    std::string finalHeader() const;
+
     // What no source could show since the last call, each character once for the whole text.
     std::vector<MissingCharacter> takeMissing();
     bool anyMissing() const;
@@ -56,12 +61,16 @@ class TextRenderer {
     const OneBitPicture* picture() const;
 
   private:
+    // The stages from the decoder to the glyphs, ending in layout_.
+    void chainText(std::vector<const GlyphSource*> sources);
+
     RenderOptions options_;
     std::unique_ptr<KitvuFontSource> ownSource_;
     std::unique_ptr<FormatWriter> writer_;
     std::vector<std::unique_ptr<BlockSink>> effects_;
     std::unique_ptr<LineLayout> layout_;
     std::unique_ptr<GlyphStage> glyphs_;
+    std::unique_ptr<VerticalFormsStage> verticalForms_;
     std::unique_ptr<FaceStage> faces_;
     std::unique_ptr<TextDecoder> decoder_;
 };

@@ -154,8 +154,8 @@ TEST(RenderSizes, BadSizesNamesAndFilesAreSaidWithTheirStatus) {
          "render --help' for more information.\n"},
         {{"--scale=2", "中"},
          2,
-         "kitvu render: --scale enlarges a PNG picture: give --format=png too\nTry 'kitvu "
-         "render --help' for more information.\n"},
+         "kitvu render: --scale enlarges a PNG or SVG picture: give --format=png or svg "
+         "too\nTry 'kitvu render --help' for more information.\n"},
         {{"--typeface=Comic Hanzi", "中"},
          1,
          "kitvu: no typeface named \"Comic Hanzi\" is installed ('kitvu render "

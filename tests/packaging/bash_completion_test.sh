@@ -48,7 +48,7 @@ expect 'kitvu font --export=' 'bdf flf'
 # table's), and no other, is offered after "kitvu render -".
 render_options=$(sed -n '/^\.\\" BEGIN render options/,/^\.\\" END render options/p' \
     "$1/docs/kitvu.1" | grep -E '^\.(B|BR|BI) ' | grep -oE '\\-\\-[a-z\\-]+' |
-    sed 's/\\-/-/g' | sort)
+    sed 's/\\-/-/g' | sort -u)
 offered=$(complete_line 'kitvu render -' | tr ' ' '\n' | sed 's/[=[].*//' | sort)
 [[ -n $render_options ]] || {
     echo "FAIL: no render options found in the man page" >&2

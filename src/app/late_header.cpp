@@ -1,0 +1,100 @@
+#include "app/late_header.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "platform/posix/posix_io.h"
+
+namespace kitvu {
+
+namespace {
+
+std::string temporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+}  // namespace
+
+bool LateHeaderOutput::open() {
+    struct stat info {};
+    const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
+        (flags & O_APPEND) == 0) {
+        const off_t at = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+        if (at >= 0) {
+            start_ = at;
+            fd_ = STDOUT_FILENO;
+            return true;
+        }
+    }
+    const std::string folder = temporaryFolder();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, gone from the folder at once.
+        std::string name = folder + "/kitvu-svg-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
+    if (fd < 0) {
+        std::cerr << "kitvu: " << folder << ": " << std::strerror(errno)
+                  << " (a temporary file holds the SVG until its size is known)\n";
+        return false;
+    }
+    fd_ = fd;
+    kept_ = true;
+    return true;
+}
+
+LateHeaderOutput::~LateHeaderOutput() {
+    if (kept_) {
+        ::close(fd_);
+    }
+}
+
+int LateHeaderOutput::finish(const std::string& header) {
+    const char* what = kept_ ? "temporary file" : "standard output";
+    if (::pwrite(fd_, header.data(), header.size(), static_cast<off_t>(start_)) !=
+        static_cast<ssize_t>(header.size())) {
+        std::cerr << "kitvu: " << what << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    if (!kept_) {
+        return 0;
+    }
+    std::vector<char> piece(1 << 20);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd_, piece.data(), piece.size(), at);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            std::cerr << "kitvu: temporary file: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        if (n == 0) {
+            return 0;
+        }
+        if (!posixIo::writeAll(STDOUT_FILENO, piece.data(), static_cast<std::size_t>(n),
+                               posixIo::WhenFull::wait)) {
+            if (errno == EPIPE) {
+                return 0;  // the reader went away: a quiet end
+            }
+            std::cerr << "kitvu: standard output: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        at += n;
+    }
+}
+
+}  // namespace kitvu

@@ -1,0 +1,30 @@
+// Output whose first bytes are known only at the end (an SVG's size): the writer puts a
+// placeholder of the same length first, and at the end the real bytes go over it. A regular
+// file is written in place and the header written over with pwrite; anything else (a pipe, a
+// terminal, a file open for appending) gets the output kept aside in an unnamed temporary file
+// first, then the header and the rest. Memory stays flat either way.
+#pragma once
+
+#include <string>
+
+namespace kitvu {
+
+class LateHeaderOutput {
+  public:
+    // Says why on standard error and returns false when no temporary file can be made.
+    bool open();
+    ~LateHeaderOutput();
+
+    // Where the output goes until finish.
+    int fd() const { return fd_; }
+    // Writes `header` over the start and, when kept aside, copies all to standard output;
+    // returns the exit status (a failure said on standard error).
+    int finish(const std::string& header);
+
+  private:
+    int fd_ = 1;
+    bool kept_ = false;  // in a temporary file
+    long long start_ = 0;
+};
+
+}  // namespace kitvu

@@ -1,0 +1,195 @@
+// The cell writer's rows when they carry colours or frames: each cell is looked up on its own
+// and its ink coloured where the plan says, inside the rings of padding and border lines.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "render/cell_writer.h"
+
+namespace kitvu {
+
+namespace {
+
+struct BorderLines {
+    std::string_view topLeft, topRight, bottomLeft, bottomRight, across, down;
+};
+
+const BorderLines& borderLines(BorderStyle style) {
+    static const std::array<BorderLines, 5> lines = {{
+        {"\u250C", "\u2510", "\u2514", "\u2518", "\u2500", "\u2502"},  // single
+        {"\u2554", "\u2557", "\u255A", "\u255D", "\u2550", "\u2551"},  // double
+        {"\u256D", "\u256E", "\u2570", "\u256F", "\u2500", "\u2502"},  // rounded
+        {"\u250F", "\u2513", "\u2517", "\u251B", "\u2501", "\u2503"},  // heavy
+        {"+", "+", "+", "+", "-", "|"},                                // ascii
+    }};
+    return lines[static_cast<std::size_t>(style)];
+}
+
+}  // namespace
+
+int CellWriter::colorId(int x, int y, int width, int height) {
+    int place = 0;
+    switch (plan_.direction()) {
+        case GradientDirection::horizontal:
+            place = x;
+            break;
+        case GradientDirection::vertical:
+            place = y;
+            break;
+        case GradientDirection::diagonal:
+            place = x + y;
+            break;
+    }
+    if (!plan_.varies()) {
+        place = 0;
+    } else if (plan_.period() > 0) {
+        place %= plan_.period();
+    }
+    if (static_cast<std::size_t>(place) >= colorAt_.size()) {
+        colorAt_.resize(static_cast<std::size_t>(place) + 1, -1);
+    }
+    int& id = colorAt_[static_cast<std::size_t>(place)];
+    if (id < 0) {
+        // Colours that the format writes alike (the 16 colours of a terminal) are one.
+        std::string code = codes_.inkStart(plan_.inkAt(x, y, width, height));
+        const auto known = std::find(colorCodes_.begin(), colorCodes_.end(), code);
+        id = static_cast<int>(known - colorCodes_.begin());
+        if (known == colorCodes_.end()) {
+            colorCodes_.push_back(std::move(code));
+        }
+    }
+    return id;
+}
+
+void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
+    std::string& o = out();
+    const int contentRows = (bottom - top + chunkRows_ - 1) / chunkRows_;
+    int contentCells = block.leftPadding / cellPixels_;
+    for (const PlacedGlyph& glyph : block.glyphs) {
+        contentCells += (glyph.width + cellPixels_ - 1) / cellPixels_;
+    }
+    // Rows and terminal columns of each ring, outermost first.
+    int ringRows = 0;
+    int ringColumns = 0;
+    for (const FrameLayer& ring : rings_) {
+        ringRows += ring.border ? 1 : ring.padding;
+        ringColumns += ring.border ? 1 : ring.padding * cellColumns_;
+    }
+    const int totalRows = contentRows + 2 * ringRows;
+    const int totalColumns = contentCells * cellColumns_ + 2 * ringColumns;
+    // Colours are laid over the whole framed block, in pixels.
+    const int pixelWidth = std::max(1, totalColumns * cellPixels_ / cellColumns_);
+    const int pixelHeight = std::max(1, totalRows * chunkRows_);
+    const bool colorsInk = codes_.writes() && plan_.colorsInk();
+    std::fill(colorAt_.begin(), colorAt_.end(), -1);
+
+    int current = -1;  // the colour set now, -1: the default
+    auto ink = [&](int column, int row, std::string_view text) {
+        if (colorsInk) {
+            const int id = colorId(column * cellPixels_ / cellColumns_, row * chunkRows_,
+                                   pixelWidth, pixelHeight);
+            if (id != current) {
+                if (current >= 0) {
+                    o += codes_.inkEnd();
+                }
+                o += colorCodes_[static_cast<std::size_t>(id)];
+                current = id;
+            }
+        }
+        o += text;
+    };
+    auto blanks = [&](int columns) {
+        for (int i = 0; i < columns; ++i) {
+            o += ' ';
+        }
+    };
+    const unsigned outside = options_.invert ? 1 : 0;
+
+    for (int row = 0; row < totalRows; ++row) {
+        o += codes_.lineStart();
+        current = -1;
+        // Down through the rings from the outermost: their left sides, until the row falls in a
+        // ring's top or bottom band or in the art.
+        int column = 0;
+        int ringTop = 0;
+        int ringBottom = totalRows;
+        int innerColumns = totalColumns;
+        std::size_t depth = 0;
+        for (; depth < rings_.size(); ++depth) {
+            const FrameLayer& ring = rings_[depth];
+            const int rows = ring.border ? 1 : ring.padding;
+            const int columns = ring.border ? 1 : ring.padding * cellColumns_;
+            if (row < ringTop + rows || row >= ringBottom - rows) {
+                break;
+            }
+            if (ring.border) {
+                ink(column, row, borderLines(ring.style).down);
+            } else {
+                blanks(columns);
+            }
+            column += columns;
+            ringTop += rows;
+            ringBottom -= rows;
+            innerColumns -= 2 * columns;
+        }
+        if (depth < rings_.size()) {
+            const FrameLayer& ring = rings_[depth];
+            if (ring.border) {
+                const BorderLines& lines = borderLines(ring.style);
+                const bool topEdge = row == ringTop;
+                ink(column, row, topEdge ? lines.topLeft : lines.bottomLeft);
+                for (int c = 1; c + 1 < innerColumns; ++c) {
+                    ink(column + c, row, lines.across);
+                }
+                ink(column + innerColumns - 1, row, topEdge ? lines.topRight : lines.bottomRight);
+            } else {
+                blanks(innerColumns);
+            }
+            column += innerColumns;
+        } else {
+            const int pixelRow = top + (row - ringRows) * chunkRows_;
+            for (int i = 0; i < block.leftPadding / cellPixels_; ++i) {
+                o += blankUnit_;
+            }
+            column += block.leftPadding / cellPixels_ * cellColumns_;
+            for (const PlacedGlyph& glyph : block.glyphs) {
+                for (int x = 0; x < glyph.width; x += cellPixels_) {
+                    unsigned key = 0;
+                    for (int r = pixelRow; r < pixelRow + chunkRows_; ++r) {
+                        key = key << cellPixels_ |
+                              glyphBits(glyph, block.height, r, x, cellPixels_, outside);
+                    }
+                    const Entry& entry = cells_.entries[key];
+                    const std::string_view text(cells_.pool.data() + entry.offset, entry.length);
+                    if (cells_.ink[key]) {
+                        ink(column, row, text);
+                    } else {
+                        o += text;
+                    }
+                    column += cellColumns_;
+                }
+            }
+        }
+        // Back out through the rings: their right sides.
+        while (depth-- > 0) {
+            const FrameLayer& ring = rings_[depth];
+            if (ring.border) {
+                ink(column, row, borderLines(ring.style).down);
+                column += 1;
+            } else {
+                blanks(ring.padding * cellColumns_);
+                column += ring.padding * cellColumns_;
+            }
+        }
+        if (current >= 0) {
+            o += codes_.inkEnd();
+        }
+        if (current >= 0 || !codes_.lineStart().empty()) {
+            o += codes_.lineEnd();
+        }
+        o += lineEnd_;
+        handOn();
+    }
+}
+
+}  // namespace kitvu
