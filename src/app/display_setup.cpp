@@ -5,8 +5,11 @@
 #include "platform/headless/none_presenter.h"
 #include "platform/terminal/terminal_display.h"
 #if KITVU_HAS_WINDOW
+#include <array>
+
 #include "app/window_loader.h"
-#include "platform/window/window_display.h"
+#include "app/window_presenter.h"
+#include "platform/window/window_environment.h"
 #endif
 
 namespace kitvu {
@@ -56,13 +59,34 @@ DisplaySetup interactive(std::shared_ptr<Display> display) {
     return setup;
 }
 
+#if KITVU_HAS_WINDOW
+// Why no window can be opened now, or "" when one can: the module is there and really opened
+// the display. Asked once; the answer holds for the run.
+const std::string& windowProblem() {
+    static const std::string problem = [] {
+        if (!windowEnvironment::displayNamed() && !windowEnvironment::driverChosen()) {
+            return std::string("no graphical display is reachable");
+        }
+        const kitvu_window_table* module = windowModule();
+        if (module == nullptr) {
+            return windowModuleProblem();
+        }
+        std::array<char, 512> why{};
+        return module->canOpenDisplay(why.data(), why.size()) == 1 ? std::string()
+                                                                     : std::string(why.data());
+    }();
+    return problem;
+}
+#endif
+
 DisplayChoice resolve(DisplayChoice choice) {
     if (choice != DisplayChoice::automatic) {
         return choice;
     }
 #if KITVU_HAS_WINDOW
-    // The display is looked for first, so that a run without one never opens the module.
-    if (WindowDisplay::reachable() && windowModule() != nullptr) {
+    // The display's name is looked at first, so that a run without one never opens the module;
+    // a display that is named but cannot be opened (a stale DISPLAY) falls back like none.
+    if (windowEnvironment::displayNamed() && windowProblem().empty()) {
         return DisplayChoice::window;
     }
 #endif
@@ -80,11 +104,8 @@ std::string displayUnavailable(DisplayChoice choice) {
     switch (choice) {
         case DisplayChoice::window:
 #if KITVU_HAS_WINDOW
-            if (!WindowDisplay::reachable() && !WindowDisplay::driverChosen()) {
-                return std::string("no graphical display is reachable; ") + instead;
-            }
-            if (windowModule() == nullptr) {
-                return windowModuleProblem() + "; " + instead;
+            if (!windowProblem().empty()) {
+                return windowProblem() + "; " + instead;
             }
             return "";
 #else
@@ -107,8 +128,8 @@ DisplaySetup setUpDisplay(const Options& options, Console& console) {
     switch (resolve(options.display)) {
         case DisplayChoice::window:
 #if KITVU_HAS_WINDOW
-            if (const WindowModule* module = windowModule()) {
-                return interactive(module->makeDisplay());
+            if (const kitvu_window_table* module = windowModule()) {
+                return interactive(std::make_shared<WindowPresenter>(*module));
             }
 #endif
             return unavailable(console);

@@ -20,6 +20,7 @@ constexpr const char* fontFileName = "kitvu.fnt";
 // folder of the configured prefix, for a program copied away from its tree.
 using install_dirs::dataFromProgram;
 using install_dirs::installedData;
+using install_dirs::packageData;
 
 bool readableFile(const std::string& path) {
     struct stat info {};
@@ -44,7 +45,9 @@ struct Place {
     std::string path;  // empty when the place does not apply
 };
 
-// The places after the current folder, in order.
+// The places after the current folder, in order. Without the program's own folder (the system
+// does not say where it runs from, as in a chroot without /proc), the data folders of the
+// configured prefix and of the packages stand in for the one found from it.
 std::vector<Place> placesElsewhere(const std::string& executablePath) {
     std::vector<Place> places;
     const char* fromEnvironment = std::getenv("KITVU_FONT");
@@ -52,16 +55,24 @@ std::vector<Place> placesElsewhere(const std::string& executablePath) {
     const std::string programFolder = executablePath.empty() ? "" : folderOf(executablePath);
     places.push_back(
         {"beside the program", programFolder.empty() ? "" : join(programFolder, fontFileName)});
-    places.push_back(
-        {"the installed data folder",
-         programFolder.empty()
-             ? ""
-             : std::filesystem::path(join(join(programFolder, dataFromProgram), fontFileName))
-                   .lexically_normal()
-                   .string()});
-    const std::string configured = join(installedData, fontFileName);
-    if (configured != places.back().path) {
-        places.push_back({"the installed data folder", configured});
+    if (!programFolder.empty()) {
+        places.push_back(
+            {"the installed data folder",
+             std::filesystem::path(join(join(programFolder, dataFromProgram), fontFileName))
+                 .lexically_normal()
+                 .string()});
+    }
+    for (const char* folder : {installedData, packageData}) {
+        const std::string path = join(folder, fontFileName);
+        bool listed = false;
+        for (const Place& place : places) {
+            listed = listed || place.path == path;
+        }
+        if (!listed) {
+            places.push_back({folder == installedData ? "the configured prefix's data folder"
+                                                      : "the packages' data folder",
+                              path});
+        }
     }
     return places;
 }
@@ -102,7 +113,11 @@ std::string fontSearchHelp(const std::string& executablePath) {
         "  --font=FILE\n"
         "  kitvu.fnt in the current folder\n";
     for (const Place& place : placesElsewhere(executablePath)) {
-        text += "  " + place.description + ": " + (place.path.empty() ? "(not set)" : place.path) +
+        const char* missing = place.description == "beside the program"
+                                  ? "(unknown: the system does not say where the program is; "
+                                    "is /proc mounted?)"
+                                  : "(not set)";
+        text += "  " + place.description + ": " + (place.path.empty() ? missing : place.path) +
                 "\n";
     }
     text +=

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/font_search.h"
+#include "app/install_dirs.h"
 
 namespace kitvu {
 
@@ -14,13 +15,22 @@ namespace {
 constexpr const char* moduleFile = KITVU_WINDOW_MODULE_FILE;
 
 struct Found {
-    const WindowModule* module = nullptr;
+    const kitvu_window_table* module = nullptr;
     std::string problem;
 };
 
+// Every entry of the table is there, in a table at least as large as this build's.
+bool complete(const kitvu_window_table& table) {
+    return table.version == KITVU_WINDOW_TABLE_VERSION &&
+           table.tableSize >= sizeof(kitvu_window_table) && table.canOpenDisplay != nullptr &&
+           table.open != nullptr && table.close != nullptr && table.present != nullptr &&
+           table.nextEvent != nullptr && table.wait != nullptr && table.ended != nullptr &&
+           table.bell != nullptr && table.nativeWindow != nullptr;
+}
+
 // Opens one candidate: null with the reason when it is there and does not load; null and no
 // reason when it is not there at all.
-const WindowModule* open(const std::string& path, std::string& reason) {
+const kitvu_window_table* open(const std::string& path, std::string& reason) {
     if (::access(path.c_str(), F_OK) != 0) {
         return nullptr;
     }
@@ -32,11 +42,9 @@ const WindowModule* open(const std::string& path, std::string& reason) {
             std::string("the window module cannot be loaded: ") + (error != nullptr ? error : path);
         return nullptr;
     }
-    using Entry = const WindowModule* (*)();
-    const auto entry = reinterpret_cast<Entry>(::dlsym(handle, windowModuleEntry));
-    const WindowModule* module = entry != nullptr ? entry() : nullptr;
-    if (module == nullptr || module->version != WindowModule::currentVersion ||
-        module->makeDisplay == nullptr) {
+    const auto entry = reinterpret_cast<kitvu_window_entry>(::dlsym(handle, KITVU_WINDOW_ENTRY));
+    const kitvu_window_table* module = entry != nullptr ? entry() : nullptr;
+    if (module == nullptr || !complete(*module)) {
         ::dlclose(handle);
         reason = "the window module " + path + " is of another build of kitvu";
         return nullptr;
@@ -44,16 +52,24 @@ const WindowModule* open(const std::string& path, std::string& reason) {
     return module;  // the handle stays open for the rest of the process
 }
 
-Found find() {
+std::vector<std::string> places() {
     const std::string program = runningExecutable();
+    const std::string file = std::string("/") + moduleFile;
     if (program.empty()) {
-        return {nullptr, "the window module cannot be found: the program's own folder is unknown"};
+        std::vector<std::string> configured{install_dirs::installedWindowModule + file};
+        if (std::string(install_dirs::packageWindowModule) != install_dirs::installedWindowModule) {
+            configured.push_back(install_dirs::packageWindowModule + file);
+        }
+        return configured;
     }
-    const std::string folder = program.substr(0, program.rfind('/') + 1);
-    const std::vector<std::string> places{
-        folder + moduleFile, folder + KITVU_WINDOW_MODULE_FROM_PROGRAM "/" + moduleFile};
+    const std::string folder = program.substr(0, program.rfind('/'));
+    return {folder + file, folder + "/" + install_dirs::windowModuleFromProgram + file};
+}
+
+Found find() {
+    const std::vector<std::string> candidates = places();
     Found found;
-    for (const std::string& place : places) {
+    for (const std::string& place : candidates) {
         std::string reason;
         found.module = open(place, reason);
         if (found.module != nullptr) {
@@ -64,8 +80,12 @@ Found find() {
         }
     }
     if (found.problem.empty()) {
-        found.problem = std::string("the window module ") + moduleFile + " is neither at " +
-                        places[0] + " nor at " + places[1];
+        found.problem = std::string("the window module ") + moduleFile + " is not at " +
+                        candidates[0];
+        for (std::size_t i = 1; i < candidates.size(); ++i) {
+            found.problem += " nor at " + candidates[i];
+        }
+        found.problem += " (the package kitvu-window brings it)";
     }
     return found;
 }
@@ -77,7 +97,7 @@ const Found& found() {
 
 }  // namespace
 
-const WindowModule* windowModule() {
+const kitvu_window_table* windowModule() {
     return found().module;
 }
 

@@ -26,14 +26,21 @@ class ShownPixels {
     // True when pixel rows top .. top + height - 1 of `surface` differ from what is shown, or
     // nothing is known of them.
     bool differs(const DisplaySurface& surface, int top, int height) const {
-        const auto from = surface.pixels().begin() + top * DisplaySurface::width;
+        return differs(surface.pixels().data(), top, height);
+    }
+    // The same for a bare surface of width x height bytes (a presenter behind a C seam).
+    bool differs(const std::uint8_t* pixels, int top, int height) const {
+        const std::uint8_t* from = pixels + top * DisplaySurface::width;
         return !valid_ || !std::equal(from, from + height * DisplaySurface::width,
                                       shown_.begin() + top * DisplaySurface::width);
     }
 
     // Notes pixel rows top .. top + height - 1 of `surface` as shown.
     void note(const DisplaySurface& surface, int top, int height) {
-        const auto from = surface.pixels().begin() + top * DisplaySurface::width;
+        note(surface.pixels().data(), top, height);
+    }
+    void note(const std::uint8_t* pixels, int top, int height) {
+        const std::uint8_t* from = pixels + top * DisplaySurface::width;
         std::copy(from, from + height * DisplaySurface::width,
                   shown_.begin() + top * DisplaySurface::width);
     }

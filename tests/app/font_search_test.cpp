@@ -53,7 +53,8 @@ class Tree {
 // A kitvu installed on this machine under the configured prefix is found by every search that
 // finds nothing else.
 bool installedHere() {
-    return fs::exists(fs::path(install_dirs::installedData) / "kitvu.fnt");
+    return fs::exists(fs::path(install_dirs::installedData) / "kitvu.fnt") ||
+           fs::exists(fs::path(install_dirs::packageData) / "kitvu.fnt");
 }
 
 void makeFile(const fs::path& path) {

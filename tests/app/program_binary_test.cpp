@@ -281,7 +281,8 @@ TEST(ProgramBinary, WithoutAWorkingWindowModuleItRunsHeadlessAndTheWindowIsRefus
     };
     {
         SCOPED_TRACE("no module");
-        check("is neither at " + module + " nor at ");
+        check("is not at " + module + " nor at ");
+        check("(the package kitvu-window brings it); try");
     }
     {
         SCOPED_TRACE("a module that does not load");

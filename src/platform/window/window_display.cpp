@@ -113,6 +113,20 @@ SDL_Rect paint(const std::uint8_t* shown, SDL_Surface& target, std::vector<std::
     return area;
 }
 
+// Only the kind of display that is named is tried: SDL would otherwise try Wayland's default
+// socket (whose library complains on standard error) and end on drivers that show nothing.
+// A driver the user chose is left to SDL.
+void chooseVideoDriver() {
+    if (windowEnvironment::driverChosen()) {
+        return;
+    }
+    const bool x11 = windowEnvironment::named("DISPLAY");
+    const bool wayland = windowEnvironment::named("WAYLAND_DISPLAY");
+    if (x11 != wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+    }
+}
+
 }  // namespace
 
 struct WindowDisplay::Window {
@@ -125,6 +139,48 @@ struct WindowDisplay::Window {
 };
 
 WindowDisplay::WindowDisplay() = default;
+
+bool WindowDisplay::canOpenDisplay(std::string& why) {
+    // Another window of this process holds the display open: it is there.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const bool driverChosen = windowEnvironment::driverChosen();
+    if (!reachable() && !driverChosen) {
+        why = "no graphical display is named (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return false;
+    }
+    // Which display was meant, for the user: a stale DISPLAY is the common case.
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (windowEnvironment::named(variable)) {
+            named += std::string(named.empty() ? "" : ", ") + variable + "=" + std::getenv(variable);
+        }
+    }
+    chooseVideoDriver();
+    const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const std::string driver =
+        opened && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const std::string error = SDL_GetError();
+    if (opened) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+            SDL_Quit();
+        }
+    }
+    if (!opened) {
+        why = "the graphical display " + named + " cannot be opened (SDL: " +
+              (error.empty() ? std::string("no reason given") : error) + ")";
+        return false;
+    }
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        why = "the graphical display " + named + " cannot be opened (SDL started only its " +
+              driver + " driver, which shows nothing)";
+        return false;
+    }
+    return true;
+}
 
 WindowDisplay::~WindowDisplay() {
     restore();
@@ -141,11 +197,12 @@ bool WindowDisplay::start() {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Without a desktop, SDL would fall back to drivers that show nothing, and the program would
     // wait for keys that cannot come; SDL_VIDEODRIVER still lets a user choose one on purpose.
-    const bool driverChosen = named("SDL_VIDEODRIVER");
+    const bool driverChosen = windowEnvironment::driverChosen();
     if (!reachable() && !driverChosen) {
         return false;
     }
     destroyWatch_.begin();
+    chooseVideoDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         destroyWatch_.stop();
         return false;
@@ -203,12 +260,16 @@ void WindowDisplay::restore() {
 }
 
 void WindowDisplay::present(const DisplaySurface& surface) {
+    present(surface.pixels().data());
+}
+
+void WindowDisplay::present(const std::uint8_t* pixels) {
     if (!window_) {
         return;
     }
     pumpEvents();
     if (!destroyWatch_.destroyed()) {
-        drawChanges(surface);
+        drawChanges(pixels);
     }
 }
 
@@ -238,6 +299,25 @@ void WindowDisplay::waitForInput(double seconds) {
     }
     pumpEvents();
     window_->tone.service();
+}
+
+bool WindowDisplay::takePointer(Pointer& pointer) {
+    if (window_) {
+        pumpEvents();
+    }
+    if (pointers_.empty()) {
+        return false;
+    }
+    pointer = pointers_.front();
+    pointers_.pop_front();
+    return true;
+}
+
+void WindowDisplay::notePointer(const Pointer& pointer) {
+    // As many as keys may wait; a flood of wheel turns is not worth more.
+    if (pointers_.size() < WindowKeyTranslator::capacity) {
+        pointers_.push_back(pointer);
+    }
 }
 
 bool WindowDisplay::inputEnded() const {
@@ -275,6 +355,39 @@ void WindowDisplay::handleEvent(const SDL_Event& event) {
             break;
         case SDL_TEXTINPUT:
             w.keys.textInput(event.text.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            // Touch comes as mouse presses too; only presses on the surface itself count.
+            const SDL_Surface* target = SDL_GetWindowSurface(w.handle);
+            if (target == nullptr) {
+                break;
+            }
+            const Layout layout = layoutFor(target->w, target->h);
+            const int x = event.button.x - layout.left;
+            const int y = event.button.y - layout.top;
+            if (x >= 0 && y >= 0 && x < surfaceWidth * layout.scale &&
+                y < surfaceHeight * layout.scale) {
+                Pointer click;
+                click.x = x / layout.scale;
+                click.y = y / layout.scale;
+                click.button = event.button.button == SDL_BUTTON_LEFT     ? 1
+                               : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                               : event.button.button == SDL_BUTTON_RIGHT  ? 3
+                                                                          : 0;
+                if (click.button != 0) {
+                    notePointer(click);
+                }
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.y != 0) {
+                Pointer turn;
+                turn.kind = Pointer::Kind::wheel;
+                turn.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                              : event.wheel.y;
+                notePointer(turn);
+            }
             break;
         case SDL_QUIT:
             closed_ = true;
@@ -341,16 +454,15 @@ void WindowDisplay::drawAll() {
 
 // Takes over the changed pixels, one band of changed rows at a time, and sends only those
 // bands to the screen. Nothing changed, nothing sent.
-void WindowDisplay::drawChanges(const DisplaySurface& surface) {
+void WindowDisplay::drawChanges(const std::uint8_t* incoming) {
     SDL_Surface* target = SDL_GetWindowSurface(window_->handle);
     if (target == nullptr) {
         return;
     }
-    const std::uint8_t* incoming = surface.pixels().data();
     std::vector<SDL_Rect> sent;
     int y = 0;
     while (y < surfaceHeight) {
-        const auto rowDiffers = [&](int row) { return shown_.differs(surface, row, 1); };
+        const auto rowDiffers = [&](int row) { return shown_.differs(incoming, row, 1); };
         if (!rowDiffers(y)) {
             ++y;
             continue;
@@ -371,7 +483,7 @@ void WindowDisplay::drawChanges(const DisplaySurface& surface) {
             }
             left = std::min(left, first);
             right = std::max(right, last + 1);
-            shown_.note(surface, y, 1);
+            shown_.note(incoming, y, 1);
             ++y;
         }
         const SDL_Rect rect = paint(shown_.data(), *target, window_->row, top, y, left, right);

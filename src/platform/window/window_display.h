@@ -1,12 +1,12 @@
 // The window presenter: the 640 x 480 surface in a resizable desktop window, scaled by a whole
 // factor with square pixels and black bars around it, and the keyboard and bell of that
 // window. Only changed pixels are drawn, and a frame goes out only when some changed; waiting
-// for a key sleeps in the system's event wait. Closing the window ends the key source.
+// for a key sleeps in the system's event wait. Closing the window ends the key source. Mouse
+// presses and the wheel are kept, in surface pixels, for whoever turns them into keys.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -15,6 +15,7 @@
 #include "platform/bell.h"
 #include "platform/keyboard.h"
 #include "platform/presenter.h"
+#include "platform/window/window_environment.h"
 #include "platform/window/window_x11_watch.h"
 
 // SDL stays out of this header, so that the program that opens the window module needs none of it.
@@ -29,16 +30,27 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
     WindowDisplay(const WindowDisplay&) = delete;
     WindowDisplay& operator=(const WindowDisplay&) = delete;
 
-    // Whether a graphical display is there to open a window on (X11 or Wayland). Written here,
-    // needing no SDL, so that the program can ask before it opens the window module.
-    static bool reachable() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+    // Whether a graphical display is named (see window_environment.h).
+    static bool reachable() { return windowEnvironment::displayNamed(); }
+    static bool driverChosen() { return windowEnvironment::driverChosen(); }
 
-    // Whether the user named a video driver of their own (SDL_VIDEODRIVER), which may need no
-    // display at all: a chosen window is then tried even where none is reachable.
-    static bool driverChosen() { return named("SDL_VIDEODRIVER"); }
+    // Whether a window could be opened now: opens the display and closes it again. When not,
+    // `why` says so for the user. True at once while this process has the display open.
+    static bool canOpenDisplay(std::string& why);
+
+    // A press of a mouse button over the surface, or a turn of the wheel over the window.
+    struct Pointer {
+        enum class Kind { click, wheel } kind = Kind::click;
+        int x = 0;  // surface pixels, for a click
+        int y = 0;
+        int button = 0;  // 1 left, 2 middle, 3 right
+        int wheel = 0;   // positive away from the user
+    };
 
     bool start() override;
     void present(const DisplaySurface& surface) override;
+    // The same for a bare surface: width x height bytes, 0 or 1, row by row.
+    void present(const std::uint8_t* pixels);
     void restore() override;
     bool isConsole() const override { return true; }
 
@@ -48,21 +60,20 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
 
     void beep() override;
 
+    // The oldest waiting pointer event, removed; false when none is waiting.
+    bool takePointer(Pointer& pointer);
+
     // The window's X11 id, so that tools and tests can find it; 0 when not on X11 or not open.
     std::uint64_t nativeWindow() const;
 
   private:
     struct Window;
 
-    static bool named(const char* variable) {
-        const char* value = std::getenv(variable);
-        return value != nullptr && value[0] != '\0';
-    }
-
     void handleEvent(const SDL_Event& event);
     void pumpEvents();
     void drawAll();
-    void drawChanges(const DisplaySurface& surface);
+    void drawChanges(const std::uint8_t* incoming);
+    void notePointer(const Pointer& pointer);
 
     std::unique_ptr<Window> window_;
     bool videoStarted_ = false;
@@ -70,6 +81,7 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
     WindowDestroyWatch destroyWatch_;
     // What the window shows, in surface pixels: the base for finding what changed.
     ShownPixels shown_;
+    std::deque<Pointer> pointers_;
 };
 
 }  // namespace kitvu
