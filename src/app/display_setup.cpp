@@ -73,7 +73,7 @@ const std::string& windowProblem() {
         }
         std::array<char, 512> why{};
         return module->canOpenDisplay(why.data(), why.size()) == 1 ? std::string()
-                                                                     : std::string(why.data());
+                                                                   : std::string(why.data());
     }();
     return problem;
 }

@@ -80,8 +80,8 @@ Found find() {
         }
     }
     if (found.problem.empty()) {
-        found.problem = std::string("the window module ") + moduleFile + " is not at " +
-                        candidates[0];
+        found.problem =
+            std::string("the window module ") + moduleFile + " is not at " + candidates[0];
         for (std::size_t i = 1; i < candidates.size(); ++i) {
             found.problem += " nor at " + candidates[i];
         }

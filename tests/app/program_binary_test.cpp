@@ -238,6 +238,33 @@ TEST(ProgramBinary, AChosenDisplayThatCannotStartIsSaidBeforeAnythingIsDrawn) {
     }
 }
 
+TEST(ProgramBinary, AStaleDisplayFallsBackToTheTerminalAndAChosenWindowSaysWhy) {
+    if (!KITVU_BUILT_WITH_WINDOW) {
+        GTEST_SKIP() << "built without the window";
+    }
+    TemporaryFolder folder;
+    copyRealFont();
+    // A DISPLAY left over from an ssh session whose X server is gone, in a pseudo-terminal.
+    const auto inTerminal = [](const std::string& arguments) {
+        return runProcess({"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+                           "DISPLAY=:987", "script", "-qfec",
+                           std::string(KITVU_PROGRAM) + " " + arguments, "/dev/null"});
+    };
+    const ProcessResult automatic = inTerminal("--keys='a<Esc>'");
+    EXPECT_EQ(automatic.exitCode, 0) << automatic.out;
+    EXPECT_EQ(automatic.out.rfind("\x1b[?1049h", 0), 0u) << "no terminal screen: " << automatic.out;
+    EXPECT_EQ(automatic.out.find("Illegal function call"), std::string::npos);
+    EXPECT_EQ(readFile("TEMP.TXT").size(), 810u);
+
+    const ProcessResult window = inTerminal("--display=window");
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_EQ(
+        window.out.rfind("kitvu: the graphical display DISPLAY=:987 cannot be opened (SDL: ", 0),
+        0u)
+        << window.out;
+    EXPECT_NE(window.out.find("); try --display=terminal\r\n"), std::string::npos) << window.out;
+}
+
 TEST(ProgramBinary, NeedsNoneOfTheWindowsLibraries) {
     const ProcessResult run = runProcess({"/usr/bin/ldd", KITVU_PROGRAM});
     ASSERT_EQ(run.exitCode, 0);

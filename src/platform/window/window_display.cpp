@@ -155,7 +155,8 @@ bool WindowDisplay::canOpenDisplay(std::string& why) {
     std::string named;
     for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY", "SDL_VIDEODRIVER"}) {
         if (windowEnvironment::named(variable)) {
-            named += std::string(named.empty() ? "" : ", ") + variable + "=" + std::getenv(variable);
+            named +=
+                std::string(named.empty() ? "" : ", ") + variable + "=" + std::getenv(variable);
         }
     }
     chooseVideoDriver();
@@ -385,7 +386,7 @@ void WindowDisplay::handleEvent(const SDL_Event& event) {
                 Pointer turn;
                 turn.kind = Pointer::Kind::wheel;
                 turn.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
-                                                                              : event.wheel.y;
+                                                                             : event.wheel.y;
                 notePointer(turn);
             }
             break;

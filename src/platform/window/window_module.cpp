@@ -147,7 +147,7 @@ constexpr kitvu_window_table table{
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const kitvu_window_table*
-kitvu_window_table_get(void) {
+extern "C" __attribute__((visibility("default"))) const kitvu_window_table* kitvu_window_table_get(
+    void) {
     return &table;
 }

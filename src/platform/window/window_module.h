@@ -50,8 +50,8 @@ typedef struct kitvu_window_event {
 } kitvu_window_event;
 
 typedef struct kitvu_window_table {
-    uint32_t version;    /* KITVU_WINDOW_TABLE_VERSION */
-    uint32_t tableSize;  /* sizeof(kitvu_window_table) of the module's build */
+    uint32_t version;   /* KITVU_WINDOW_TABLE_VERSION */
+    uint32_t tableSize; /* sizeof(kitvu_window_table) of the module's build */
 
     /* Whether a window can be opened now: really opens the display (SDL's video, which on X11
      * is the connection to the server) and closes it again. 1 when it can; 0 when not, with the

@@ -229,6 +229,9 @@ TEST(WindowDisplay, WithoutADisplayItDoesNotStartAndGivesNoKeys) {
         EnvironmentSetting driver("SDL_VIDEODRIVER", nullptr);
         WindowDisplay window;
         EXPECT_EQ(WindowDisplay::reachable(), c.display != nullptr);
+        std::string why;
+        EXPECT_FALSE(WindowDisplay::canOpenDisplay(why));
+        EXPECT_NE(why, "");
         EXPECT_FALSE(window.start());
         window.restore();
         window.restore();
@@ -244,6 +247,8 @@ TEST(WindowDisplay, ShowsTheSurfaceAtTwiceItsSizeWithSquarePixels) {
     }
     DisplayLock lock;
     XView x;
+    std::string why;
+    EXPECT_TRUE(WindowDisplay::canOpenDisplay(why)) << why;
     WindowDisplay window;
     ASSERT_TRUE(window.start());
     ASSERT_NE(window.nativeWindow(), 0u);
