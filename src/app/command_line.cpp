@@ -145,7 +145,9 @@ std::string usageText() {
            "  F1              remove the last pick\n"
            "  Space           step through face, symbol and output name (Esc goes back)\n"
            "  Esc             write the picks to the file and end\n"
-           "See man kitvu.\n";
+           "See man kitvu.\n"
+           "\n"
+           "Report bugs to: " KITVU_BUG_ADDRESS "\n";
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {

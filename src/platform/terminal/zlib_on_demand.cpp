@@ -1,0 +1,50 @@
+// The functions of zlib that the terminal's kitty pictures use, each opening the library the
+// first time it is called: only a run that sends a kitty picture loads zlib, so that every
+// other start is spared loading it. Without zlib on the system, compress2 fails, as on a lack
+// of memory. A new call of zlib in the program needs its forwarder here; the link says so.
+#include <dlfcn.h>
+#include <zlib.h>
+
+namespace {
+
+void* symbol(const char* name) {
+    static void* const library = ::dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr ? ::dlsym(library, name) : nullptr;
+}
+
+// The library's own function of the same type as `declared`, looked up once.
+template <auto declared>
+auto real(const char* name) {
+    static const auto found = reinterpret_cast<decltype(declared)>(symbol(name));
+    return found;
+}
+
+}  // namespace
+
+#define KITVU_REAL(name) real<&::name>(#name)
+
+extern "C" {
+
+uLong compressBound(uLong sourceLength) {
+    // zlib's own bound for its default settings; needed before the library is, and exact
+    // enough for the buffer compress2 is given.
+    const auto function = KITVU_REAL(compressBound);
+    return function != nullptr ? function(sourceLength)
+                               : sourceLength + (sourceLength >> 12) + (sourceLength >> 14) +
+                                     (sourceLength >> 25) + 13;
+}
+
+int compress2(Bytef* destination, uLongf* destinationLength, const Bytef* source,
+              uLong sourceLength, int level) {
+    const auto function = KITVU_REAL(compress2);
+    return function != nullptr
+               ? function(destination, destinationLength, source, sourceLength, level)
+               : Z_MEM_ERROR;
+}
+
+uLong crc32(uLong crc, const Bytef* bytes, uInt length) {
+    const auto function = KITVU_REAL(crc32);
+    return function != nullptr ? function(crc, bytes, length) : 0;
+}
+
+}  // extern "C"
