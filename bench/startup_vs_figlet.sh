@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Start-up of the program side by side with figlet rendering one word: a headless run that ends
-# at once (`kitvu --display=none --keys='<Esc>'`, in a scratch folder with a copy of the font).
-# The two commands take turns in rounds, so that a change in the machine's load falls on both;
-# the figures are the medians of the wall times of every run, and their ratio.
+# Start-up of the program side by side with figlet rendering one word, three ways:
+#   kitvu --version                          the bare start and end of the process
+#   kitvu render 你好                        text to art on standard output
+#   kitvu --display=none --keys='<Esc>'      a headless run of the interactive program that
+#                                            ends at once (in a scratch folder with the font)
+# each against `figlet hello`. All four commands take turns in every round, so that a change in
+# the machine's load falls on all; each ratio is the median of the paired ratios (a kitvu run
+# over the figlet run of the same place in the same round), and the medians of the wall times
+# are shown beside it. Goals: 1.0, 1.2 and 1.7.
 #
 #   bench/startup_vs_figlet.sh [BUILD_FOLDER]    (default: build; needs hyperfine, figlet, jq)
 #   KITVU_STARTUP_ROUNDS (default 10) rounds of KITVU_STARTUP_RUNS (default 30) runs each.
@@ -16,29 +21,41 @@ trap 'rm -rf "$work"' EXIT
 cp "$build/kitvu.fnt" "$work/"
 cd "$work"
 
-kitvu="$build/kitvu --display=none --keys=<Esc>"
-figlet="figlet kitvu"
+# Without a shell between, so that only the commands themselves are timed; hyperfine's
+# --shell=none splits on blanks, so no argument holds one.
+figlet="figlet hello"
+commands=("$build/kitvu --version" "$build/kitvu render 你好" "$build/kitvu --display=none --keys=<Esc>")
+goals=(1.0 1.2 1.7)
 for ((round = 1; round <= rounds; ++round)); do
-    # Without a shell between, so that only the commands themselves are timed. Its warnings
-    # about outliers are left out; a failing command shows what hyperfine said.
+    # Its warnings about outliers are left out; a failing command shows what hyperfine said.
     if ! hyperfine --shell=none --style=none --warmup 3 --runs "$runs" \
-        --export-json "round-$round.json" "$kitvu" "$figlet" >hyperfine.log 2>&1; then
+        --export-json "round-$round.json" "$figlet" "${commands[@]}" >hyperfine.log 2>&1; then
         cat hyperfine.log >&2
         exit 1
     fi
 done
 
-# The median of every run of one command over all rounds, in milliseconds.
-median() {
-    jq -s --arg command "$1" '[.[].results[] | select(.command == $command) | .times[]]
-        | sort | (length / 2 | floor) as $half
-        | if length % 2 == 1 then .[$half] else (.[$half - 1] + .[$half]) / 2 end * 1000' \
-        round-*.json
+# Over all rounds: the median wall time of COMMAND in milliseconds, and the median of its runs'
+# ratios to figlet's runs at the same place of the same round.
+median_ms() {
+    jq -s --arg c "$1" '[.[].results[] | select(.command == $c) | .times[]]
+        | sort | (length / 2 | floor) as $h
+        | (if length % 2 == 1 then .[$h] else (.[$h - 1] + .[$h]) / 2 end) * 1000' round-*.json
 }
-kitvu_ms=$(median "$kitvu")
-figlet_ms=$(median "$figlet")
-awk -v k="$kitvu_ms" -v f="$figlet_ms" -v n=$((rounds * runs)) 'BEGIN {
-    printf "kitvu --display=none --keys=<Esc>: %.2f ms\n", k
-    printf "figlet kitvu:                      %.2f ms\n", f
-    printf "kitvu / figlet: %.2f (medians of %d runs each, taking turns)\n", k / f, n
-}'
+median_ratio() {
+    jq -s --arg c "$1" --arg f "$figlet" '[.[] | (.results[] | select(.command == $c) | .times)
+            as $k | (.results[] | select(.command == $f) | .times) as $g
+            | range(0; [$k, $g] | map(length) | min) | $k[.] / $g[.]]
+        | sort | (length / 2 | floor) as $h
+        | if length % 2 == 1 then .[$h] else (.[$h - 1] + .[$h]) / 2 end' round-*.json
+}
+
+printf '%-45s %9s %8s %6s\n' "command (against: $figlet)" "median" "ratio" "goal"
+printf '%-45s %6.2f ms\n' "$figlet" "$(median_ms "$figlet")"
+for i in "${!commands[@]}"; do
+    command=${commands[$i]}
+    shown=${command#"$build/"}
+    printf '%-45s %6.2f ms %7.2f× %5s×\n' "$shown" "$(median_ms "$command")" \
+        "$(median_ratio "$command")" "${goals[$i]}"
+done
+echo "(medians of $((rounds * runs)) runs each, the four commands taking turns)"

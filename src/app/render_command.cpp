@@ -133,6 +133,19 @@ class Output {
   private:
     void hand(std::string& pending, bool wait) {
         if (!writer_.joinable()) {
+            if (wait) {
+                // All the art in one piece (a few words): nothing to make meanwhile, so it is
+                // written here, without the cost of starting a thread.
+                int error = 0;
+                const WriteState written =
+                    pending.empty() ? WriteState::fine : writeAll(pending, error);
+                if (written != WriteState::fine) {
+                    error_ = error;
+                    state_.store(written);
+                }
+                pending.clear();
+                return;
+            }
             writer_ = std::thread([this] { run(); });
         }
         std::unique_lock<std::mutex> lock(mutex_);
