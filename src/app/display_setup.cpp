@@ -65,7 +65,9 @@ DisplaySetup interactive(std::shared_ptr<Display> display) {
 const std::string& windowProblem() {
     static const std::string problem = [] {
         if (!windowEnvironment::displayNamed() && !windowEnvironment::driverChosen()) {
-            return std::string("no graphical display is reachable");
+            // Nor is the window's package there, maybe: the user learns both at once.
+            return std::string("no graphical display is reachable") +
+                   (windowModuleThere() ? "" : " (and the window needs the package kitvu-window)");
         }
         const kitvu_window_table* module = windowModule();
         if (module == nullptr) {

@@ -97,6 +97,15 @@ const Found& found() {
 
 }  // namespace
 
+bool windowModuleThere() {
+    for (const std::string& place : places()) {
+        if (::access(place.c_str(), F_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const kitvu_window_table* windowModule() {
     return found().module;
 }

@@ -16,6 +16,9 @@ namespace kitvu {
 // without looking again.
 const kitvu_window_table* windowModule();
 
+// Whether a module file is at one of the places, without opening it.
+bool windowModuleThere();
+
 // Why windowModule() is null, for the user: where it was looked for and which package brings
 // it, or why the module that was there did not load (its libraries missing, or left over from
 // another build).

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The installed program as a user gets it: `cmake --install` into a temporary prefix, and the
-# Debian package made by cpack and unpacked with dpkg-deb. From an empty folder each finds its
-# installed font, leaves no kitvu.fnt behind, writes the same art as the build folder's program
-# and never opens its font for writing; a font in the current folder still wins and --font wins
-# over all. The package installs to /usr and lintian finds no error in it.
+# two Debian packages made by cpack (kitvu and kitvu-window), unpacked with dpkg-deb. From an
+# empty folder each finds its installed font, leaves no kitvu.fnt behind, writes the same art
+# as the build folder's program and never opens its font for writing; a font in the current
+# folder still wins and --font wins over all. The kitvu package alone needs no window, sound or
+# C++ library and refuses the window naming the package that brings it; with kitvu-window
+# beside it the window opens. With /proc hidden the installed program still finds its font.
+# Both packages install to /usr and lintian finds no error in them.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -29,8 +32,8 @@ pick_a() {
         fail "$program exited with $? in $folder: $(cat "$folder.err")"
 }
 
-# The checks for one installed tree: PROGRAM and its installed FONT.
-check_installed() {
+# The checks for the program's part of an installed tree: PROGRAM and its installed FONT.
+check_program() {
     local name=$1 program=$2 font=$3
     [[ -f $font ]] || fail "$name: no installed font at $font"
     cmp -s "$font" "$build/kitvu.fnt" || fail "$name: the installed font differs from the build's"
@@ -67,13 +70,32 @@ check_installed() {
     "$build/kitvu" render --size=24 中 | cmp -s - "$scratch/$name-24.txt" ||
         fail "$name: render --size=24 differs from the build folder's program"
 
-    # The man page and the rest of the tree are in place.
+    # The batch front ends from the home folder.
+    mkdir -p "$scratch/$name-home"
+    local art
+    art=$(cd "$scratch/$name-home" && HOME=$PWD "$program" render 你好) ||
+        fail "$name: kitvu render failed"
+    grep -q '+' <<<"$art" || fail "$name: kitvu render printed no art"
+    (cd "$scratch/$name-home" && HOME=$PWD "$program" font --export=bdf | head -n 1) |
+        grep -q '^STARTFONT' || fail "$name: kitvu font --export=bdf wrote no BDF font"
+
+    # The man page, the completion and the documents are in place.
     local prefix
     prefix=$(dirname "$(dirname "$program")")
     zcat "$prefix/share/man/man1/kitvu.1.gz" | cmp -s - "$source/docs/kitvu.1" ||
         fail "$name: the installed man page is not docs/kitvu.1"
-    for file in share/applications/kitvu.desktop share/icons/hicolor/64x64/apps/kitvu.png \
-        share/bash-completion/completions/kitvu share/doc/kitvu/copyright; do
+    for file in share/bash-completion/completions/kitvu share/doc/kitvu/copyright \
+        share/doc/kitvu/changelog.gz; do
+        [[ -f $prefix/$file ]] || fail "$name: $file is not installed"
+    done
+}
+
+# The checks for the window's part of an installed tree under PREFIX.
+check_window_files() {
+    local name=$1 prefix=$2
+    [[ -n $(find "$prefix/lib" -path '*/kitvu/kitvu-window.so' 2>/dev/null) ]] ||
+        fail "$name: the window module is not installed"
+    for file in share/applications/kitvu.desktop share/icons/hicolor/64x64/apps/kitvu.png; do
         [[ -f $prefix/$file ]] || fail "$name: $file is not installed"
     done
     file -b "$prefix/share/icons/hicolor/64x64/apps/kitvu.png" | grep -q '^PNG image data, 64 x 64' ||
@@ -92,35 +114,146 @@ check_installed() {
         fail "$name: the desktop entry does not start the window in the home folder"
 }
 
+# The window from an installed PROGRAM: with a display of our own it opens, takes the script's
+# keys and writes the art.
+check_window_opens() {
+    local name=$1 program=$2
+    if [[ -z ${DISPLAY:-} ]]; then
+        echo "note: $name: no display, the window is not tried"
+        return
+    fi
+    mkdir -p "$scratch/$name-window"
+    (cd "$scratch/$name-window" && "$program" --display=window --keys='a<Esc>' </dev/null \
+        >/dev/null 2>"$scratch/$name-window.err") ||
+        fail "$name: the window did not open: $(cat "$scratch/$name-window.err")"
+    cmp -s "$scratch/$name-window/TEMP.TXT" "$expected" ||
+        fail "$name: the window's art differs from the build folder's program"
+}
+
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+with_window=$(sed -n 's/^KITVU_WINDOW:BOOL=//p' "$build/CMakeCache.txt")
 pick_a "$scratch/build-folder" "$build/kitvu"
 expected=$scratch/build-folder/TEMP.TXT
 grep -q '+' "$expected" || fail "the build folder's program wrote blank art"
 
 # cmake --install into a temporary prefix.
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-check_installed install "$scratch/prefix/bin/kitvu" "$scratch/prefix/share/kitvu/kitvu.fnt"
+check_program install "$scratch/prefix/bin/kitvu" "$scratch/prefix/share/kitvu/kitvu.fnt"
+if [[ $with_window == ON ]]; then
+    check_window_files install "$scratch/prefix"
+    check_window_opens install "$scratch/prefix/bin/kitvu"
+fi
 
-# The Debian package, unpacked where it would install.
+# With /proc hidden the program cannot read where it runs from: installed under the configured
+# prefix (a private file system over it, in a mount namespace of the test's own), it finds its
+# font there; without one, the message says why the program's own folder is unknown.
+if unshare -m true 2>/dev/null; then
+    mkdir -p "$scratch/no-proc"
+    unshare -m --propagation private bash -c '
+        set -e
+        mount -t tmpfs kitvu-test "$1"
+        cmake --install "$2" --prefix "$1" >/dev/null
+        umount -l /proc
+        cd "$3" && "$1/bin/kitvu" --display=none --keys="a<Esc>" </dev/null >/dev/null 2>&1
+        rm "$1/share/kitvu/kitvu.fnt"
+        mkdir "$3/none" && cd "$3/none"
+        "$1/bin/kitvu" render x >/dev/null 2>"$3/none.err" || true
+    ' - "$configured" "$build" "$scratch/no-proc" ||
+        fail "the program could not be run with /proc hidden"
+    cmp -s "$scratch/no-proc/TEMP.TXT" "$expected" ||
+        fail "with /proc hidden the installed program did not find its font"
+    grep -q "beside the program: (unknown: .*/proc" "$scratch/no-proc/none.err" ||
+        fail "with /proc hidden and no font the message does not say why: $(cat "$scratch/no-proc/none.err")"
+    grep -qF "$configured/share/kitvu/kitvu.fnt" "$scratch/no-proc/none.err" ||
+        fail "with /proc hidden the message does not name the configured data folder"
+else
+    echo "note: no mount namespace here (unshare -m), /proc is not hidden"
+fi
+
+# The Debian packages, unpacked where they would install.
 version=$("$build/kitvu" --version | sed -n 's/^kitvu //p')
 (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) ||
     fail "cpack failed: $(cat "$scratch/cpack.log")"
 deb=$scratch/package/kitvu_${version}_amd64.deb
-if [[ ! -f $deb ]]; then
-    fail "cpack made no kitvu_${version}_amd64.deb: $(ls "$scratch/package")"
-else
-    [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "the package's version is not $version"
-    dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "the package's dependencies were not worked out"
-    dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -v '^\./$' |
-        sed 's/^/outside \/usr: /' | grep . && fail "the package installs outside /usr"
+window_deb=$scratch/package/kitvu-window_${version}_amd64.deb
+debs=("$deb")
+[[ $with_window == ON ]] && debs+=("$window_deb")
+for package in "${debs[@]}"; do
+    if [[ ! -f $package ]]; then
+        fail "cpack made no $(basename "$package"): $(ls "$scratch/package")"
+        continue
+    fi
+    [[ $(dpkg-deb -f "$package" Version) == "$version" ]] ||
+        fail "$(basename "$package"): the version is not $version"
+    [[ $(dpkg-deb -f "$package" Maintainer) == "kitvu developers <"*@*">" ]] ||
+        fail "$(basename "$package"): the maintainer is $(dpkg-deb -f "$package" Maintainer)"
+    dpkg-deb -c "$package" | awk '{print $6}' | grep -v '^\./usr/' | grep -v '^\./$' |
+        sed 's/^/outside \/usr: /' | grep . && fail "$(basename "$package") installs outside /usr"
+done
+
+# Only the names of the packages a field lists, one a line.
+names() { tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep .; }
+windowish='sdl|x11|xcb|xext|xrandr|xcursor|xi6|xss|xfixes|wayland|pulse|asound|pipewire|decor|drm|gbm|egl|gl1|vulkan|dbus'
+
+if [[ -f $deb ]]; then
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for needed in libc6 libpng16-16 zlib1g; do
+        names <<<"$depends" | grep -qx "$needed" || fail "kitvu does not depend on $needed: $depends"
+    done
+    names <<<"$depends" | grep -E "$windowish|libstdc|libgcc" &&
+        fail "kitvu depends on a window, sound or C++ library: $depends"
+    # Nor does anything it depends on, down to the bottom, as apt would install it.
+    if closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
+        --no-breaks --no-replaces --no-enhances $(names <<<"$depends") 2>/dev/null); then
+        grep -E '^[a-z0-9]' <<<"$closure" | grep -E "$windowish" &&
+            fail "kitvu pulls in a window or sound library through its dependencies"
+    else
+        echo "note: apt-cache knows no packages here; the dependencies' own are not followed"
+    fi
+    [[ $(dpkg-deb -f "$deb" Recommends) == "kitvu-window, xfonts-wqy" || $with_window != ON ]] ||
+        fail "kitvu recommends $(dpkg-deb -f "$deb" Recommends)"
+    [[ $(dpkg-deb -f "$deb" Suggests) == "fonts-noto-cjk, fonts-arphic-ukai" ]] ||
+        fail "kitvu suggests $(dpkg-deb -f "$deb" Suggests)"
+    dpkg-deb -c "$deb" | grep -E '\.so|applications|icons' && fail "kitvu holds the window's files"
+
     dpkg-deb -x "$deb" "$scratch/deb"
-    check_installed package "$scratch/deb/usr/bin/kitvu" "$scratch/deb/usr/share/kitvu/kitvu.fnt"
-    lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>/dev/null || true
-    grep '^E:' "$scratch/lintian.txt" && fail "lintian reports errors"
+    # What the program links, as shipped: the C library and nothing that a window needs.
+    readelf -d "$scratch/deb/usr/bin/kitvu" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' |
+        grep -vE '^(libc|libm|ld-linux-x86-64)\.so' && fail "the program links more than the C library"
+    check_program package "$scratch/deb/usr/bin/kitvu" "$scratch/deb/usr/share/kitvu/kitvu.fnt"
+    if [[ $with_window == ON ]]; then
+        # The window without its package, with a display and without: said, with the package
+        # to install, and exit 1.
+        for display in "DISPLAY=${DISPLAY:-:9999}" "-u DISPLAY"; do
+            refused=$(cd "$scratch" && env -u WAYLAND_DISPLAY $display \
+                "$scratch/deb/usr/bin/kitvu" --display=window </dev/null 2>&1) &&
+                fail "the window started without its package ($display)"
+            grep -q "the package kitvu-window" <<<"$refused" ||
+                fail "without kitvu-window the window's refusal does not name the package: $refused"
+        done
+    fi
 fi
+
+if [[ $with_window == ON && -f $window_deb ]]; then
+    depends=$(dpkg-deb -f "$window_deb" Depends)
+    grep -qF "kitvu (= $version)" <<<"$depends" || fail "kitvu-window does not depend on this kitvu"
+    names <<<"$depends" | grep -q '^libsdl2' || fail "kitvu-window does not depend on SDL2"
+    dpkg-deb -x "$window_deb" "$scratch/deb"
+    check_window_files package "$scratch/deb/usr"
+    [[ -f $scratch/deb/usr/share/doc/kitvu-window/copyright ]] ||
+        fail "kitvu-window has no copyright file"
+    check_window_opens package "$scratch/deb/usr/bin/kitvu"
+fi
+
+lintian --tag-display-limit 0 "${debs[@]}" >"$scratch/lintian.txt" 2>/dev/null || true
+grep '^E:' "$scratch/lintian.txt" && fail "lintian reports errors"
+# The warnings that remain are known and accepted (see the packaging notes); any other is new.
+grep '^W:' "$scratch/lintian.txt" | grep -vE 'no-changelog|initial-upload-closes-no-bugs' &&
+    fail "lintian reports warnings"
 
 if ((failures > 0)); then
     echo "$failures failure(s)" >&2
     exit 1
 fi
-echo "install and package: all checks passed"
+echo "install and packages: all checks passed"
