@@ -7,7 +7,7 @@
 #   and kitvu_window_grab built)
 set -eu
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
 output=${2:-$repo/docs/window.png}
 case $output in /*) ;; *) output=$(pwd)/$output ;; esac
