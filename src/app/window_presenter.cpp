@@ -43,11 +43,22 @@ std::string WindowPresenter::pollKey() {
             return event.code != 0 ? std::string(1, static_cast<char>(event.code))
                                    : std::string{'\0', static_cast<char>(event.scan)};
         }
-        if (pointerKeys) {
-            std::string key = pointerKeys(event);
-            if (!key.empty()) {
-                return key;
-            }
+        if (!pointerKeys_) {
+            continue;
+        }
+        PointerEvent pointer;
+        if (event.type == KITVU_WINDOW_EVENT_CLICK && event.button == 1) {
+            pointer.x = event.x;
+            pointer.y = event.y;
+        } else if (event.type == KITVU_WINDOW_EVENT_WHEEL && event.wheel != 0) {
+            pointer.kind =
+                event.wheel > 0 ? PointerEvent::Kind::scrollBack : PointerEvent::Kind::scrollOn;
+        } else {
+            continue;
+        }
+        std::string key = pointerKeys_(pointer);
+        if (!key.empty()) {
+            return key;
         }
     }
     return "";

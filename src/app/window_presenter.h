@@ -1,10 +1,10 @@
 // The window as the program sees it: presenter, keyboard and bell over the window module's C
-// table. Keys come as the module gives them; mouse presses and wheel turns are handed to
-// `pointerKeys`, which may turn them into keys (none by default: they are dropped).
+// table. Keys come as the module gives them; a click of the left button and the wheel come as
+// pointer events, which become keys through the program's pointer keys, in the order they came.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/bell.h"
 #include "platform/keyboard.h"
@@ -29,6 +29,8 @@ class WindowPresenter final : public Presenter, public Keyboard, public Bell {
     void waitForInput(double seconds) override;
     bool inputEnded() const override;
 
+    void setPointerKeys(PointerKeys keys) override { pointerKeys_ = std::move(keys); }
+
     void beep() override;
 
     // Why start() failed, for the user; "" before that.
@@ -36,13 +38,11 @@ class WindowPresenter final : public Presenter, public Keyboard, public Bell {
     // The window's X11 id; 0 when not on X11 or not open.
     std::uint64_t nativeWindow() const;
 
-    // Turns one pointer event of the window (a click or a wheel turn) into a key, or "" for none.
-    std::function<std::string(const kitvu_window_event&)> pointerKeys;
-
   private:
     const kitvu_window_table& module_;
     kitvu_window* window_ = nullptr;
     std::string problem_;
+    PointerKeys pointerKeys_;
 };
 
 }  // namespace kitvu
