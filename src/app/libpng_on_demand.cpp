@@ -49,6 +49,14 @@ void png_init_io(png_structrp png, png_FILE_p file) {
     KITVU_REAL(png_init_io)(png, file);
 }
 
+void png_set_write_fn(png_structrp png, png_voidp io, png_rw_ptr write, png_flush_ptr flush) {
+    KITVU_REAL(png_set_write_fn)(png, io, write, flush);
+}
+
+png_voidp png_get_io_ptr(png_const_structrp png) {
+    return KITVU_REAL(png_get_io_ptr)(png);
+}
+
 void png_set_IHDR(png_const_structrp png, png_inforp info, png_uint_32 width, png_uint_32 height,
                   int bitDepth, int colourType, int interlace, int compression, int filter) {
     KITVU_REAL(png_set_IHDR)

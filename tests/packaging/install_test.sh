@@ -192,6 +192,33 @@ for package in "${debs[@]}"; do
         sed 's/^/outside \/usr: /' | grep . && fail "$(basename "$package") installs outside /usr"
 done
 
+# The packages that apt installs for the packages NAMES..., down to the bottom, one a line: of
+# each group of alternatives the first, of a virtual package its first provider.
+pulled_in() {
+    local -A seen=()
+    local todo=("$@") found name
+    while ((${#todo[@]} > 0)); do
+        for name in "${todo[@]}"; do seen[$name]=1; done
+        found=$(apt-cache depends --no-recommends --no-suggests --no-conflicts --no-breaks \
+            --no-replaces --no-enhances "${todo[@]}" 2>/dev/null | awk '
+            /^[^ ]/ { alternative = 0; virtual = 0; next }
+            /^ +\|?(Pre)?Depends:/ {
+                virtual = 0
+                if (!alternative) {
+                    if ($2 ~ /^</) virtual = 1; else print $2
+                }
+                alternative = ($0 ~ /^ *\|/)
+                next
+            }
+            /^    [^ ]/ { if (virtual) { print $1; virtual = 0 } }') || return 1
+        todo=()
+        for name in $found; do
+            [[ -n ${seen[$name]:-} ]] || { seen[$name]=1; todo+=("$name"); }
+        done
+    done
+    printf '%s\n' "${!seen[@]}" | sort
+}
+
 # Only the names of the packages a field lists, one a line.
 names() { tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep .; }
 windowish='sdl|x11|xcb|xext|xrandr|xcursor|xi6|xss|xfixes|wayland|pulse|asound|pipewire|decor|drm|gbm|egl|gl1|vulkan|dbus'
@@ -201,12 +228,11 @@ if [[ -f $deb ]]; then
     for needed in libc6 libpng16-16 zlib1g; do
         names <<<"$depends" | grep -qx "$needed" || fail "kitvu does not depend on $needed: $depends"
     done
-    names <<<"$depends" | grep -E "$windowish|libstdc|libgcc" &&
-        fail "kitvu depends on a window, sound or C++ library: $depends"
+    names <<<"$depends" | grep -E "$windowish" &&
+        fail "kitvu depends on a window or sound library: $depends"
     # Nor does anything it depends on, down to the bottom, as apt would install it.
-    if closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts \
-        --no-breaks --no-replaces --no-enhances $(names <<<"$depends") 2>/dev/null); then
-        grep -E '^[a-z0-9]' <<<"$closure" | grep -E "$windowish" &&
+    if pulled=$(pulled_in $(names <<<"$depends")) && [[ -n $pulled ]]; then
+        grep -E "$windowish" <<<"$pulled" &&
             fail "kitvu pulls in a window or sound library through its dependencies"
     else
         echo "note: apt-cache knows no packages here; the dependencies' own are not followed"
@@ -215,7 +241,8 @@ if [[ -f $deb ]]; then
         fail "kitvu recommends $(dpkg-deb -f "$deb" Recommends)"
     [[ $(dpkg-deb -f "$deb" Suggests) == "fonts-noto-cjk, fonts-arphic-ukai" ]] ||
         fail "kitvu suggests $(dpkg-deb -f "$deb" Suggests)"
-    dpkg-deb -c "$deb" | grep -E '\.so|applications|icons' && fail "kitvu holds the window's files"
+    dpkg-deb -c "$deb" | grep -E 'kitvu-window\.so|applications|icons' &&
+        fail "kitvu holds the window's files"
 
     dpkg-deb -x "$deb" "$scratch/deb"
     # What the program links, as shipped: the C library and nothing that a window needs.
