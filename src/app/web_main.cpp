@@ -56,6 +56,11 @@ std::string writtenFile(kitvu::Program& program) {
 // "Run again" (asynchronously: the run sleeps between keys).
 extern "C" EMSCRIPTEN_KEEPALIVE void kitvu_run() {
     static int runs = 0;
+    if (runs == 0) {
+        // The page's font is read-only to every run, so that an output name that leads to it
+        // (../kitvu.fnt, /kitvu.fnt) keeps it for the later runs in the tab.
+        ::chmod("/kitvu.fnt", 0444);
+    }
     const std::string folder = "/run" + std::to_string(++runs);
     ::mkdir(folder.c_str(), 0777);
     ::symlink("/kitvu.fnt", (folder + "/kitvu.fnt").c_str());

@@ -2,10 +2,11 @@
 // program for the same keys, nothing offered after a lone Esc, nothing fetched after load.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { height, keyScreenPixels, launchBrowser, openProgram, pixelDifference, runNative,
-         startServer, typeKeys, width } from './web_page.mjs';
+import { height, keyScreenPixels, launchBrowser, nativeBuild, openProgram, pixelDifference,
+         runNative, startServer, typeKeys, width } from './web_page.mjs';
 
 let server;
 let browser;
@@ -100,6 +101,45 @@ describe('a run that picks nothing offers no file', () => {
       await typeKeys(page, '<Esc>', {untilEnd: true});
       assert.equal(await page.evaluate(() => kitvuPage.file), null);
       assert.equal(await page.isVisible('#download-file'), false);
+    });
+  });
+});
+
+// Types the keys of a run that ends at its last key (Esc), with or without an error report:
+// the report's "Hit any key" wait is answered.
+async function typeUntilEnd(page, script) {
+  await typeKeys(page, script.slice(0, script.lastIndexOf('<Esc>')));
+  const before = await page.evaluate(() => kitvuTest.keysShown);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction((count) => !kitvuPage.running || kitvuTest.keysShown > count, before);
+  if (await page.evaluate(() => kitvuPage.running)) {
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => !kitvuPage.running);
+  }
+}
+
+describe('an output name that leads to the page\'s own files keeps them', () => {
+  for (const device of ['/dev/null', '/dev/tty']) {
+    test(`${device} stays a device`, async () => {
+      await withProgram(async ({page}) => {
+        await typeUntilEnd(page, `a<Space><Space><Space>${device}<Enter><Esc>`);
+        assert.equal(await page.evaluate((path) => Module.FS.isChrdev(Module.FS.stat(path).mode),
+                                         device), true);
+        assert.equal(await page.evaluate(() => kitvuPage.file), null);
+      });
+    });
+  }
+
+  test('the font, by any name, is the font of the next run', async () => {
+    const font = readFileSync(join(nativeBuild(), 'kitvu.fnt'));
+    await withProgram(async ({page}) => {
+      for (const name of ['../kitvu.fnt', '/kitvu.fnt']) {
+        await typeUntilEnd(page, `a<Space><Space><Space>${name}<Enter><Esc>`);
+        const kept = await page.evaluate(() => Array.from(Module.FS.readFile('/kitvu.fnt')));
+        assert.deepEqual(Buffer.from(kept), font, name);
+        await page.click('#run-again');
+        await page.waitForFunction(() => kitvuPage.running);
+      }
     });
   });
 });

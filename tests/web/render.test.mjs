@@ -29,7 +29,8 @@ function nativeRender(text, style, face, width) {
   const run = spawnSync(join(build, 'kitvu'),
                         ['render', `--style=${style}`, `--face=${face}`, `--width=${width}`,
                          `--font=${join(build, 'kitvu.fnt')}`],
-                        {input: Buffer.from(text, 'utf8'), stdio: ['pipe', 'pipe', 'pipe']});
+                        {input: Buffer.from(text, 'utf8'), stdio: ['pipe', 'pipe', 'pipe'],
+                         maxBuffer: 1 << 28});
   assert.equal(run.status, 0, run.stderr.toString());
   return run.stdout;
 }
@@ -70,6 +71,16 @@ test('the art follows the text as it is typed', async () => {
   await page.keyboard.press('Backspace');
   assert.equal(await page.textContent('#render-art'),
                nativeRender('中', 'pixels', 'as-typed', 80).toString('utf8'));
+});
+
+test('a text of a million characters is drawn up to the limit, and the page says so', async () => {
+  const page = program.page;
+  const long = '汉字'.repeat(500000);
+  const art = await boxArt(page, long, 'pixels', 'as-typed', 80);
+  assert.equal(art, nativeRender(long.slice(0, 5000), 'pixels', 'as-typed', 80).toString('utf8'));
+  assert.equal(await page.isVisible('#render-capped'), true);
+  await boxArt(page, '汉字', 'pixels', 'as-typed', 80);
+  assert.equal(await page.isVisible('#render-capped'), false);
 });
 
 test('a character the font lacks is named', async () => {

@@ -126,7 +126,22 @@ const kitvuPage = {
   const renderArt = document.getElementById('render-art');
   const renderMissing = document.getElementById('render-missing');
   const renderCopied = document.getElementById('render-copied');
+  const renderCapped = document.getElementById('render-capped');
   let renderReady = false;
+  // The art is made on the page's own thread as the text is typed: a text this long is drawn in
+  // a few milliseconds, one of a million characters would hold the page for many seconds (and
+  // its art be hundreds of megabytes). What is beyond it is left out, and the page says so.
+  const renderLimit = 5000;
+
+  // The text up to the limit, in characters (code points), and whether anything was left out.
+  function limitedText(text) {
+    if (text.length <= renderLimit) {
+      return [text, false];
+    }
+    const characters = Array.from(text.slice(0, 2 * renderLimit));
+    return characters.length > renderLimit || text.length > 2 * renderLimit ?
+      [characters.slice(0, renderLimit).join(''), true] : [text, false];
+  }
 
   function render() {
     if (!renderReady) {
@@ -141,7 +156,9 @@ const kitvuPage = {
       Module.stringToUTF8(value, at, size);
       return at;
     };
-    const strings = [renderText.value, renderStyle.value, renderFace.value].map(heapString);
+    const [text, capped] = limitedText(renderText.value);
+    renderCapped.hidden = !capped;
+    const strings = [text, renderStyle.value, renderFace.value].map(heapString);
     renderArt.textContent = Module.UTF8ToString(Module._kitvu_render(...strings, width));
     strings.forEach((at) => Module._free(at));
     const missing = Module.UTF8ToString(Module._kitvu_render_missing());
