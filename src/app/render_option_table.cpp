@@ -115,6 +115,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .manual = "wrap at character boundaries within\n.I N\ncolumns (default: the "
                       "terminal's width when standard output is a terminal,\nelse 80; 0: never).",
             .page = PageControl::number,
+            .pageDefault = "80",
             .apply =
                 [](Request& r, const Value& v) {
                     r.options.width = static_cast<int>(v.number);

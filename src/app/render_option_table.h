@@ -65,6 +65,7 @@ struct RenderOptionEntry {
     std::string_view help;        // the words of its line in --help
     std::string_view manual;      // its paragraph in the man page, in roff
     PageControl page = PageControl::none;
+    std::string_view pageDefault;  // the control's first value; empty: the first choice, or none
     // Puts the checked value into the request; may throw RenderUsageError.
     void (*apply)(RenderRequest& request, const GivenValue& value) = nullptr;
 };

@@ -1,6 +1,6 @@
 // The page's text box: the batch renderer over the preloaded font, called from the page with
-// the choices that `kitvu render` takes as --style, --face and --width. The art is exactly what
-// `kitvu render` prints for the same text on its standard input.
+// `kitvu render`'s own options, which the page offers as the render option table marks them.
+// The art is exactly what `kitvu render` prints for the same text on its standard input.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
+#include "app/render_command_line.h"
+#include "app/render_option_table.h"
 #include "codes/utf8.h"
 #include "font/font_loader.h"
 #include "render/text_renderer.h"
@@ -27,35 +30,22 @@ const kitvu::FontImage* font() {
     return image ? &*image : nullptr;
 }
 
-kitvu::RenderStyle styleNamed(std::string_view name) {
-    if (name == "wide") {
-        return kitvu::RenderStyle::wide;
+// A string as a JSON string.
+std::string json(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
     }
-    if (name == "half") {
-        return kitvu::RenderStyle::half;
-    }
-    if (name == "quadrant") {
-        return kitvu::RenderStyle::quadrant;
-    }
-    if (name == "braille") {
-        return kitvu::RenderStyle::braille;
-    }
-    return kitvu::RenderStyle::pixels;
-}
-
-kitvu::FaceChoice faceNamed(std::string_view name) {
-    if (name == "simplified") {
-        return kitvu::FaceChoice::simplified;
-    }
-    if (name == "traditional") {
-        return kitvu::FaceChoice::traditional;
-    }
-    return kitvu::FaceChoice::asTyped;
+    return out + "\"";
 }
 
 // What the last call made; the page copies it out before the next call.
 struct Rendered {
     std::string art;
+    std::string error;
     std::string missing;  // the characters the font lacks, UTF-8, one after the other
 };
 
@@ -66,22 +56,38 @@ Rendered& rendered() {
 
 }  // namespace
 
-// The art of UTF-8 `text`, NUL-terminated UTF-8 that stays valid until the next call; "" when
-// the font could not be read. Width 0 never wraps.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const char* style,
-                                                         const char* face, int width) {
+// The art of UTF-8 `text` as an HTML <pre> with its colours, NUL-terminated UTF-8 that stays
+// valid until the next call, for the choices `options`: `kitvu render` options, one a line
+// (--style=half); "" when the font could not be read. A bad choice gives its message in
+// kitvu_render_missing and no art.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const char* options) {
     Rendered& last = rendered();
     last.art.clear();
     last.missing.clear();
+    last.error.clear();
     const kitvu::FontImage* image = font();
     if (image == nullptr) {
         return "";
     }
-    kitvu::RenderOptions options;
-    options.style = styleNamed(style);
-    options.face = faceNamed(face);
-    options.width = width < 0 ? 0 : width;
-    kitvu::TextRenderer renderer(options, *image);
+    std::vector<std::string> arguments;
+    for (std::string_view rest = options; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        if (end != 0) {
+            arguments.emplace_back(rest.substr(0, end));
+        }
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    arguments.emplace_back("--format=html-fragment");
+    const kitvu::ParsedRenderCommandLine parsed = kitvu::parseRenderCommandLine(arguments);
+    if (!parsed.error.empty()) {
+        last.error = parsed.error;
+        return "";
+    }
+    kitvu::RenderOptions renderOptions = parsed.request.options;
+    if (!parsed.request.widthGiven) {
+        renderOptions.width = 80;
+    }
+    kitvu::TextRenderer renderer(renderOptions, *image);
     renderer.begin(last.art);
     renderer.write(text, last.art);
     renderer.finish(last.art);
@@ -91,6 +97,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
         }
     }
     return last.art.c_str();
+}
+
+// Why the last kitvu_render made no art ("" when it did).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_error() {
+    return rendered().error.c_str();
+}
+
+// The choices the page's text box offers, from the render option table, as JSON: a list of
+// {name, control, choices, optional, minimum, maximum, initial, help}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_choices() {
+    static const std::string list = [] {
+        static constexpr const char* controls[] = {"", "select", "number", "checkbox", "text"};
+        std::string out = "[";
+        for (const kitvu::RenderOptionEntry& entry : kitvu::renderOptionTable()) {
+            if (entry.page == kitvu::PageControl::none) {
+                continue;
+            }
+            out += out.size() > 1 ? "," : "";
+            out += "{\"name\":" + json(entry.name) + ",\"control\":\"" +
+                   controls[static_cast<int>(entry.page)] + "\",\"choices\":[";
+            for (std::size_t i = 0; i < entry.choices.size(); ++i) {
+                out += (i > 0 ? "," : "") + json(entry.choices[i]);
+            }
+            out +=
+                "],\"optional\":" +
+                std::string(entry.argument == kitvu::OptionArgument::optional ? "true" : "false") +
+                ",\"minimum\":" + std::to_string(entry.minimum) +
+                ",\"maximum\":" + std::to_string(entry.maximum) +
+                ",\"initial\":" + json(entry.pageDefault) + ",\"help\":" + json(entry.help) + "}";
+        }
+        return out + "]";
+    }();
+    return list.c_str();
 }
 
 // The characters that the last kitvu_render could not show.

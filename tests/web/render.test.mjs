@@ -110,3 +110,25 @@ test('typing in the text box sends no key to the program', async () => {
   await page.waitForTimeout(100);
   assert.equal(await page.evaluate(() => kitvuPage.running), true);
 });
+
+test('the colour, border and vertical choices give kitvu render\'s art, in colour', async () => {
+  const {page} = program;
+  const build = nativeBuild();
+  const native = (options) => spawnSync(
+      join(build, 'kitvu'), ['render', ...options, `--font=${join(build, 'kitvu.fnt')}`, '你好'],
+      {stdio: ['pipe', 'pipe', 'pipe']}).stdout.toString('utf8');
+  await boxArt(page, '你好', 'half', 'as-typed', 80);
+  await page.check('#render-rainbow');
+  await page.selectOption('#render-border', 'rounded');
+  assert.equal(await page.textContent('#render-art'),
+               native(['--style=half', '--border=rounded']));
+  assert.match(await page.innerHTML('#render-art'), /<span style="color: ?(rgb|#)/);
+  await page.uncheck('#render-rainbow');
+  await page.selectOption('#render-border', '');
+  await page.fill('#render-bg', 'nonsense');
+  assert.match(await page.textContent('#render-missing'), /invalid --bg 'nonsense'/);
+  await page.fill('#render-bg', '');
+  await page.check('#render-vertical');
+  assert.equal(await page.textContent('#render-art'), native(['--style=half', '--vertical']));
+  await page.uncheck('#render-vertical');
+});

@@ -118,15 +118,16 @@ const kitvuPage = {
     letters.appendChild(button);
   }
 
-  // The text box: the art of its text, made anew as the text or a choice changes.
+  // The text box: the art of its text, made anew as the text or a choice changes. Its choices
+  // are made from kitvu render's option table: one control per option the table offers the
+  // page, each named render-OPTION.
   const renderText = document.getElementById('render-text');
-  const renderStyle = document.getElementById('render-style');
-  const renderFace = document.getElementById('render-face');
-  const renderWidth = document.getElementById('render-width');
+  const renderOptions = document.getElementById('render-options');
   const renderArt = document.getElementById('render-art');
   const renderMissing = document.getElementById('render-missing');
   const renderCopied = document.getElementById('render-copied');
   const renderCapped = document.getElementById('render-capped');
+  const renderControls = [];
   let renderReady = false;
   // The art is made on the page's own thread as the text is typed: a text this long is drawn in
   // a few milliseconds, one of a million characters would hold the page for many seconds (and
@@ -143,11 +144,62 @@ const kitvuPage = {
       [characters.slice(0, renderLimit).join(''), true] : [text, false];
   }
 
+  function makeRenderControls() {
+    const choices = JSON.parse(Module.UTF8ToString(Module._kitvu_render_choices()));
+    for (const choice of choices) {
+      const label = document.createElement('label');
+      label.title = choice.help;
+      label.append(choice.name + ' ');
+      let control;
+      if (choice.control === 'select') {
+        control = document.createElement('select');
+        const values = (choice.optional ? [''] : []).concat(choice.choices);
+        for (const value of values) {
+          const option = document.createElement('option');
+          option.value = value;
+          option.textContent = value === '' ? 'none' : value;
+          control.appendChild(option);
+        }
+      } else {
+        control = document.createElement('input');
+        control.type = choice.control === 'checkbox' ? 'checkbox' : choice.control;
+        if (choice.control === 'number') {
+          control.min = choice.minimum;
+          control.max = choice.maximum;
+          control.size = 6;
+        } else if (choice.control === 'text') {
+          control.size = 12;
+        }
+        control.value = choice.initial;
+      }
+      control.id = 'render-' + choice.name;
+      control.addEventListener('input', render);
+      label.appendChild(control);
+      renderOptions.appendChild(label);
+      renderOptions.append(' ');
+      renderControls.push({choice, control});
+    }
+  }
+
+  // The options the controls stand for, one a line, as kitvu render takes them.
+  function renderArguments() {
+    const lines = [];
+    for (const {choice, control} of renderControls) {
+      if (choice.control === 'checkbox') {
+        if (control.checked) {
+          lines.push('--' + choice.name);
+        }
+      } else if (control.value !== '') {
+        lines.push('--' + choice.name + '=' + control.value);
+      }
+    }
+    return lines.join('\n');
+  }
+
   function render() {
     if (!renderReady) {
       return;
     }
-    const width = Math.max(0, Math.floor(Number(renderWidth.value) || 0));
     // The exports are called directly: ccall would take the program's sleep between keys for
     // a wait of its own. The strings go through the heap, so that a long paste fits.
     const heapString = (value) => {
@@ -158,16 +210,26 @@ const kitvuPage = {
     };
     const [text, capped] = limitedText(renderText.value);
     renderCapped.hidden = !capped;
-    const strings = [text, renderStyle.value, renderFace.value].map(heapString);
-    renderArt.textContent = Module.UTF8ToString(Module._kitvu_render(...strings, width));
+    const strings = [text, renderArguments()].map(heapString);
+    const html = Module.UTF8ToString(Module._kitvu_render(...strings));
     strings.forEach((at) => Module._free(at));
+    const error = Module.UTF8ToString(Module._kitvu_render_error());
+    if (error !== '') {
+      renderMissing.hidden = false;
+      renderMissing.textContent = error;
+      return;
+    }
+    // The art comes as kitvu render --format=html-fragment writes it: a <pre> with its colours.
+    const box = document.createElement('div');
+    box.innerHTML = html;
+    const pre = box.querySelector('pre');
+    renderArt.innerHTML = pre ? pre.innerHTML : '';
+    renderArt.style.cssText = pre ? pre.style.cssText : '';
     const missing = Module.UTF8ToString(Module._kitvu_render_missing());
     renderMissing.hidden = missing === '';
     renderMissing.textContent = 'Not in the font, shown as \u25A1: ' + Array.from(missing).join(' ');
   }
-  for (const control of [renderText, renderStyle, renderFace, renderWidth]) {
-    control.addEventListener('input', render);
-  }
+  renderText.addEventListener('input', render);
 
   document.getElementById('render-copy').addEventListener('click', async () => {
     try {
@@ -228,6 +290,7 @@ const kitvuPage = {
       for (let code = 0; code < 256; ++code) {
         cp437.push(String.fromCodePoint(Module._kitvu_cp437_character(code)));
       }
+      makeRenderControls();
       renderReady = true;
       render();
     },
