@@ -261,3 +261,32 @@ test('the canvas is given only the rows that changed', async () => {
     await program.context.close();
   }
 });
+
+test('clicks on strip glyphs and the wheel over the strip write what their keys write', async () => {
+  const expected = runNative('au<Right>M<Esc>').files['TEMP.TXT'];
+  await withProgram(async ({page}) => {
+    // A click or a wheel turn counts as a key, as a key-down does (see openProgram).
+    await page.evaluate(() => {
+      for (const type of ['pointerdown', 'wheel']) {
+        document.getElementById('screen').addEventListener(
+            type, () => { kitvuTest.wanted = true; }, true);
+      }
+    });
+    const box = await page.locator('#screen').boundingBox();
+    const at = (x, y) => [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480];
+    const shown = async (act) => {
+      const before = await page.evaluate(() => kitvuTest.keysShown);
+      await act();
+      await page.waitForFunction((count) => kitvuTest.keysShown > count, before);
+    };
+    await shown(() => page.mouse.click(...at(2, 416)));         // glyph a, its corner
+    await shown(() => page.mouse.click(...at(16 * 20 + 10, 440)));  // the letter u
+    await page.mouse.move(...at(300, 424));
+    await shown(() => page.mouse.wheel(0, 120));                // the next page
+    await shown(() => page.mouse.click(...at(16 * 38 + 17, 431)));  // glyph M, its corner
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !kitvuPage.running);
+    const offered = await page.evaluate(() => Array.from(kitvuPage.file.bytes));
+    assert.deepEqual(Buffer.from(offered), expected);
+  });
+});

@@ -51,8 +51,9 @@ export function launchBrowser() {
 // A fresh page with the program started: resolves once its first frame is on the canvas.
 // `requests` collects every URL the page asks for.
 // `initScript`, if given, runs in the page before any of its own scripts.
-export async function openProgram(browser, url, {initScript} = {}) {
-  const context = await browser.newContext({acceptDownloads: true});
+// `contextOptions` are those of a browser context (a phone's viewport and touch, say).
+export async function openProgram(browser, url, {initScript, contextOptions} = {}) {
+  const context = await browser.newContext({acceptDownloads: true, ...contextOptions});
   const page = await context.newPage();
   if (initScript) {
     await page.addInitScript(initScript);

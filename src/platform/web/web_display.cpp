@@ -127,14 +127,21 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
 
 constexpr const char* canvasSelector = "#screen";
 
+// The display of the run now going, for the page's pointer events.
+WebDisplay* running = nullptr;
+
 }  // namespace
 
 WebDisplay::WebDisplay() : rgba_(width * height, black) {
     emscripten_set_keydown_callback(canvasSelector, this, EM_TRUE, onKeyDown);
+    running = this;
 }
 
 WebDisplay::~WebDisplay() {
     emscripten_set_keydown_callback(canvasSelector, nullptr, EM_TRUE, nullptr);
+    if (running == this) {
+        running = nullptr;
+    }
 }
 
 bool WebDisplay::start() {
@@ -187,6 +194,15 @@ void WebDisplay::beep() {
     kitvuBeep();
 }
 
+bool WebDisplay::point(const PointerEvent& event) {
+    std::string key = pointerKeys_ ? pointerKeys_(event) : std::string();
+    if (key.empty()) {
+        return false;
+    }
+    push(std::move(key));
+    return true;
+}
+
 void WebDisplay::push(std::string key) {
     if (keys_.size() < capacity) {
         keys_.push_back(std::move(key));
@@ -195,3 +211,14 @@ void WebDisplay::push(std::string key) {
 }
 
 }  // namespace kitvu
+
+// The page's pointer: `kind` 0 a click or a tap, 1 the wheel or a swipe back, 2 on; x and y in
+// pixels of the 640 x 480 screen. 1 when it stood for a key, so that the page keeps the event.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_pointer(int kind, int x, int y) {
+    using Kind = kitvu::PointerEvent::Kind;
+    if (kitvu::running == nullptr || kind < 0 || kind > 2) {
+        return 0;
+    }
+    const Kind kinds[] = {Kind::press, Kind::scrollBack, Kind::scrollOn};
+    return kitvu::running->point({kinds[kind], x, y}) ? 1 : 0;
+}

@@ -1,8 +1,9 @@
 // The browser as the program's display, keyboard and bell: the surface drawn on the page's
 // canvas (#screen) one run of changed pixel rows at a time, keys from the canvas's key-down
-// events, the bell as a short tone through WebAudio. Waiting for a key hands the thread back
-// to the browser (the build uses ASYNCIFY), so the page stays responsive and an idle program
-// costs no processor time between blinks. Emscripten builds only.
+// events, clicks, taps, swipes and the wheel from the page (kitvu_pointer), the bell as a short
+// tone through WebAudio. Waiting for a key hands the thread back to the browser (the build uses
+// ASYNCIFY), so the page stays responsive and an idle program costs no processor time between
+// blinks. Emscripten builds only.
 #pragma once
 
 #include <array>
@@ -41,11 +42,16 @@ class WebDisplay final : public Presenter, public Keyboard, public Bell {
 
     void beep() override;
 
+    void setPointerKeys(PointerKeys keys) override { pointerKeys_ = std::move(keys); }
+
     // A key from the page (the key-down handler, the page's own buttons).
     void push(std::string key);
+    // A click, a tap, a swipe or a wheel turn from the page; true when it gave a key.
+    bool point(const PointerEvent& event);
 
   private:
     std::deque<std::string> keys_;
+    PointerKeys pointerKeys_;
     // The pixels as the canvas shows them, and the canvas's RGBA bytes.
     ShownPixels shown_;
     std::vector<std::uint32_t> rgba_;

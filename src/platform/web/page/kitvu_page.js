@@ -26,14 +26,17 @@ const kitvuPage = {
   let cp437 = null;  // the character of each code page 437 byte, from the program's own table
 
   // The largest whole scale of device pixels that fits the window, so that every pixel of the
-  // screen is a square of k x k device pixels.
+  // screen is a square of k x k device pixels; where the screen does not fit at one page pixel
+  // a pixel (a phone), it is made as wide as the page allows and drawn smoothly.
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
     const wide = document.documentElement.clientWidth - 32;
-    const high = window.innerHeight - 140;
-    const scale = Math.max(1, Math.floor(Math.min(wide * ratio / 640, high * ratio / 480)));
-    canvas.style.width = (640 * scale / ratio) + 'px';
-    canvas.style.height = (480 * scale / ratio) + 'px';
+    const high = Math.max(window.innerHeight - 140, 120);
+    const fit = Math.min(wide / 640, high / 480);  // page pixels to a screen pixel
+    const scale = fit >= 1 ? Math.floor(fit * ratio) / ratio : Math.max(wide, 160) / 640;
+    canvas.style.width = (640 * scale) + 'px';
+    canvas.style.height = (480 * scale) + 'px';
+    canvas.classList.toggle('smooth', fit < 1);
   }
   window.addEventListener('resize', fitScreen);
   fitScreen();
@@ -99,7 +102,18 @@ const kitvuPage = {
   runAgain.addEventListener('click', startRun);
   canvas.addEventListener('mousedown', () => canvas.focus());
 
-  // Buttons for Ctrl+letter, as a key-down on the screen.
+  // The on-screen keys: each sends its key as a key-down on the screen.
+  function sendKey(init) {
+    if (!kitvuPage.running) {
+      return;
+    }
+    canvas.focus({preventScroll: true});  // the keyboard's keys go on to the screen
+    canvas.dispatchEvent(new KeyboardEvent('keydown', Object.assign({bubbles: true}, init)));
+  }
+  for (const button of document.querySelectorAll('#touch-keys button[data-key]')) {
+    button.addEventListener('click', () => sendKey(
+        {key: button.dataset.key, code: button.dataset.code || button.dataset.key}));
+  }
   const letters = document.getElementById('jump-letters');
   for (let i = 0; i < 26; ++i) {
     const letter = String.fromCharCode(97 + i);
@@ -107,16 +121,73 @@ const kitvuPage = {
     button.type = 'button';
     button.textContent = letter.toUpperCase();
     button.title = 'Ctrl+' + letter.toUpperCase();
-    button.addEventListener('click', () => {
-      if (!kitvuPage.running) {
-        return;
-      }
-      canvas.focus();
-      canvas.dispatchEvent(new KeyboardEvent('keydown', {
-        key: letter, code: 'Key' + letter.toUpperCase(), ctrlKey: true, bubbles: true}));
-    });
+    button.setAttribute('aria-label', 'Ctrl+' + letter.toUpperCase());
+    button.addEventListener('click', () => sendKey(
+        {key: letter, code: 'Key' + letter.toUpperCase(), ctrlKey: true}));
     letters.appendChild(button);
   }
+
+  // Clicks, taps, swipes and the wheel, at the pixel of the screen under them: the program
+  // turns them into the keys that do the same (a glyph's letter, a page, a face).
+  const pointerKinds = {press: 0, back: 1, on: 2};
+  function point(kind, clientX, clientY) {
+    if (!kitvuPage.running || !Module._kitvu_pointer) {
+      return false;
+    }
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((clientX - box.left) * 640 / box.width);
+    const y = Math.floor((clientY - box.top) * 480 / box.height);
+    if (x < 0 || y < 0 || x >= 640 || y >= 480) {
+      return false;
+    }
+    return Module._kitvu_pointer(pointerKinds[kind], x, y) === 1;
+  }
+  let touchStart = null;  // where a finger (or a pen) went down
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') {
+      if (event.button === 0) {
+        point('press', event.clientX, event.clientY);
+      }
+      return;
+    }
+    touchStart = {x: event.clientX, y: event.clientY, id: event.pointerId};
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!touchStart || touchStart.id !== event.pointerId) {
+      return;
+    }
+    const start = touchStart;
+    touchStart = null;
+    const dx = event.clientX - start.x;
+    const dy = event.clientY - start.y;
+    const box = canvas.getBoundingClientRect();
+    // A swipe is a sideways move of a twentieth of the screen's width at least; less is a tap.
+    if (Math.abs(dx) >= Math.max(box.width / 20, 12) && Math.abs(dx) > 2 * Math.abs(dy)) {
+      point(dx < 0 ? 'on' : 'back', start.x, start.y);
+    } else if (Math.abs(dx) < 12 && Math.abs(dy) < 12) {
+      point('press', start.x, start.y);
+    }
+  });
+  canvas.addEventListener('pointercancel', () => { touchStart = null; });
+  // A touchpad sends a stream of small turns: one page per turn that comes after a pause.
+  let lastWheel = 0;
+  canvas.addEventListener('wheel', (event) => {
+    if (event.deltaY === 0) {
+      return;
+    }
+    const now = performance.now();
+    const fresh = now - lastWheel > 250;
+    lastWheel = now;
+    const box = canvas.getBoundingClientRect();
+    const overStrip = (event.clientY - box.top) * 480 / box.height >= 416 &&
+                      (event.clientY - box.top) * 480 / box.height < 448;
+    if (overStrip) {
+      event.preventDefault();  // the page does not scroll under the strip
+    }
+    if (fresh) {
+      point(event.deltaY < 0 ? 'back' : 'on', event.clientX, event.clientY);
+    }
+  }, {passive: false});
 
   // The text box: the art of its text, made anew as the text or a choice changes. Its choices
   // are made from kitvu render's option table: one control per option the table offers the

@@ -1,0 +1,142 @@
+// The page on a phone: 390 x 844, touch and no keyboard. The screen and everything else fit
+// the page, and the on-screen keys, taps on the strip and the face labels and a swipe over the
+// strip make the same file as the keys do in the native program.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launchBrowser, openProgram, runNative, startServer } from './web_page.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+const phone = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true,
+               deviceScaleFactor: 3};
+
+async function withPhone(use) {
+  const program = await openProgram(browser, server.url, {contextOptions: phone});
+  try {
+    // A tap on the screen counts as a key, as a key-down does (see openProgram); the listener
+    // runs before the page's own.
+    await program.page.evaluate(() => {
+      document.getElementById('screen').addEventListener(
+          'pointerup', () => { kitvuTest.wanted = true; }, true);
+    });
+    await use(program);
+    assert.deepEqual(program.errors, [], 'the page threw');
+  } finally {
+    await program.context.close();
+  }
+}
+
+// Where screen pixel (x, y) is on the page.
+async function screenPoint(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  return {x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480};
+}
+
+// Waits until the program has taken the key that `act` gives and waits again.
+async function andShown(page, act) {
+  const before = await page.evaluate(() => kitvuTest.keysShown);
+  await act();
+  await page.waitForFunction((count) => kitvuTest.keysShown > count, before);
+}
+
+const buttons = {
+  Esc: 'Escape', Left: 'ArrowLeft', Right: 'ArrowRight', Up: 'ArrowUp', Down: 'ArrowDown',
+  Space: ' ', Enter: 'Enter', F1: 'F1',
+};
+
+// One step of the phone's input: an on-screen key ('Left', 'C-z'), a tap on strip glyph
+// 'tap:N', on a face label 'face:N' (0 simplified, 1 traditional), a swipe over the strip.
+async function step(page, cdp, what) {
+  if (buttons[what]) {
+    await andShown(page, () => page.tap(`#touch-keys button[data-key="${buttons[what]}"]`));
+  } else if (what.startsWith('C-')) {
+    await andShown(page, () => page.tap(`#jump-letters button[title="Ctrl+${what[2].toUpperCase()}"]`));
+  } else if (what.startsWith('tap:')) {
+    const at = await screenPoint(page, 16 * Number(what.slice(4)) + 10, 424);
+    await andShown(page, () => page.touchscreen.tap(at.x, at.y));
+  } else if (what.startsWith('face:')) {
+    const at = await screenPoint(page, Number(what.slice(5)) ? 267 : 229, 390);
+    await andShown(page, () => page.touchscreen.tap(at.x, at.y));
+  } else if (what === 'swipe-left') {
+    const from = await screenPoint(page, 500, 424);
+    const to = await screenPoint(page, 200, 424);
+    await andShown(page, async () => {
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [from]});
+      for (let i = 1; i <= 8; ++i) {
+        const at = {x: from.x + (to.x - from.x) * i / 8, y: from.y};
+        await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: [at]});
+      }
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    });
+    // The browser takes a tap that follows a swipe at once for the end of its fling.
+    await page.waitForTimeout(500);
+  } else {
+    throw new Error(`no phone step ${what}`);
+  }
+}
+
+test('on a phone the screen, the keys and the text box all fit the page', async () => {
+  await withPhone(async ({page}) => {
+    const layout = await page.evaluate(() => {
+      const box = (element) => element.getBoundingClientRect();
+      const screen = box(document.getElementById('screen'));
+      return {
+        screen: {left: screen.left, right: screen.right, top: screen.top, bottom: screen.bottom,
+                 width: screen.width, height: screen.height},
+        smooth: document.getElementById('screen').classList.contains('smooth'),
+        pageWidth: document.documentElement.scrollWidth,
+        wideElements: Array.from(document.querySelectorAll('body *'))
+            .filter((element) => box(element).right > innerWidth + 0.5 ||
+                                 box(element).left < -0.5)
+            .map((element) => element.id || element.tagName),
+        keys: Array.from(document.querySelectorAll('#touch-keys button'))
+            .map((button) => ({width: box(button).width, height: box(button).height})),
+      };
+    });
+    assert.ok(layout.screen.left >= 0 && layout.screen.right <= 390, JSON.stringify(layout.screen));
+    assert.ok(layout.screen.top >= 0 && layout.screen.bottom <= 844, 'the whole screen in view');
+    assert.ok(layout.screen.width >= 340, `the screen as wide as the page: ${layout.screen.width}`);
+    assert.ok(Math.abs(layout.screen.height - layout.screen.width * 0.75) < 1);
+    assert.equal(layout.smooth, true, 'below its own size the screen is drawn smoothly');
+    assert.equal(layout.pageWidth, 390, 'nothing wider than the page');
+    assert.deepEqual(layout.wideElements, []);
+    assert.equal(layout.keys.length, 8 + 26);
+    for (const key of layout.keys) {
+      assert.ok(key.width >= 44 && key.height >= 44, `a key for a finger: ${JSON.stringify(key)}`);
+    }
+  });
+});
+
+test('taps and the on-screen keys alone make the art of 中国 as the keys do', async () => {
+  // 中 is glyph 4278: Ctrl+Z starts at 4091, four pages on, place 31 (F); 国 is 1594: Ctrl+G
+  // at 1443, three pages on, place 34 (I). On the way every on-screen key is used once.
+  const steps = ['C-z', 'Right', 'swipe-left', 'Right', 'Right', 'tap:31', 'C-g', 'Right', 'Right',
+                 'Left', 'Right', 'Right', 'tap:34', 'Space', 'face:1', 'Space', 'Down', 'Up',
+                 'Down', 'Space', 'Enter', 'tap:0', 'F1', 'Space', 'face:0', 'Esc'];
+  const keys = '<C-z><Right><Right><Right><Right>F<C-g><Right><Right><Left><Right><Right>I' +
+               '<Space><Right><Space><Down><Up><Down><Space><Enter>a<F1><Space><Left><Esc><Esc>';
+  const expected = runNative(keys).files['TEMP.TXT'];
+  assert.ok(expected, 'the native program wrote no file');
+  await withPhone(async ({page}) => {
+    const cdp = await page.context().newCDPSession(page);
+    for (const what of steps) {
+      await step(page, cdp, what);
+    }
+    await page.tap('#touch-keys button[data-key="Escape"]');
+    await page.waitForFunction(() => !kitvuPage.running);
+    const offered = await page.evaluate(() => Array.from(kitvuPage.file.bytes));
+    assert.equal(Buffer.from(offered).toString('latin1'), expected.toString('latin1'));
+  });
+});
