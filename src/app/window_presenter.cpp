@@ -51,6 +51,8 @@ std::string WindowPresenter::pollKey() {
             pointer.x = event.x;
             pointer.y = event.y;
         } else if (event.type == KITVU_WINDOW_EVENT_WHEEL && event.wheel != 0) {
+            pointer.x = event.x;  // where the mouse is, where the module tells it
+            pointer.y = event.y;
             pointer.kind =
                 event.wheel > 0 ? PointerEvent::Kind::scrollBack : PointerEvent::Kind::scrollOn;
         } else {

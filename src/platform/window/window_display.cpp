@@ -385,6 +385,15 @@ void WindowDisplay::handleEvent(const SDL_Event& event) {
             if (event.wheel.y != 0) {
                 Pointer turn;
                 turn.kind = Pointer::Kind::wheel;
+                // Where the mouse is, in surface pixels, for what lies under the wheel.
+                if (const SDL_Surface* target = SDL_GetWindowSurface(w.handle)) {
+                    int mouseX = 0;
+                    int mouseY = 0;
+                    SDL_GetMouseState(&mouseX, &mouseY);
+                    const Layout layout = layoutFor(target->w, target->h);
+                    turn.x = (mouseX - layout.left) / std::max(layout.scale, 1);
+                    turn.y = (mouseY - layout.top) / std::max(layout.scale, 1);
+                }
                 turn.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
                                                                              : event.wheel.y;
                 notePointer(turn);

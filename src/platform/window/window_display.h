@@ -41,7 +41,7 @@ class WindowDisplay final : public Presenter, public Keyboard, public Bell {
     // A press of a mouse button over the surface, or a turn of the wheel over the window.
     struct Pointer {
         enum class Kind { click, wheel } kind = Kind::click;
-        int x = 0;  // surface pixels, for a click
+        int x = 0;  // surface pixels: of a click, or of the mouse when the wheel turned
         int y = 0;
         int button = 0;  // 1 left, 2 middle, 3 right
         int wheel = 0;   // positive away from the user

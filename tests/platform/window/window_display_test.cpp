@@ -25,6 +25,7 @@
 #include "platform/window/window_tone.h"
 #include "support/fake_host.h"
 #include "support/png_read.h"
+#include "support/run_process.h"
 
 // Last, because Xlib defines macros with common names.
 #include <X11/Xlib.h>
@@ -558,6 +559,59 @@ TEST(WindowProgram, AWindowDestroyedByAnotherClientEndsTheProgramAsClosingItDoes
 
     EXPECT_EQ(waitForExit(program), 0);
     EXPECT_FALSE(std::filesystem::exists("TEMP.TXT"));
+}
+
+// Clicks with xdotool at surface pixel (x, y) of the window, through its scale and bars.
+bool clickInto(std::uint64_t window, int x, int y) {
+    const std::string geometry = "xdotool getwindowgeometry --shell " + std::to_string(window);
+    FILE* output = ::popen(geometry.c_str(), "r");
+    int width = 0;
+    int height = 0;
+    char line[128];
+    while (output != nullptr && std::fgets(line, sizeof line, output) != nullptr) {
+        std::sscanf(line, "WIDTH=%d", &width);
+        std::sscanf(line, "HEIGHT=%d", &height);
+    }
+    if (output != nullptr) {
+        ::pclose(output);
+    }
+    const int scale = std::max(1, std::min(width / 640, height / 480));
+    const int left = (width - 640 * scale) / 2 + x * scale + scale / 2;
+    const int top = (height - 480 * scale) / 2 + y * scale + scale / 2;
+    const std::string command = "xdotool mousemove --window " + std::to_string(window) + " " +
+                                std::to_string(left) + " " + std::to_string(top) +
+                                " click 1 >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
+    if (!WindowDisplay::reachable()) {
+        GTEST_SKIP() << "no graphical display";
+    }
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    DisplayLock lock;
+    test::TemporaryFolder folder;
+    std::filesystem::copy_file(KITVU_BUILD_DIR "/kitvu.fnt", "kitvu.fnt");
+    ASSERT_EQ(test::runKitvu({"--display=none", "--keys=auM<Esc>"}).exitCode, 0);
+    const std::string typed = test::readFile("TEMP.TXT");
+    ASSERT_FALSE(typed.empty());
+    std::filesystem::remove("TEMP.TXT");
+
+    const pid_t program = startProgram({"--display=window"});
+    const std::uint64_t window = windowOfProcess(program);
+    ASSERT_NE(window, 0u) << "no window came up";
+    // Glyph a at its left edge, the letter under glyph u, glyph M; a click beside the strip
+    // means nothing.
+    for (const auto& [x, y] :
+         {std::pair{2, 416}, {16 * 20 + 10, 440}, {300, 200}, std::pair{16 * 38 + 17, 431}}) {
+        ASSERT_TRUE(clickInto(window, x, y));
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(typeInto(window, "Escape"));
+    EXPECT_EQ(waitForExit(program), 0);
+    EXPECT_EQ(test::readFile("TEMP.TXT"), typed);
 }
 
 TEST(WindowTone, TheBellIsAShortToneSilentAtBothEnds) {
