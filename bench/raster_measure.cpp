@@ -68,9 +68,8 @@ Pixels rasterise(FT_Face face, char32_t c, const Mode& mode) {
     if ((mode.loadFlags & FT_LOAD_MONOCHROME) != 0 && !fromStrike) {
         return out;  // the strike mode measures embedded bitmaps only
     }
-    if (!fromStrike &&
-        FT_Render_Glyph(face->glyph, mode.antiAliased ? FT_RENDER_MODE_NORMAL
-                                                      : FT_RENDER_MODE_MONO) != 0) {
+    if (!fromStrike && FT_Render_Glyph(face->glyph, mode.antiAliased ? FT_RENDER_MODE_NORMAL
+                                                                     : FT_RENDER_MODE_MONO) != 0) {
         return out;
     }
     const FT_Bitmap& b = face->glyph->bitmap;
@@ -99,8 +98,8 @@ void count(const Pixels& p, Figures& figures) {
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             figures.ink += at(x, y);
-            if (x + 1 < p.width && y + 1 < p.height && at(x, y) && at(x + 1, y) &&
-                at(x, y + 1) && at(x + 1, y + 1)) {
+            if (x + 1 < p.width && y + 1 < p.height && at(x, y) && at(x + 1, y) && at(x, y + 1) &&
+                at(x + 1, y + 1)) {
                 ++figures.solidBlocks;
             }
         }
