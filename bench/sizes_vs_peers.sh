@@ -33,7 +33,7 @@ cat >"$work/no-fonts.conf" <<CONF
 CONF
 
 outline="Noto Serif CJK SC"
-if ! fc-list | grep -q "Noto Serif CJK SC"; then
+if [[ $(fc-list : family) != *"Noto Serif CJK SC"* ]]; then
     outline="AR PL UKai CN"
 fi
 

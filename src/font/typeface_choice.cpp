@@ -53,7 +53,8 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 bool hasStrike(const InstalledFace& face, int size) {
-    return std::find(face.strikes.begin(), face.strikes.end(), size) != face.strikes.end();
+    const std::vector<int>& strikes = strikesOf(face);
+    return std::find(strikes.begin(), strikes.end(), size) != strikes.end();
 }
 
 bool isUnifont(const InstalledFace& face) {
@@ -132,7 +133,7 @@ int strikeFor(const std::vector<const InstalledFace*>& faces, int size,
     int best = 0;
     auto consider = [&](auto accept) {
         for (const InstalledFace* face : faces) {
-            for (const int strike : face->strikes) {
+            for (const int strike : strikesOf(*face)) {
                 if (accept(strike) && strike > best) {
                     best = strike;
                     chosen = face;
@@ -147,7 +148,7 @@ int strikeFor(const std::vector<const InstalledFace*>& faces, int size,
     if (best == 0) {
         best = 1 << 30;
         for (const InstalledFace* face : faces) {
-            for (const int strike : face->strikes) {
+            for (const int strike : strikesOf(*face)) {
                 if (strike < best) {
                     best = strike;
                     chosen = face;
@@ -217,6 +218,15 @@ TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const Inst
 
 }  // namespace
 
+const std::vector<int>& strikesOf(const InstalledFace& face) {
+    if (face.embeddedStrikes) {
+        const std::vector<int> embedded = face.embeddedStrikes();
+        face.strikes.insert(face.strikes.end(), embedded.begin(), embedded.end());
+        face.embeddedStrikes = nullptr;
+    }
+    return face.strikes;
+}
+
 TypefaceChoice chooseTypeface(int size, std::string_view asked,
                               std::span<const InstalledFace> faces) {
     const Group* group = asked.empty() ? &songGroup : nullptr;
@@ -262,7 +272,7 @@ std::vector<std::string> typefaceListing(std::span<const InstalledFace> faces) {
         }
         Kinds& kinds = families[face.family];
         kinds.outline = kinds.outline || face.scalable;
-        kinds.strikes.insert(face.strikes.begin(), face.strikes.end());
+        kinds.strikes.insert(strikesOf(face).begin(), strikesOf(face).end());
     }
     std::vector<std::string> lines;
     for (const auto& [family, kinds] : families) {

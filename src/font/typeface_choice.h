@@ -9,6 +9,7 @@
 // names (song/serif/ming, hei/sans, kai) choose within their group the same way.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,11 +20,17 @@ namespace kitvu {
 struct InstalledFace {
     std::string family;
     std::string file;
-    int index = 0;             // the face within a collection (TTC)
-    bool scalable = false;     // an outline font
-    std::vector<int> strikes;  // pixel sizes of its bitmap strikes
+    int index = 0;          // the face within a collection (TTC)
+    bool scalable = false;  // an outline font
     bool holdsCjk = false;
+    // Pixel sizes of its bitmap strikes. What an outline font embeds only the file tells, which
+    // costs reading it: `embeddedStrikes`, when set, reads them the first time they are wanted
+    // (through strikesOf), so that a choice reads only the files it considers.
+    mutable std::vector<int> strikes;
+    mutable std::function<std::vector<int>()> embeddedStrikes;
 };
+
+const std::vector<int>& strikesOf(const InstalledFace& face);
 
 struct TypefaceChoice {
     const InstalledFace* face = nullptr;  // null: Unifont draws everything (or an error)

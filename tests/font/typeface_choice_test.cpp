@@ -8,10 +8,10 @@ namespace kitvu {
 namespace {
 
 InstalledFace outline(std::string family, std::vector<int> strikes = {}) {
-    return {family, family + ".ttc", 0, true, std::move(strikes), true};
+    return {family, family + ".ttc", 0, true, true, std::move(strikes), {}};
 }
 InstalledFace strike(std::string family, int size) {
-    return {family, family + std::to_string(size) + ".pcf", 0, false, {size}, true};
+    return {family, family + std::to_string(size) + ".pcf", 0, false, true, {size}, {}};
 }
 
 // A machine with much installed, in no particular order.
@@ -25,7 +25,7 @@ const std::vector<InstalledFace> wellStocked{
     outline("Noto Serif CJK SC"),
     outline("Noto Sans CJK SC"),
     outline("LXGW WenKai"),
-    {"DejaVu Sans", "DejaVuSans.ttf", 0, true, {}, false},
+    {"DejaVu Sans", "DejaVuSans.ttf", 0, true, false, {}, {}},
     outline("Unifont"),
 };
 
@@ -100,7 +100,7 @@ TEST(TypefaceChoice, ABitmapFamilyAtASizeItLacksIsScaledFromTheBestStrikeAndSays
 
 TEST(TypefaceChoice, WithNoCjkTypefaceUnifontIsDrawnAtTheSizeAndSaidOnce) {
     const std::vector<InstalledFace> latinOnly{
-        {"DejaVu Sans", "DejaVuSans.ttf", 0, true, {}, false}, outline("Unifont")};
+        {"DejaVu Sans", "DejaVuSans.ttf", 0, true, false, {}, {}}, outline("Unifont")};
     for (const auto& [size, notice] : std::vector<std::pair<int, std::string>>{
              {32,
               "no CJK typeface for 32 pixels is installed; Unifont's 16-pixel glyphs are "
@@ -133,6 +133,25 @@ TEST(TypefaceChoice, ANameNotInstalledIsAnErrorThatSaysWhatToDo) {
               "no Kai typeface is installed (fonts-arphic-ukai has one)");
     EXPECT_EQ(chooseTypeface(24, "hei", {}).error,
               "no Hei typeface is installed (fonts-wqy-zenhei has one)");
+}
+
+TEST(TypefaceChoice, EmbeddedStrikesAreReadOnlyForTheFacesAChoiceConsiders) {
+    std::vector<std::string> read;
+    std::vector<InstalledFace> faces{outline("AR PL UKai CN"), outline("Noto Serif CJK SC"),
+                                     outline("AR PL UMing CN")};
+    for (InstalledFace& face : faces) {
+        face.embeddedStrikes = [&read, family = face.family] {
+            read.push_back(family);
+            return family == "AR PL UMing CN" ? std::vector<int>{12} : std::vector<int>{};
+        };
+    }
+    const TypefaceChoice atTwelve = chooseTypeface(12, "", faces);
+    ASSERT_NE(atTwelve.face, nullptr);
+    EXPECT_EQ(atTwelve.face->family, "AR PL UMing CN");
+    EXPECT_EQ(read, (std::vector<std::string>{"Noto Serif CJK SC", "AR PL UMing CN"}));
+    // Each file is read once, whatever is asked after.
+    EXPECT_EQ(chooseTypeface(24, "", faces).face->family, "Noto Serif CJK SC");
+    EXPECT_EQ(read.size(), 2u);
 }
 
 TEST(TypefaceChoice, TheListingHasEachCjkFamilyOnceWithItsOutlineAndStrikes) {

@@ -91,15 +91,19 @@ std::vector<InstalledFace> FontconfigCatalogue::faces(
         }
         if (entry.face.scalable && entry.face.holdsCjk) {
             // fontconfig does not say which strikes an outline font embeds; FreeType does.
-            FT_Face face = nullptr;
-            if (FT_New_Face(library->handle(), entry.face.file.c_str(), entry.face.index, &face) ==
-                0) {
-                for (int s = 0; s < face->num_fixed_sizes; ++s) {
-                    entry.face.strikes.push_back(
-                        static_cast<int>((face->available_sizes[s].y_ppem + 32) / 64));
+            entry.face.embeddedStrikes = [library, file = entry.face.file,
+                                          index = entry.face.index] {
+                std::vector<int> strikes;
+                FT_Face face = nullptr;
+                if (FT_New_Face(library->handle(), file.c_str(), index, &face) == 0) {
+                    for (int s = 0; s < face->num_fixed_sizes; ++s) {
+                        strikes.push_back(
+                            static_cast<int>((face->available_sizes[s].y_ppem + 32) / 64));
+                    }
+                    FT_Done_Face(face);
                 }
-                FT_Done_Face(face);
-            }
+                return strikes;
+            };
         }
         entry.weightDistance =
             std::abs(intOf(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR) - FC_WEIGHT_REGULAR);
@@ -121,18 +125,29 @@ std::vector<InstalledFace> FontconfigCatalogue::faces(
     return faces;
 }
 
-FontconfigFallback::FontconfigFallback(std::shared_ptr<FontconfigCatalogue> catalogue,
-                                       std::shared_ptr<FreeTypeLibrary> library,
-                                       const std::string& family, int size, int baseline)
-    : catalogue_(std::move(catalogue)),
+FontconfigFallback::FontconfigFallback(
+    std::function<std::shared_ptr<FontconfigCatalogue>()> catalogue,
+    std::shared_ptr<FreeTypeLibrary> library, std::string family, int size, int baseline)
+    : openCatalogue_(std::move(catalogue)),
       library_(std::move(library)),
+      family_(std::move(family)),
       size_(size),
-      baseline_(baseline) {
-    FcPattern* pattern = FcPatternCreate();
-    if (!family.empty()) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+      baseline_(baseline) {}
+
+const std::vector<FontconfigFallback::Candidate>& FontconfigFallback::candidates() const {
+    if (!openCatalogue_) {
+        return candidates_;
     }
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, size);
+    catalogue_ = openCatalogue_();
+    openCatalogue_ = nullptr;
+    if (catalogue_ == nullptr) {
+        return candidates_;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    if (!family_.empty()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_.c_str()));
+    }
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, size_);
     FcConfigSubstitute(catalogue_->config(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -150,7 +165,7 @@ FontconfigFallback::FontconfigFallback(std::shared_ptr<FontconfigCatalogue> cata
         double pixels = 0;
         const bool atSize = scalable == FcTrue ||
                             (FcPatternGetDouble(font, FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch &&
-                             std::lround(pixels) == size);
+                             std::lround(pixels) == size_);
         FcCharSet* characters = nullptr;
         if (!atSize || candidate.file.empty() || isUnifont(candidate.family) ||
             FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
@@ -163,6 +178,7 @@ FontconfigFallback::FontconfigFallback(std::shared_ptr<FontconfigCatalogue> cata
     if (sorted != nullptr) {
         FcFontSetDestroy(sorted);
     }
+    return candidates_;
 }
 
 FontconfigFallback::~FontconfigFallback() {
@@ -172,8 +188,9 @@ FontconfigFallback::~FontconfigFallback() {
 }
 
 int FontconfigFallback::fontFor(char32_t c) const {
-    for (std::size_t i = 0; i < candidates_.size(); ++i) {
-        if (FcCharSetHasChar(candidates_[i].characters, c) == FcTrue) {
+    const std::vector<Candidate>& fonts = candidates();
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (FcCharSetHasChar(fonts[i].characters, c) == FcTrue) {
             return static_cast<int>(i);
         }
     }
@@ -181,6 +198,7 @@ int FontconfigFallback::fontFor(char32_t c) const {
 }
 
 bool FontconfigFallback::glyph(char32_t c, GlyphBitmap& out) const {
+    candidates();
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
         if (FcCharSetHasChar(candidates_[i].characters, c) != FcTrue) {
             continue;

@@ -6,6 +6,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,11 +40,15 @@ class FontconfigCatalogue {
 // The characters the typeface lacks, from the fonts fontconfig puts after it for its family at
 // the size, the first that holds each one; fonts of bitmaps only take part at their own size.
 // Unifont's outlines are left out: kitvu draws Unifont from its own data after this.
+//
+// Nothing is asked of fontconfig until a character is missing from the typeface: a text that
+// the typeface covers costs no fallback at all.
 class FontconfigFallback : public GlyphSource {
   public:
-    FontconfigFallback(std::shared_ptr<FontconfigCatalogue> catalogue,
-                       std::shared_ptr<FreeTypeLibrary> library, const std::string& family,
-                       int size, int baseline);
+    // `catalogue` opens fontconfig when first called (null: no fallback).
+    FontconfigFallback(std::function<std::shared_ptr<FontconfigCatalogue>()> catalogue,
+                       std::shared_ptr<FreeTypeLibrary> library, std::string family, int size,
+                       int baseline);
     ~FontconfigFallback() override;
 
     int16_t lineHeight() const override { return static_cast<int16_t>(size_); }
@@ -60,12 +65,16 @@ class FontconfigFallback : public GlyphSource {
         FcCharSet* characters = nullptr;
     };
     int fontFor(char32_t c) const;
+    // fontconfig's order of fonts for the family, asked the first time it is needed.
+    const std::vector<Candidate>& candidates() const;
 
-    std::shared_ptr<FontconfigCatalogue> catalogue_;
+    mutable std::function<std::shared_ptr<FontconfigCatalogue>()> openCatalogue_;
+    mutable std::shared_ptr<FontconfigCatalogue> catalogue_;
     std::shared_ptr<FreeTypeLibrary> library_;
+    std::string family_;
     int size_;
     int baseline_;
-    std::vector<Candidate> candidates_;
+    mutable std::vector<Candidate> candidates_;
     mutable std::map<int, std::unique_ptr<FreeTypeSource>> opened_;  // null: did not open
 };
 

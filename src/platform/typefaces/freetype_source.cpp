@@ -26,8 +26,8 @@ int strikeIndex(FT_Face face, int size) {
 
 }  // namespace
 
-FreeTypeSource::FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library, FT_Face face,
-                               int drawSize, int cellHeight)
+FreeTypeSource::FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library, FT_Face face, int drawSize,
+                               int cellHeight)
     : library_(std::move(library)), face_(face), drawSize_(drawSize), cellHeight_(cellHeight) {}
 
 FreeTypeSource::~FreeTypeSource() {

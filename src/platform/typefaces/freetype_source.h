@@ -21,8 +21,7 @@ class FreeTypeSource : public GlyphSource {
     // set when the file is no font FreeType can read or has no such size.
     static std::unique_ptr<FreeTypeSource> open(std::shared_ptr<FreeTypeLibrary> library,
                                                 const std::string& file, int index, int drawSize,
-                                                int cellHeight, int baseline,
-                                                std::string& problem);
+                                                int cellHeight, int baseline, std::string& problem);
     ~FreeTypeSource() override;
 
     int16_t lineHeight() const override { return static_cast<int16_t>(cellHeight_); }

@@ -96,11 +96,12 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         family = choice.face->family;
         out.sources.push_back({std::shared_ptr<const GlyphSource>(std::move(primary)), family, {}});
     }
-    if (catalogue == nullptr) {
-        catalogue = FontconfigCatalogue::open(problem);
-    }
-    if (catalogue != nullptr && choice.face != nullptr) {
-        auto fallback = std::make_shared<FontconfigFallback>(catalogue, library, family,
+    if (choice.face != nullptr) {
+        auto openCatalogue = [catalogue] {
+            std::string ignored;  // no fontconfig: no fallback, the rest still draws
+            return catalogue != nullptr ? catalogue : FontconfigCatalogue::open(ignored);
+        };
+        auto fallback = std::make_shared<FontconfigFallback>(openCatalogue, library, family,
                                                              request.size, out.baseline);
         out.sources.push_back({fallback, "fontconfig's fallback",
                                [fallback](char32_t c) { return fallback->familyOf(c); }});
