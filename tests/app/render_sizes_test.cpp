@@ -89,6 +89,25 @@ TEST(RenderSizes, WithNoTypefaceInstalled32And48AreTheFontsGlyphsEnlargedSaidOnc
     }
 }
 
+TEST(RenderSizes, AFontFileOfBitmapsIsDrawnAtItsOwnSizeAndEnlargedAtOthers) {
+    // kitvu.fnt exported as BDF: a strike of 16 pixels, read back through FreeType.
+    const ProcessResult exported = runKitvu({"font", "--export=bdf", "--font=" + builtFont});
+    ASSERT_EQ(exported.exitCode, 0);
+    const std::string bdf = scratchFile("kitvu.bdf");
+    writeFile(bdf, exported.out);
+    const ProcessResult own = renderWith("bdf", {}, {"--ink=#", "汉字"});
+    const ProcessResult at16 = renderWith("bdf", {}, {"--ink=#", "--font-file=" + bdf, "汉字"});
+    EXPECT_EQ(at16.exitCode, 0);
+    EXPECT_EQ(at16.err, "");
+    EXPECT_EQ(at16.out, own.out);
+    const ProcessResult at32 =
+        renderWith("bdf", {}, {"--ink=#", "--size=32", "--font-file=" + bdf, "汉字"});
+    EXPECT_EQ(at32.out, enlarged(own.out, 2));
+    EXPECT_NE(at32.err.find("has no 32-pixel glyphs; its 16-pixel glyphs are drawn twice as large"),
+              std::string::npos)
+        << at32.err;
+}
+
 TEST(RenderSizes, APngReadBackHoldsTheArtEnlargedByTheScale) {
     const std::string picturePath = scratchFile("render-sizes.png");
     for (const bool invert : {false, true}) {

@@ -106,6 +106,9 @@ bool FreeTypeSource::drawn(char32_t c, int baseline, GlyphBitmap& out) const {
         return false;
     }
     const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        return false;  // colour bitmaps (emoji) are no one-bit glyph: a later source draws it
+    }
     const int width = static_cast<int>(bitmap.width);
     const int height = static_cast<int>(bitmap.rows);
     const std::uint8_t* ink = bitmap.buffer;
