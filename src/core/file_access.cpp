@@ -241,8 +241,14 @@ void removeLeftovers(Program& p, const std::string& folder, const std::string& k
     const int self = files.processId();
     for (const std::string& name : names) {
         const int owner = temporaryOwner(name);
-        if (owner != 0 && owner != self && name != keep && !files.processRunning(owner)) {
-            files.unlink(folder + "/" + name);
+        if (owner == 0 || owner == self || name == keep || files.processRunning(owner)) {
+            continue;
+        }
+        // Never a file this run holds open (the font, whatever it is called).
+        FileStatus status;
+        const std::string path = folder + "/" + name;
+        if (files.status(path, status) == 0 && !fileIsOpen(p, status)) {
+            files.unlink(path);
         }
     }
 }

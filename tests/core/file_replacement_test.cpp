@@ -266,14 +266,19 @@ TEST(FileReplacement, LeftoversOfKilledSavesAreRemovedAndNeverStopASave) {
     for (const std::string& name : lookAlikes) {
         writeFile(name, "mine");
     }
+    // A font that happens to be named like one, open: it is the run's own file.
+    const std::string font = ".font.kitvu900000500";
+    writeFile(font, "the font");
+    openForReading(machine.program, font, 1);
 
     EXPECT_EQ(replaceOld(machine.program), 0);
 
     EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
     std::set<std::string> kept = lookAlikes;
-    kept.insert({"OLD.TXT", running});
+    kept.insert({"OLD.TXT", running, font});
     EXPECT_EQ(filesInFolder(), kept);
     EXPECT_EQ(replaceOld(machine.program), 0);
+    EXPECT_EQ(readFile(font), "the font");
 }
 
 TEST(FileReplacement, AWriteProtectedFolderKeepsItsWritableOldFile) {

@@ -119,7 +119,7 @@ async function typeUntilEnd(page, script) {
 }
 
 describe('an output name that leads to the page\'s own files keeps them', () => {
-  for (const device of ['/dev/null', '/dev/tty']) {
+  for (const device of ['/dev/null', '/dev/tty', '/dev/stdout']) {
     test(`${device} stays a device`, async () => {
       await withProgram(async ({page}) => {
         await typeUntilEnd(page, `a<Space><Space><Space>${device}<Enter><Esc>`);
