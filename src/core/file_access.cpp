@@ -496,6 +496,15 @@ int rewriteOldFile(Program& p, const OpenFile& file, FileAct& act) {
         result = files.reserve(old, static_cast<std::int64_t>(newBytes.size()));
     }
     bool changed = false;
+    // From the first new byte to the cut, and while old bytes are put back, no signal ends the
+    // program in between.
+    struct Held {
+        SystemFiles& files;
+        explicit Held(SystemFiles& f) : files(f) { files.holdEndingSignals(true); }
+        ~Held() { files.holdEndingSignals(false); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    } held(files);
     if (result == 0) {
         changed = true;
         result = writeWhole(files, old, newBytes.data(), newBytes.size(), 0);

@@ -94,6 +94,9 @@ class SystemFiles {
         (void)length;
         return 0;
     }
+    // Holds off (true) or lets through again (false) the signals that would end the process,
+    // so that a file rewritten in place is never left half old, half new by one.
+    virtual void holdEndingSignals(bool hold) { (void)hold; }
     // The names in a folder, "." and ".." left out.
     virtual int listFolder(const std::string& folder, std::vector<std::string>& names) {
         (void)folder;

@@ -80,6 +80,7 @@ class FaultInjectingFiles final : public SystemFiles {
         return real_.takeModeAndOwner(handle, like);
     }
     int reserve(int handle, std::int64_t length) override;
+    void holdEndingSignals(bool hold) override { real_.holdEndingSignals(hold); }
     int listFolder(const std::string& folder, std::vector<std::string>& names) override {
         return real_.listFolder(folder, names);
     }

@@ -228,6 +228,21 @@ int PosixSystemFiles::reserve(int handle, std::int64_t length) {
     return result == 0 || result == EOPNOTSUPP || result == EINVAL ? 0 : -result;
 }
 
+void PosixSystemFiles::holdEndingSignals(bool hold) {
+    // Everything but the faults of the process itself, which cannot wait.
+    sigset_t signals;
+    sigfillset(&signals);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+        sigdelset(&signals, fault);
+    }
+    if (hold && !holding_) {
+        holding_ = ::pthread_sigmask(SIG_BLOCK, &signals, &beforeHold_) == 0;
+    } else if (!hold && holding_) {
+        ::pthread_sigmask(SIG_SETMASK, &beforeHold_, nullptr);
+        holding_ = false;
+    }
+}
+
 int PosixSystemFiles::listFolder(const std::string& folder, std::vector<std::string>& names) {
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) {

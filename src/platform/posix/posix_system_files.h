@@ -4,6 +4,8 @@
 // (removal_on_signal.h) until it is renamed or unlinked.
 #pragma once
 
+#include <signal.h>
+
 #include "platform/system_files.h"
 
 namespace kitvu {
@@ -27,9 +29,14 @@ class PosixSystemFiles final : public SystemFiles {
     int createTemporary(const std::string& path) override;
     int takeModeAndOwner(int handle, const FileStatus& like) override;
     int reserve(int handle, std::int64_t length) override;
+    void holdEndingSignals(bool hold) override;
     int listFolder(const std::string& folder, std::vector<std::string>& names) override;
     int processId() override;
     bool processRunning(int id) override;
+
+  private:
+    bool holding_ = false;
+    sigset_t beforeHold_{};
 };
 
 }  // namespace kitvu
