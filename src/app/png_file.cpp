@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "display/display_surface.h"
+#include "platform/posix/removal_on_signal.h"
 
 namespace kitvu {
 
@@ -38,39 +41,75 @@ bool writePngTo(std::FILE* file, int width, int height, int colourType,
     return true;
 }
 
-// The picture goes to a new file beside `path`, created anew and never through a link, which
-// takes the place of `path` in one step once it is whole: a failure leaves any old file as it
-// was and no partial one.
-bool writePng(const std::string& path, int width, int height, int colourType,
-              const std::vector<std::uint8_t>& rows, int bytesPerPixel) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 1; attempt <= 100 && fd < 0; ++attempt) {
-        temporary = folder + "." + base + ".kitvu" + std::to_string(attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
+// Writes the picture into an open descriptor and closes it; false when any of it failed.
+bool writeAndClose(int fd, int width, int height, int colourType,
+                   const std::vector<std::uint8_t>& rows, int bytesPerPixel, bool sync) {
     std::FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
         ::close(fd);
-        ::unlink(temporary.c_str());
         return false;
     }
     bool written = writePngTo(file, width, height, colourType, rows, bytesPerPixel);
-    written = std::fflush(file) == 0 && written && ::fsync(fd) == 0;
-    written = std::fclose(file) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    written = std::fflush(file) == 0 && written && (!sync || ::fsync(fd) == 0);
+    return std::fclose(file) == 0 && written;
+}
+
+// The picture goes to a new file beside `path`, created anew and never through a link, which
+// takes the place of `path` in one step once it is whole: a failure leaves any old file as it
+// was and no partial one. The new file has the old one's mode (and owner, where permitted), and
+// is named with the process id, removed if a signal ends the program meanwhile. A FIFO or a
+// device of that name is written where it is: a rename would put a regular file in its place.
+bool writePng(const std::string& path, int width, int height, int colourType,
+              const std::vector<std::uint8_t>& rows, int bytesPerPixel) {
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        if (S_ISDIR(old.st_mode)) {
+            return false;
+        }
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;  // a FIFO without a reader among others
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return writeAndClose(fd, width, height, colourType, rows, bytesPerPixel, false);
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = folder + "." + base + ".kitvu" + std::to_string(::getpid());
+    if (temporary[0] != '/') {
+        char* here = ::getcwd(nullptr, 0);
+        temporary = std::string(here != nullptr ? here : ".") + "/" + temporary;
+        std::free(here);
+    }
+    removalOnSignal::hold(temporary);
+    int fd = -1;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            ::unlink(temporary.c_str());  // left by an earlier process of this id
+        } else if (fd < 0) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        removalOnSignal::drop(temporary);
         return false;
     }
+    if (exists) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    const bool written = writeAndClose(fd, width, height, colourType, rows, bytesPerPixel, true);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        removalOnSignal::drop(temporary);
+        return false;
+    }
+    removalOnSignal::drop(temporary);
     return true;
 }
 

@@ -1,6 +1,10 @@
 // The program as a user runs it: a process in a folder, keys from a script or from redirected
 // standard input, the report on standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -213,6 +217,43 @@ TEST(ProgramBinary, AScreenshotReplacesAnOldFileWholeAndNeverWritesThroughALink)
     EXPECT_EQ(shot->width, 640);
     EXPECT_TRUE(std::filesystem::is_symlink(".s.png.kitvu1"));
     EXPECT_FALSE(fileExists(".s.png.kitvu2"));
+}
+
+// As the text art: a FIFO or a device is written where it is, never renamed over, and an old
+// picture's mode is kept.
+TEST(ProgramBinary, AScreenshotIntoAFifoOrADeviceKeepsItAndAnOldFileKeepsItsMode) {
+    TemporaryFolder folder;
+    copyRealFont();
+    ASSERT_EQ(::mkfifo("fifo.png", 0644), 0);
+    const int reader = ::open("fifo.png", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::string device = "/dev/null";
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mknod("null.png", S_IFCHR | 0666, ::makedev(1, 3)), 0);
+        device = "null.png";
+    }
+    writeFile("old.png", "old");
+    ASSERT_EQ(::chmod("old.png", 0600), 0);
+
+    for (const std::string& name : {std::string("fifo.png"), device, std::string("old.png")}) {
+        SCOPED_TRACE(name);
+        const ProcessResult run =
+            runKitvu({"--display=none", "--keys=<Esc>", "--screenshot=" + name});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    }
+
+    char signature[8] = {};
+    EXPECT_EQ(::read(reader, signature, sizeof signature), 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    ::close(reader);
+    struct stat info {};
+    ASSERT_EQ(::stat("fifo.png", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(::stat(device.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    ASSERT_EQ(::stat("old.png", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+    EXPECT_TRUE(readBitmapPng("old.png").has_value());
 }
 
 TEST(ProgramBinary, AChosenDisplayThatCannotStartIsSaidBeforeAnythingIsDrawn) {
