@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <variant>
@@ -22,8 +24,8 @@
 
 #include "app/font_file.h"
 #include "app/font_search.h"
-#include "app/picture_png.h"
 #include "app/late_header.h"
+#include "app/picture_png.h"
 #include "app/render_command_line.h"
 #include "app/render_option_docs.h"
 #include "app/typeface_loader.h"
@@ -365,13 +367,33 @@ int listTypefaces() {
     return sayWriteFailure(writeAll(text, error), error);
 }
 
+using DrawAhead = std::function<void(std::span<const char32_t>)>;
+
+// Hands the characters of a piece of the text to the typeface to draw ahead; a character cut
+// off at the end of the piece, and bytes that are not UTF-8, are left to be drawn when asked.
+void drawAheadOf(std::string_view text, const DrawAhead& drawAhead) {
+    if (!drawAhead) {
+        return;
+    }
+    std::vector<char32_t> characters;
+    characters.reserve(text.size() / 3);
+    for (std::size_t i = 0; i < text.size();) {
+        const utf8::Decoded decoded = utf8::decodeFirst(text.substr(i));
+        if (decoded.status == utf8::Status::ok) {
+            characters.push_back(decoded.character);
+        }
+        i += std::max<std::size_t>(decoded.length, 1);
+    }
+    drawAhead(characters);
+}
+
 // The chain of glyph sources for the request: at 16 pixels with no typeface, kitvu.fnt (the
 // default sources); otherwise what the typeface module chooses, then the default sources
 // scaled to the size. False after the problem is said.
 bool buildGlyphChain(
     const RenderRequest& request,
     const std::vector<std::pair<std::shared_ptr<const GlyphSource>, std::string>>& defaultSources,
-    std::unique_ptr<GlyphChain>& chain) {
+    std::unique_ptr<GlyphChain>& chain, DrawAhead& drawAhead) {
     if (request.size == 16 && request.typeface.empty() && request.typefaceFile.empty()) {
         chain = std::make_unique<GlyphChain>(16);
         for (const auto& [source, name] : defaultSources) {
@@ -395,6 +417,7 @@ bool buildGlyphChain(
     for (const std::string& notice : typefaces.notices) {
         std::cerr << "kitvu: " << notice << "\n";
     }
+    drawAhead = typefaces.drawAhead;
     chain = std::make_unique<GlyphChain>(typefaces.lineHeight);
     for (const NamedSource& named : typefaces.sources) {
         chain->add(named.source, named.name, named.nameOf);
@@ -460,7 +483,8 @@ int runRenderCommand(int argc, char** argv) {
     const std::vector<std::pair<std::shared_ptr<const GlyphSource>, std::string>> defaultSources{
         {std::make_shared<KitvuFontSource>(*font, options.face), "kitvu.fnt"}};
     std::unique_ptr<GlyphChain> chain;
-    if (!buildGlyphChain(request, defaultSources, chain)) {
+    DrawAhead drawAhead;
+    if (!buildGlyphChain(request, defaultSources, chain, drawAhead)) {
         return 1;
     }
 
@@ -485,6 +509,7 @@ int runRenderCommand(int argc, char** argv) {
             text += &argument == &parsed.text.front() ? "" : " ";
             text += argument;
         }
+        drawAheadOf(text, drawAhead);
         renderer.write(text, pending);
         sayMissing(renderer);
     } else {
@@ -502,7 +527,9 @@ int runRenderCommand(int argc, char** argv) {
                 output.flush(pending);
                 return 1;
             }
-            renderer.write(std::string_view(piece.data(), static_cast<std::size_t>(n)), pending);
+            const std::string_view read(piece.data(), static_cast<std::size_t>(n));
+            drawAheadOf(read, drawAhead);
+            renderer.write(read, pending);
             sayMissing(renderer);
             if (static_cast<std::size_t>(n) < piece.size()) {
                 // The input comes slowly (a terminal, a pipe that is not full): show each line

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,16 @@ struct TypefaceSources {
     int16_t lineHeight = 16;
     int baseline = 14;                 // where Unifont's cells are to put their baseline
     std::vector<std::string> notices;  // each said once on standard error, after "kitvu: "
-    std::string problemFile;           // with `problem`: the file it is about, if any
-    std::string problem;               // non-empty: nothing can be drawn as asked
+    // Draws the characters of a text ahead on several threads, before the renderer asks for
+    // them; may be empty.
+    std::function<void(std::span<const char32_t>)> drawAhead;
+    std::string problemFile;  // with `problem`: the file it is about, if any
+    std::string problem;      // non-empty: nothing can be drawn as asked
 };
 
 struct TypefaceModule {
     // Raised with every change of this table.
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 2;
 
     int version = currentVersion;
     TypefaceSources (*openTypeface)(const TypefaceRequest& request) = nullptr;

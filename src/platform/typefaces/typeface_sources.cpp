@@ -7,6 +7,7 @@
 
 #include "font/glyph_cells.h"
 #include "font/typeface_choice.h"
+#include "platform/typefaces/drawn_ahead_source.h"
 #include "platform/typefaces/fontconfig_catalogue.h"
 #include "platform/typefaces/freetype_source.h"
 
@@ -94,7 +95,20 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         }
         out.baseline = primary->baseline();
         family = choice.face->family;
-        out.sources.push_back({std::shared_ptr<const GlyphSource>(std::move(primary)), family, {}});
+        // Copies for the threads that draw ahead, each with a FreeType of its own.
+        auto copy = [file = choice.face->file, index = choice.face->index,
+                     drawSize = choice.drawSize, size = request.size,
+                     baseline = out.baseline]() -> std::shared_ptr<const GlyphSource> {
+            const std::shared_ptr<FreeTypeLibrary> own = FreeTypeLibrary::start();
+            std::string ignored;
+            return own != nullptr
+                       ? FreeTypeSource::open(own, file, index, drawSize, size, baseline, ignored)
+                       : nullptr;
+        };
+        auto ahead = std::make_shared<DrawnAheadSource>(
+            std::shared_ptr<const GlyphSource>(std::move(primary)), copy);
+        out.drawAhead = [ahead](std::span<const char32_t> text) { ahead->drawAhead(text); };
+        out.sources.push_back({ahead, family, {}});
     }
     if (choice.face != nullptr) {
         auto openCatalogue = [catalogue] {
