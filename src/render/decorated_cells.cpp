@@ -64,7 +64,7 @@ int CellWriter::colorId(int x, int y, int width, int height) {
 void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     std::string& o = out();
     const int contentRows = (bottom - top + chunkRows_ - 1) / chunkRows_;
-    int contentCells = block.leftPadding / cellPixels_;
+    int contentCells = 0;
     for (const PlacedGlyph& glyph : block.glyphs) {
         contentCells += (glyph.width + cellPixels_ - 1) / cellPixels_;
     }
@@ -75,6 +75,16 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
         ringRows += ring.border ? 1 : ring.padding;
         ringColumns += ring.border ? 1 : ring.padding * cellColumns_;
     }
+    // The frame hugs the art; the alignment's blanks go before the whole framed block, less
+    // what the frame itself takes of the width.
+    const int ringCells = (ringColumns + cellColumns_ - 1) / cellColumns_;
+    int alignCells = block.leftPadding / cellPixels_;
+    if (options_.align == RenderAlign::right) {
+        alignCells -= 2 * ringCells;
+    } else if (options_.align == RenderAlign::center) {
+        alignCells -= ringCells;
+    }
+    alignCells = std::max(alignCells, 0);
     const int totalRows = contentRows + 2 * ringRows;
     const int totalColumns = contentCells * cellColumns_ + 2 * ringColumns;
     // Colours are laid over the whole framed block, in pixels.
@@ -106,6 +116,9 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     const unsigned outside = options_.invert ? 1 : 0;
 
     for (int row = 0; row < totalRows; ++row) {
+        for (int i = 0; i < alignCells; ++i) {
+            o += blankUnit_;
+        }
         o += codes_.lineStart();
         current = -1;
         // Down through the rings from the outermost: their left sides, until the row falls in a
@@ -148,10 +161,6 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
             column += innerColumns;
         } else {
             const int pixelRow = top + (row - ringRows) * chunkRows_;
-            for (int i = 0; i < block.leftPadding / cellPixels_; ++i) {
-                o += blankUnit_;
-            }
-            column += block.leftPadding / cellPixels_ * cellColumns_;
             for (const PlacedGlyph& glyph : block.glyphs) {
                 for (int x = 0; x < glyph.width; x += cellPixels_) {
                     unsigned key = 0;

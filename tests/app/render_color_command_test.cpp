@@ -1,0 +1,119 @@
+// Colour as `kitvu render` decides it from its surroundings: automatic colour only to a
+// terminal, never with NO_COLOR or TERM=dumb, the depth from COLORTERM and TERM; and SVG
+// written as it streams, valid XML whether its size is written over in place (a file) or put
+// before the rest kept aside (a pipe).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/run_process.h"
+
+namespace kitvu::test {
+namespace {
+
+const std::string builtFont = KITVU_BUILD_DIR "/kitvu.fnt";
+
+// The command line of kitvu render in a shell word each, for sh -c.
+std::string renderCommand(const std::string& options) {
+    return std::string("'") + KITVU_PROGRAM + "' render --font='" + builtFont + "' " + options +
+           " 中";
+}
+
+// Runs kitvu render with `environment` (NAME=VALUE words, after the variables it cares for are
+// cleared), in a terminal of its own (script's pseudo-terminal) or into a pipe.
+ProcessResult renderIn(bool terminal, const std::string& environment, const std::string& options) {
+    const std::string command =
+        "env -u NO_COLOR -u COLORTERM TERM=xterm " + environment + " " + renderCommand(options);
+    if (terminal) {
+        return runProcess({"/usr/bin/script", "-qec", command, "/dev/null"});
+    }
+    return runProcess({"/bin/sh", "-c", command + " | cat"});
+}
+
+TEST(RenderColorCommand, AutomaticColourIsForATerminalThatWantsIt) {
+    struct Case {
+        bool terminal;
+        const char* environment;
+        const char* options;
+        const char* escape;  // nullptr: no escape at all
+    };
+    const Case cases[] = {
+        {true, "TERM=xterm-256color", "--rainbow", "\x1b[38;5;"},
+        {true, "COLORTERM=truecolor", "--fg=crimson", "\x1b[38;2;220;20;60m"},
+        {true, "TERM=linux", "--fg=crimson", "\x1b[31m"},
+        {true, "NO_COLOR=", "--fg=crimson", "\x1b[31m"},
+        {true, "NO_COLOR=1", "--fg=crimson --bg=navy", nullptr},
+        {true, "TERM=dumb", "--rainbow", nullptr},
+        {true, "", "--color=never --rainbow", nullptr},
+        {true, "", "", nullptr},  // no colour asked for: none written
+        {false, "TERM=xterm-256color", "--rainbow", nullptr},
+        {false, "TERM=xterm-256color", "--color=always --rainbow", "\x1b[38;5;"},
+        {false, "NO_COLOR=1 TERM=dumb", "--color=always --fg=crimson", "\x1b[31m"},
+        {false, "", "--format=irc --fg=crimson",
+         "\x03"
+         "04"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.terminal ? "terminal " : "pipe ") << c.environment << " " << c.options);
+        const ProcessResult run = renderIn(c.terminal, c.environment, c.options);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_NE(run.out.find("++"), std::string::npos) << run.out;  // some art
+        if (c.escape == nullptr) {
+            EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+        } else {
+            EXPECT_NE(run.out.find(c.escape), std::string::npos);
+        }
+    }
+}
+
+TEST(RenderColorCommand, ABadColourIsAUsageError) {
+    for (const std::string option : {"--fg=reddish", "--bg=#12345", "--gradient=red",
+                                     "--gradient=red,,blue", "--color=sometimes"}) {
+        SCOPED_TRACE(option);
+        const ProcessResult run = runKitvu({"render", "--font=" + builtFont, option, "中"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("kitvu render: "), std::string::npos) << run.err;
+    }
+}
+
+// A million hanzi make an SVG of hundreds of megabytes: it is checked by xmllint as it streams
+// and never kept whole.
+TEST(RenderColorCommand, TheSvgOfAMillionHanziIsValidXmlToAFileAndThroughAPipe) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kitvu-svg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string text = (folder / "text.txt").string();
+    {
+        // The level-one hanzi of GB2312 over and over, 40 a line.
+        std::ofstream out(text, std::ios::binary);
+        const std::string hanzi =
+            "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分";
+        std::size_t characters = 0;
+        while (characters < 1000000) {
+            out << hanzi << "\n";
+            characters += hanzi.size() / 3;
+        }
+    }
+    const std::string svg = (folder / "art.svg").string();
+    const std::string render = std::string("'") + KITVU_PROGRAM + "' render --font='" + builtFont +
+                               "' --format=svg --rainbow < '" + text + "'";
+    const ProcessResult toFile = runProcess(
+        {"/bin/sh", "-c", render + " > '" + svg + "' && xmllint --stream --noout '" + svg + "'"});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+    EXPECT_GT(std::filesystem::file_size(svg), 100'000'000u);
+    // Through a pipe the same bytes come, the size first.
+    const ProcessResult throughPipe =
+        runProcess({"/bin/bash", "-c",
+                    "set -o pipefail; " + render +
+                        " | tee >(xmllint --stream --noout -) | cmp - '" + svg + "'"});
+    EXPECT_EQ(throughPipe.exitCode, 0) << throughPipe.err;
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace kitvu::test
