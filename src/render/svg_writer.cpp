@@ -181,11 +181,23 @@ void SvgWriter::block(const ArtBlock& block) {
     const std::string fill = inkFill(0, y0, boxWidth, boxHeight);
     std::string path;
     char run[80];
+    // A line of any length goes out in paths of some tens of kilobytes as they are made, never
+    // held whole (a million glyphs on one line are hundreds of megabytes of path).
+    auto writePath = [&] {
+        if (!path.empty()) {
+            out() += "<path fill=\"" + fill + "\" d=\"" + path + "\"/>\n";
+            path.clear();
+            handOn();
+        }
+    };
     auto addRun = [&](int start, int y, int end) {
         const int n =
             std::snprintf(run, sizeof run, "M%d %dh%dv%dh-%dz", start * scale_, y * scale_,
                           (end - start) * scale_, scale_, (end - start) * scale_);
         path.append(run, static_cast<std::size_t>(n));
+        if (path.size() >= 64 * 1024) {
+            writePath();
+        }
     };
     for (int row = top; row < bottom; ++row) {
         const int y = artTop + row - top;
@@ -206,9 +218,7 @@ void SvgWriter::block(const ArtBlock& block) {
             addRun(runStart, y, x);
         }
     }
-    if (!path.empty()) {
-        out() += "<path fill=\"" + fill + "\" d=\"" + path + "\"/>\n";
-    }
+    writePath();
     // The borders, from the innermost out.
     int inset = ring;
     for (const FrameLayer& layer : options_.effects.frames) {

@@ -185,6 +185,11 @@ TEST(RenderCommand, ALineOfAnyLengthIsWrittenInBoundedMemoryAndNoMemoryIsSaid) {
     EXPECT_EQ(million.out, std::to_string(16 * (16 * 1000000 + 1)) + "\n");
     EXPECT_EQ(million.err, "");
 
+    const ProcessResult svg = runProcess({"/bin/sh", "-c", bounded + " --format=svg > /dev/null",
+                                          KITVU_PROGRAM, builtFont, "million.txt"});
+    EXPECT_EQ(svg.exitCode, 0);
+    EXPECT_EQ(svg.err, "");
+
     const ProcessResult tooMany = runProcess(
         {"/bin/sh", "-c", bounded + " > /dev/null", KITVU_PROGRAM, builtFont, "ten-million.txt"});
     EXPECT_EQ(tooMany.exitCode, 1);
