@@ -22,8 +22,8 @@ struct RenderRequest {
     std::string typeface;      // a family or a generic name; empty: the default for the size
     std::string typefaceFile;  // --font-file: any font file FreeType reads
     bool listTypefaces = false;
-    bool verbose = false;  // name on standard error where each character's glyph came from
-    int scale = 1;         // whole-factor enlargement of a PNG picture
+    bool verbose = false;      // name on standard error where each character's glyph came from
+    int scale = 1;             // whole-factor enlargement of a PNG picture
     bool heightGiven = false;  // else a vertical page is as high as the terminal, if any
     ColorWhen colorWhen = ColorWhen::automatic;
     bool strict = false;

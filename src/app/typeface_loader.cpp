@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/font_search.h"
+#include "app/module_places.h"
 
 namespace kitvu {
 
@@ -42,14 +42,7 @@ const TypefaceModule* open(const std::string& path, std::string& reason) {
 }
 
 Found find() {
-    const std::string program = runningExecutable();
-    if (program.empty()) {
-        return {nullptr,
-                "the typeface module cannot be found: the program's own folder is unknown"};
-    }
-    const std::string folder = program.substr(0, program.rfind('/') + 1);
-    const std::vector<std::string> places{
-        folder + moduleFile, folder + KITVU_TYPEFACE_MODULE_FROM_PROGRAM "/" + moduleFile};
+    const std::vector<std::string> places = modulePlaces(moduleFile);
     Found found;
     for (const std::string& place : places) {
         std::string reason;
@@ -63,8 +56,7 @@ Found find() {
     }
     if (found.problem.empty()) {
         found.problem = std::string("the typeface module ") + moduleFile +
-                        " (sizes other than 16 and typefaces) is neither at " + places[0] +
-                        " nor at " + places[1];
+                        " (sizes other than 16 and typefaces) " + notFoundAt(places);
     }
     return found;
 }

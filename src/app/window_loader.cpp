@@ -5,8 +5,7 @@
 
 #include <vector>
 
-#include "app/font_search.h"
-#include "app/install_dirs.h"
+#include "app/module_places.h"
 
 namespace kitvu {
 
@@ -52,22 +51,8 @@ const kitvu_window_table* open(const std::string& path, std::string& reason) {
     return module;  // the handle stays open for the rest of the process
 }
 
-std::vector<std::string> places() {
-    const std::string program = runningExecutable();
-    const std::string file = std::string("/") + moduleFile;
-    if (program.empty()) {
-        std::vector<std::string> configured{install_dirs::installedWindowModule + file};
-        if (std::string(install_dirs::packageWindowModule) != install_dirs::installedWindowModule) {
-            configured.push_back(install_dirs::packageWindowModule + file);
-        }
-        return configured;
-    }
-    const std::string folder = program.substr(0, program.rfind('/'));
-    return {folder + file, folder + "/" + install_dirs::windowModuleFromProgram + file};
-}
-
 Found find() {
-    const std::vector<std::string> candidates = places();
+    const std::vector<std::string> candidates = modulePlaces(moduleFile);
     Found found;
     for (const std::string& place : candidates) {
         std::string reason;
@@ -80,12 +65,8 @@ Found find() {
         }
     }
     if (found.problem.empty()) {
-        found.problem =
-            std::string("the window module ") + moduleFile + " is not at " + candidates[0];
-        for (std::size_t i = 1; i < candidates.size(); ++i) {
-            found.problem += " nor at " + candidates[i];
-        }
-        found.problem += " (the package kitvu-window brings it)";
+        found.problem = std::string("the window module ") + moduleFile + " " +
+                        notFoundAt(candidates) + " (the package kitvu-window brings it)";
     }
     return found;
 }
@@ -98,7 +79,7 @@ const Found& found() {
 }  // namespace
 
 bool windowModuleThere() {
-    for (const std::string& place : places()) {
+    for (const std::string& place : modulePlaces(moduleFile)) {
         if (::access(place.c_str(), F_OK) == 0) {
             return true;
         }

@@ -1,9 +1,6 @@
-// Finds and opens the window module the first time the program asks for it: kitvu-window.so
-// beside the executable first, as a build folder holds it, then in the installation's library
-// folder (<libdir>/kitvu/), found from the executable's own folder so that an installed tree
-// can move, and, when the system does not say where the executable is (no /proc), under the
-// configured prefix. The program itself links none of the window's libraries, so a run that
-// never asks loads none of them.
+// Finds and opens the window module, kitvu-window.so, the first time the program asks for it,
+// in the places of app/module_places.h. The program itself links none of the window's
+// libraries, so a run that never asks loads none of them.
 #pragma once
 
 #include <string>

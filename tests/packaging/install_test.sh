@@ -147,7 +147,7 @@ fi
 
 # With /proc hidden the program cannot read where it runs from: installed under the configured
 # prefix (a private file system over it, in a mount namespace of the test's own), it finds its
-# font there; without one, the message says why the program's own folder is unknown.
+# font and its typeface module there; without a font, the message says why the program's own folder is unknown.
 if unshare -m true 2>/dev/null; then
     mkdir -p "$scratch/no-proc"
     unshare -m --propagation private bash -c '
@@ -156,6 +156,7 @@ if unshare -m true 2>/dev/null; then
         cmake --install "$2" --prefix "$1" >/dev/null
         umount -l /proc
         cd "$3" && "$1/bin/kitvu" --display=none --keys="a<Esc>" </dev/null >/dev/null 2>&1
+        "$1/bin/kitvu" render --size=24 中 >"$3/24.txt"
         rm "$1/share/kitvu/kitvu.fnt"
         mkdir "$3/none" && cd "$3/none"
         "$1/bin/kitvu" render x >/dev/null 2>"$3/none.err" || true
@@ -165,6 +166,8 @@ if unshare -m true 2>/dev/null; then
         fail "with /proc hidden the installed program did not find its font"
     grep -q "beside the program: (unknown: .*/proc" "$scratch/no-proc/none.err" ||
         fail "with /proc hidden and no font the message does not say why: $(cat "$scratch/no-proc/none.err")"
+    "$build/kitvu" render --size=24 中 | cmp -s - "$scratch/no-proc/24.txt" ||
+        fail "with /proc hidden the installed program did not find its typeface module"
     grep -qF "$configured/share/kitvu/kitvu.fnt" "$scratch/no-proc/none.err" ||
         fail "with /proc hidden the message does not name the configured data folder"
 else

@@ -1,0 +1,30 @@
+#include "app/module_places.h"
+
+#include "app/font_search.h"
+#include "app/install_dirs.h"
+
+namespace kitvu {
+
+std::vector<std::string> modulePlaces(const std::string& moduleFile) {
+    const std::string program = runningExecutable();
+    const std::string file = "/" + moduleFile;
+    if (program.empty()) {
+        std::vector<std::string> configured{install_dirs::installedModules + file};
+        if (std::string(install_dirs::packageModules) != install_dirs::installedModules) {
+            configured.push_back(install_dirs::packageModules + file);
+        }
+        return configured;
+    }
+    const std::string folder = program.substr(0, program.rfind('/'));
+    return {folder + file, folder + "/" + install_dirs::modulesFromProgram + file};
+}
+
+std::string notFoundAt(const std::vector<std::string>& places) {
+    std::string text = "is not at " + places.front();
+    for (std::size_t i = 1; i < places.size(); ++i) {
+        text += " nor at " + places[i];
+    }
+    return text;
+}
+
+}  // namespace kitvu
