@@ -133,6 +133,7 @@ check_window_opens() {
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
 with_window=$(sed -n 's/^KITVU_WINDOW:BOOL=//p' "$build/CMakeCache.txt")
+sanitised=$(sed -n 's/^KITVU_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")
 pick_a "$scratch/build-folder" "$build/kitvu"
 expected=$scratch/build-folder/TEMP.TXT
 grep -q '+' "$expected" || fail "the build folder's program wrote blank art"
@@ -148,7 +149,10 @@ fi
 # With /proc hidden the program cannot read where it runs from: installed under the configured
 # prefix (a private file system over it, in a mount namespace of the test's own), it finds its
 # font and its typeface module there; without a font, the message says why the program's own folder is unknown.
-if unshare -m true 2>/dev/null; then
+# (The sanitizers' run-time reads /proc itself, so their builds leave this out.)
+if [[ $sanitised == ON ]]; then
+    echo "note: a sanitised build, /proc is not hidden"
+elif unshare -m true 2>/dev/null; then
     mkdir -p "$scratch/no-proc"
     unshare -m --propagation private bash -c '
         set -e
@@ -248,9 +252,12 @@ if [[ -f $deb ]]; then
         fail "kitvu holds the window's files"
 
     dpkg-deb -x "$deb" "$scratch/deb"
-    # What the program links, as shipped: the C library and nothing that a window needs.
+    # What the program links, as shipped: the C library and nothing that a window needs (a
+    # sanitised build links the sanitizers' run-times and the C++ library as well).
     readelf -d "$scratch/deb/usr/bin/kitvu" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' |
-        grep -vE '^(libc|libm|ld-linux-x86-64)\.so' && fail "the program links more than the C library"
+        grep -vE '^(libc|libm|ld-linux-x86-64)\.so' | grep -vE "$([[ $sanitised == ON ]] &&
+            echo '^lib(asan|ubsan|stdc\+\+|gcc_s)\.so' || echo '^$')" &&
+        fail "the program links more than the C library"
     check_program package "$scratch/deb/usr/bin/kitvu" "$scratch/deb/usr/share/kitvu/kitvu.fnt"
     if [[ $with_window == ON ]]; then
         # The window without its package, with a display and without: said, with the package
