@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -53,9 +54,28 @@ void DisplaySurface::setScreenMode() {
     clearScreen();
 }
 
+namespace {
+
+// Whether any pixel is set: the bytes folded together eight at a time, with no early way out,
+// so that the compiler makes it a vector loop (the start clears a blank screen, read whole).
+bool anyPixelSet(const std::uint8_t* pixels, std::size_t count) {
+    std::uint64_t folded = 0;
+    for (std::size_t i = 0; i + 8 <= count; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, pixels + i, 8);
+        folded |= eight;
+    }
+    for (std::size_t i = count / 8 * 8; i < count; ++i) {
+        folded |= pixels[i];
+    }
+    return folded != 0;
+}
+
+}  // namespace
+
 void DisplaySurface::clearScreen() {
     const bool changed =
-        std::any_of(pixels_.begin(), pixels_.end(), [](auto v) { return v; }) ||
+        anyPixelSet(pixels_.data(), pixels_.size()) ||
         std::any_of(cellCodes_.begin(), cellCodes_.end(), [](int code) { return code != noCode; });
     pixels_.fill(0);
     cellCodes_.fill(noCode);
