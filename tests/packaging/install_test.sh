@@ -127,7 +127,7 @@ check_window_opens() {
         >/dev/null 2>"$scratch/$name-window.err") ||
         fail "$name: the window did not open: $(cat "$scratch/$name-window.err")"
     cmp -s "$scratch/$name-window/TEMP.TXT" "$expected" ||
-        fail "$name: the window's art differs from the build folder's program"
+        fail "$name: the window's art differs from the build folder's program: $(cat "$scratch/$name-window.err")"
 }
 
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
@@ -252,6 +252,10 @@ if [[ -f $deb ]]; then
         fail "kitvu holds the window's files"
 
     dpkg-deb -x "$deb" "$scratch/deb"
+    # The whole data folder goes with the program, whatever lies in it.
+    [[ $(cd "$scratch/prefix" && find share/kitvu -type f | sort) == \
+        $(cd "$scratch/deb/usr" && find share/kitvu -type f | sort) ]] ||
+        fail "the kitvu package does not hold the whole installed data folder"
     # What the program links, as shipped: the C library and nothing that a window needs (a
     # sanitised build links the sanitizers' run-times and the C++ library as well).
     readelf -d "$scratch/deb/usr/bin/kitvu" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' |
@@ -276,6 +280,7 @@ if [[ $with_window == ON && -f $window_deb ]]; then
     depends=$(dpkg-deb -f "$window_deb" Depends)
     grep -qF "kitvu (= $version)" <<<"$depends" || fail "kitvu-window does not depend on this kitvu"
     names <<<"$depends" | grep -q '^libsdl2' || fail "kitvu-window does not depend on SDL2"
+    dpkg-deb -c "$window_deb" | grep -F './usr/share/kitvu/' && fail "kitvu-window holds data"
     dpkg-deb -x "$window_deb" "$scratch/deb"
     check_window_files package "$scratch/deb/usr"
     [[ -f $scratch/deb/usr/share/doc/kitvu-window/copyright ]] ||
