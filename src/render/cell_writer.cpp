@@ -121,6 +121,7 @@ CellWriter::CellWriter(const RenderOptions& options)
     blankUnit_ = isHtml(options_.format) ? escapeHtml(blankCell) : blankCell;
     chunks_ = makeTable(chunkPixels_, ink, blank);
     cells_ = makeTable(cellPixels_, ink, blank);
+    makeRunTable();
     const bool colored = codes_.writes() && (plan_.colorsInk() || plan_.background());
     // HTML's background is its <pre>'s.
     decorated_ = !options_.effects.frames.empty() ||
@@ -275,7 +276,8 @@ void CellWriter::block(const ArtBlock& block) {
             const std::span<const PlacedGlyph> piece =
                 block.glyphs.subspan(first, std::min(piecesGlyphs, block.glyphs.size() - first));
             const std::size_t lead = first == 0 ? padding : 0;
-            std::size_t bound = lead * blankUnit_.size();
+            // The fixed copies of the run table write up to a stride past the last entry.
+            std::size_t bound = lead * blankUnit_.size() + static_cast<std::size_t>(runStride_);
             for (const PlacedGlyph& glyph : piece) {
                 bound += (static_cast<std::size_t>(glyph.width) / chunkPixels_ + 1) * longest;
             }
@@ -288,7 +290,9 @@ void CellWriter::block(const ArtBlock& block) {
                 std::memcpy(end, blankUnit_.data(), blankUnit_.size());
                 end += blankUnit_.size();
             }
-            if (pixelRows && chunks_.fixed == 8) {
+            if (runStride_ > 0) {
+                end = writeRunRow(piece, block.height, row, end);
+            } else if (pixelRows && chunks_.fixed == 8) {
                 end = writePixelRow<8>(piece, row, end);
             } else if (pixelRows && chunks_.fixed == 16) {
                 end = writePixelRow<16>(piece, row, end);

@@ -46,6 +46,13 @@ class CellWriter final : public FormatWriter {
     template <std::size_t Length>
     char* writePixelRow(std::span<const PlacedGlyph> glyphs, int row, char* end) const;
     char* writeChunkRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
+    // The common case (glyphs whole bytes wide, entries of at most 64 bytes): every entry of
+    // the main table copied at a fixed stride, so that a row is a table read and a copy of
+    // the same size per chunk (render/cell_runs.cpp).
+    void makeRunTable();
+    template <int Stride, int Rows>
+    char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
+    char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
     // Colours, frames or both: a row at a time, cell by cell (render/decorated_cells.cpp).
     void writeDecorated(const ArtBlock& block, int top, int bottom);
     int colorId(int x, int y, int width, int height);
@@ -60,6 +67,10 @@ class CellWriter final : public FormatWriter {
     std::string blankUnit_;  // one blank cell as written
     std::string lineEnd_;
     std::vector<char> buffer_;  // where a piece of a row is put together
+
+    std::vector<char> runPool_;  // entry k at k * runStride_
+    std::array<std::uint8_t, 256> runLength_{};
+    int runStride_ = 0;  // 0: no run table
 
     ColorPlan plan_;
     ColorCodes codes_;

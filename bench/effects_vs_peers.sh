@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# kitvu render in every style and format (plain text, terminal colour, HTML, SVG) against dd
+# copying the same bytes (the bandwidth bound of the target) and toilet doing the nearest it
+# can (--gay, -F border, -E html, -E svg, -E irc on the font that `kitvu font --export=flf`
+# writes); the peak memory of SVG at 10,000, 100,000 and 1,000,000 hanzi.
+#
+#   bench/effects_vs_peers.sh [BUILD_FOLDER]   (default: build; needs toilet, GNU time)
+#   KITVU_BENCH_ROUNDS (default 5): in each round every command runs once, the commands taking
+#   turns, so that a change in the machine's load falls on all of them. Figures are medians of
+#   the wall times of whole processes. Goal: kitvu within 4 x dd to /dev/null and 2 x dd to a
+#   file.
+#
+# Input: 100,000 random level-one hanzi (the same every run) in lines of 10, wrapped at 80
+# columns; colour is --color=always --rainbow in 24-bit colour.
+set -euo pipefail
+
+build=$(cd "${1:-build}" && pwd)
+rounds=${KITVU_BENCH_ROUNDS:-5}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+kitvu=$build/kitvu
+font=$work/kitvu.fnt
+cp "$build/kitvu.fnt" "$font"
+"$kitvu" font --export=flf --font="$font" >"$work/kitvu.flf"
+
+# N random level-one hanzi, PER to a line, from a fixed seed.
+hanzi() {
+    LC_ALL=C awk -v total="$1" -v per="$2" 'BEGIN {
+        for (lead = 176; lead <= 215; ++lead)
+            for (trail = 161; trail <= 254; ++trail)
+                if (lead < 215 || trail <= 249) code[n++] = sprintf("%c%c", lead, trail)
+        srand(1)
+        for (i = 1; i <= total; ++i) {
+            printf "%s", code[int(rand() * n)]
+            if (i % per == 0) printf "\n"
+        }
+        if (total % per != 0) printf "\n"
+    }' | iconv -f GB2312 -t UTF-8
+}
+hanzi 100000 10 >"$work/input"
+
+styles=(pixels wide half quadrant braille)
+formats=(text ansi html svg)
+options() {
+    case $1 in
+        text) echo "" ;;
+        ansi) echo "--color=always --rainbow" ;;
+        html) echo "--format=html" ;;
+        svg) echo "--format=svg" ;;
+    esac
+}
+export COLORTERM=truecolor
+
+# The art of each combination, which dd copies.
+for style in "${styles[@]}"; do
+    for format in "${formats[@]}"; do
+        # shellcheck disable=SC2046
+        "$kitvu" render --font="$font" --width=80 --style="$style" $(options "$format") \
+            <"$work/input" >"$work/art-$style-$format"
+    done
+done
+
+# Microseconds of one run, appended to the samples of NAME.
+sample() {
+    local name=$1 target=$2
+    shift 2
+    local start=${EPOCHREALTIME/./}
+    if [[ $target == null ]]; then "$@" >/dev/null; else "$@" >"$work/out"; fi
+    local end=${EPOCHREALTIME/./}
+    echo $((end - start)) >>"$work/samples-$name"
+}
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+
+render() {
+    local style=$1 format=$2
+    # shellcheck disable=SC2046
+    "$kitvu" render --font="$font" --width=80 --style="$style" $(options "$format") <"$work/input"
+}
+copy() { dd if="$1" bs=256K status=none; }
+toilet_as() { toilet -w 80 -d "$work" -f kitvu "$@" <"$work/input"; }
+
+echo "kitvu render's effects: $rounds rounds, medians of whole processes" >&2
+for ((round = 1; round <= rounds; ++round)); do
+    for style in "${styles[@]}"; do
+        for format in "${formats[@]}"; do
+            for target in null file; do
+                sample "kitvu-$style-$format-$target" $target render "$style" "$format"
+                sample "dd-$style-$format-$target" $target copy "$work/art-$style-$format"
+            done
+        done
+    done
+    sample toilet-gay null toilet_as --gay
+    sample toilet-border null toilet_as -F border
+    sample toilet-html null toilet_as -E html
+    sample toilet-svg null toilet_as -E svg
+    sample toilet-irc null toilet_as -E irc
+    sample kitvu-irc null "$kitvu" render --font="$font" --width=80 --format=irc --rainbow \
+        --style=half <"$work/input"
+    sample kitvu-border null "$kitvu" render --font="$font" --width=80 --border <"$work/input"
+    echo "  round $round of $rounds done" >&2
+done
+
+echo
+echo "100,000 hanzi in lines of 10, medians (ms); ratio = kitvu / dd of the same bytes:"
+echo
+echo "| style | format | bytes | kitvu, /dev/null | dd, /dev/null | ratio | kitvu, file | dd, file | ratio |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for style in "${styles[@]}"; do
+    for format in "${formats[@]}"; do
+        kn=$(median "$work/samples-kitvu-$style-$format-null")
+        dn=$(median "$work/samples-dd-$style-$format-null")
+        kf=$(median "$work/samples-kitvu-$style-$format-file")
+        df=$(median "$work/samples-dd-$style-$format-file")
+        echo "| $style | $format | $(wc -c <"$work/art-$style-$format") | $(ms "$kn") | $(ms "$dn") | $(ratio "$kn" "$dn") | $(ms "$kf") | $(ms "$df") | $(ratio "$kf" "$df") |"
+    done
+done
+
+echo
+echo "Against toilet on the exported font, to /dev/null (ms):"
+echo
+echo "| what | toilet | kitvu | toilet / kitvu |"
+echo "|---|---|---|---|"
+pair() {
+    local t k
+    t=$(median "$work/samples-toilet-$2")
+    k=$(median "$work/samples-kitvu-$3")
+    echo "| $1 | $(ms "$t") | $(ms "$k") | $(ratio "$t" "$k") |"
+}
+pair "rainbow (toilet --gay; kitvu --rainbow, pixels, 24-bit)" gay pixels-ansi-null
+pair "border (-F border; --border)" border border
+pair "HTML (-E html; --format=html)" html pixels-html-null
+pair "SVG (-E svg; --format=svg)" svg pixels-svg-null
+pair "IRC (-E irc; --format=irc --rainbow --style=half)" irc irc
+
+echo
+echo "Peak RSS of kitvu render --format=svg (to a file), by input:"
+echo
+echo "| hanzi | SVG bytes | peak RSS |"
+echo "|---|---|---|"
+for count in 10000 100000 1000000; do
+    hanzi "$count" 40 >"$work/svg-input"
+    rss=$(/usr/bin/time -f %M "$kitvu" render --font="$font" --format=svg \
+        <"$work/svg-input" 2>&1 >"$work/out" | tail -1)
+    echo "| $count | $(wc -c <"$work/out") | $rss KB |"
+done

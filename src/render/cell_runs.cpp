@@ -1,0 +1,121 @@
+// The cell writer's fast rows: a chunk of 8 pixels across (one byte of each of the chunk's
+// rows) becomes one, two or four table reads, each a copy of a fixed size from a table whose
+// entries stand `runStride_` bytes apart, the row going on by the entry's true length. No
+// copy of a variable length, no pixel extracted on its own.
+#include <algorithm>
+#include <cstring>
+
+#include "render/cell_writer.h"
+
+namespace kitvu {
+
+namespace {
+
+// The bytes of a row below the glyph: blank, or inked when inverted.
+constexpr std::size_t outsideBytes = 4096 / 8;
+constexpr std::array<std::uint8_t, outsideBytes> clearRow{};
+const std::array<std::uint8_t, outsideBytes>& inkedRow() {
+    static const std::array<std::uint8_t, outsideBytes> row = [] {
+        std::array<std::uint8_t, outsideBytes> bytes{};
+        bytes.fill(0xFF);
+        return bytes;
+    }();
+    return row;
+}
+
+}  // namespace
+
+void CellWriter::makeRunTable() {
+    runStride_ = 0;
+    if (chunks_.entries.size() != 256 || chunks_.longest > 64) {
+        return;
+    }
+    int stride = 4;
+    while (static_cast<std::size_t>(stride) < chunks_.longest) {
+        stride *= 2;
+    }
+    runPool_.assign(static_cast<std::size_t>(stride) * 256, '\0');
+    for (std::size_t key = 0; key < 256; ++key) {
+        const Entry& entry = chunks_.entries[key];
+        std::memcpy(runPool_.data() + key * stride, chunks_.pool.data() + entry.offset,
+                    entry.length);
+        runLength_[key] = static_cast<std::uint8_t>(entry.length);
+    }
+    runStride_ = stride;
+}
+
+template <int Stride, int Rows>
+char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row,
+                              char* end) const {
+    const char* pool = runPool_.data();
+    const std::uint8_t* length = runLength_.data();
+    const std::uint8_t* outside = options_.invert ? inkedRow().data() : clearRow.data();
+    auto put = [&](unsigned key) {
+        std::memcpy(end, pool + key * Stride, Stride);
+        end += length[key];
+    };
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const PlacedGlyph& glyph = glyphs[i];
+        if (glyph.width % 8 != 0 || glyph.stride > static_cast<int>(outsideBytes)) {
+            end = writeChunkRow(glyphs.subspan(i, 1), height, row, end);
+            continue;
+        }
+        const std::uint8_t* rows[Rows];
+        for (int r = 0; r < Rows; ++r) {
+            rows[r] = row + r < height
+                          ? glyph.rows + static_cast<std::ptrdiff_t>(row + r) * glyph.stride
+                          : outside;
+        }
+        const int bytes = glyph.width / 8;
+        for (int k = 0; k < bytes; ++k) {
+            if constexpr (Rows == 1) {
+                put(rows[0][k]);  // pixels, wide: 8 cells
+            } else if constexpr (Rows == 2) {
+                // half and quadrant: 4 pixels of the two rows, twice
+                const unsigned top = rows[0][k];
+                const unsigned bottom = rows[1][k];
+                put((top & 0xF0) | bottom >> 4);
+                put((top & 0x0F) << 4 | (bottom & 0x0F));
+            } else {
+                // braille: 2 pixels of the four rows, four times
+                const unsigned a = rows[0][k];
+                const unsigned b = rows[1][k];
+                const unsigned c = rows[2][k];
+                const unsigned d = rows[3][k];
+                for (int shift = 6; shift >= 0; shift -= 2) {
+                    put(((a >> shift) & 3) << 6 | ((b >> shift) & 3) << 4 |
+                        ((c >> shift) & 3) << 2 | ((d >> shift) & 3));
+                }
+            }
+        }
+    }
+    return end;
+}
+
+char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row,
+                              char* end) const {
+    auto rows = [&]<int Stride>() {
+        switch (chunkRows_) {
+            case 1:
+                return writeRunRow<Stride, 1>(glyphs, height, row, end);
+            case 2:
+                return writeRunRow<Stride, 2>(glyphs, height, row, end);
+            default:
+                return writeRunRow<Stride, 4>(glyphs, height, row, end);
+        }
+    };
+    switch (runStride_) {
+        case 4:
+            return rows.template operator()<4>();
+        case 8:
+            return rows.template operator()<8>();
+        case 16:
+            return rows.template operator()<16>();
+        case 32:
+            return rows.template operator()<32>();
+        default:
+            return rows.template operator()<64>();
+    }
+}
+
+}  // namespace kitvu
