@@ -41,7 +41,7 @@ std::unique_ptr<FreeTypeSource> openFace(const std::vector<Face>& faces, int siz
     for (const Face& face : faces) {
         std::string problem;
         if (auto source =
-                FreeTypeSource::open(library, face.file, face.index, size, size, -1, problem)) {
+                FreeTypeSource::open(library, face.file, face.index, size, {size, 0, 0}, problem)) {
             return source;
         }
     }

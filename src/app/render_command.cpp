@@ -425,7 +425,8 @@ bool buildGlyphChain(
     // The 16-pixel sources, scaled, with their baseline (row 14) on the line's.
     const int scaledBaseline = (cellBaseline(16) * request.size + 8) / 16;
     for (const auto& [source, name] : defaultSources) {
-        chain->add(std::make_shared<ScaledSource>(source, typefaces.lineHeight,
+        chain->add(std::make_shared<ScaledSource>(source, static_cast<std::int16_t>(request.size),
+                                                  typefaces.lineHeight,
                                                   typefaces.baseline - scaledBaseline),
                    name + (request.size == 16 ? "" : ", scaled"));
     }

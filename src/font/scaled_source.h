@@ -12,9 +12,11 @@ namespace kitvu {
 
 class ScaledSource : public GlyphSource {
   public:
-    // `shift` rows down, negative up; what leaves the cell is cut off.
-    ScaledSource(std::shared_ptr<const GlyphSource> source, std::int16_t height, int shift = 0)
-        : source_(std::move(source)), height_(height), shift_(shift) {}
+    // Cells scaled to `size` rows, put `shift` rows down (negative: up) in cells of `height`
+    // rows; what leaves the cell is cut off.
+    ScaledSource(std::shared_ptr<const GlyphSource> source, std::int16_t size, std::int16_t height,
+                 int shift = 0)
+        : source_(std::move(source)), size_(size), height_(height), shift_(shift) {}
 
     std::int16_t lineHeight() const override { return height_; }
     bool holds(char32_t c) const override { return source_->holds(c); }
@@ -22,6 +24,7 @@ class ScaledSource : public GlyphSource {
 
   private:
     std::shared_ptr<const GlyphSource> source_;
+    std::int16_t size_;
     std::int16_t height_;
     int shift_;
 };

@@ -112,9 +112,9 @@ TEST(GlyphChain, TheFirstSourceThatHoldsACharacterDrawsItAndIsNamed) {
 
 TEST(GlyphChain, AScaledSourceStandsInAtTheChainsHeightOnItsBaseline) {
     auto small = std::make_shared<TableSource>(2, std::map<char32_t, Rows>{{U'x', {"#.", ".#"}}});
-    GlyphChain chain(4);
-    chain.add(std::make_shared<ScaledSource>(small, 4, 1), "scaled");
-    EXPECT_EQ(drawnBy(chain, U'x'), (Rows{"....", "##..", "##..", "..##"}));
+    GlyphChain chain(5);
+    chain.add(std::make_shared<ScaledSource>(small, 4, 5, 1), "scaled");
+    EXPECT_EQ(drawnBy(chain, U'x'), (Rows{"....", "##..", "##..", "..##", "..##"}));
 }
 
 }  // namespace

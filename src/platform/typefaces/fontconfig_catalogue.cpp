@@ -127,12 +127,11 @@ std::vector<InstalledFace> FontconfigCatalogue::faces(
 
 FontconfigFallback::FontconfigFallback(
     std::function<std::shared_ptr<FontconfigCatalogue>()> catalogue,
-    std::shared_ptr<FreeTypeLibrary> library, std::string family, int size, int baseline)
+    std::shared_ptr<FreeTypeLibrary> library, std::string family, FreeTypeSource::Cells cells)
     : openCatalogue_(std::move(catalogue)),
       library_(std::move(library)),
       family_(std::move(family)),
-      size_(size),
-      baseline_(baseline) {}
+      cells_(cells) {}
 
 const std::vector<FontconfigFallback::Candidate>& FontconfigFallback::candidates() const {
     if (!openCatalogue_) {
@@ -147,7 +146,7 @@ const std::vector<FontconfigFallback::Candidate>& FontconfigFallback::candidates
     if (!family_.empty()) {
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_.c_str()));
     }
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, size_);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, cells_.size);
     FcConfigSubstitute(catalogue_->config(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -165,7 +164,7 @@ const std::vector<FontconfigFallback::Candidate>& FontconfigFallback::candidates
         double pixels = 0;
         const bool atSize = scalable == FcTrue ||
                             (FcPatternGetDouble(font, FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch &&
-                             std::lround(pixels) == size_);
+                             std::lround(pixels) == cells_.size);
         FcCharSet* characters = nullptr;
         if (!atSize || candidate.file.empty() || isUnifont(candidate.family) ||
             FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch ||
@@ -206,9 +205,8 @@ bool FontconfigFallback::glyph(char32_t c, GlyphBitmap& out) const {
         auto [place, fresh] = opened_.try_emplace(static_cast<int>(i));
         if (fresh) {
             std::string problem;
-            place->second =
-                FreeTypeSource::open(library_, candidates_[i].file, candidates_[i].index, size_,
-                                     size_, baseline_, problem);
+            place->second = FreeTypeSource::open(
+                library_, candidates_[i].file, candidates_[i].index, cells_.size, cells_, problem);
         }
         // A font that does not open is passed over, as fontconfig's own users do.
         if (place->second != nullptr && place->second->glyph(c, out)) {

@@ -47,11 +47,11 @@ class FontconfigFallback : public GlyphSource {
   public:
     // `catalogue` opens fontconfig when first called (null: no fallback).
     FontconfigFallback(std::function<std::shared_ptr<FontconfigCatalogue>()> catalogue,
-                       std::shared_ptr<FreeTypeLibrary> library, std::string family, int size,
-                       int baseline);
+                       std::shared_ptr<FreeTypeLibrary> library, std::string family,
+                       FreeTypeSource::Cells cells);
     ~FontconfigFallback() override;
 
-    int16_t lineHeight() const override { return static_cast<int16_t>(size_); }
+    int16_t lineHeight() const override { return static_cast<int16_t>(cells_.height); }
     bool holds(char32_t c) const override { return fontFor(c) >= 0; }
     bool glyph(char32_t c, GlyphBitmap& out) const override;
     // The family of the font that draws c, empty when none.
@@ -72,8 +72,7 @@ class FontconfigFallback : public GlyphSource {
     mutable std::shared_ptr<FontconfigCatalogue> catalogue_;
     std::shared_ptr<FreeTypeLibrary> library_;
     std::string family_;
-    int size_;
-    int baseline_;
+    FreeTypeSource::Cells cells_;
     mutable std::vector<Candidate> candidates_;
     mutable std::map<int, std::unique_ptr<FreeTypeSource>> opened_;  // null: did not open
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -26,17 +27,13 @@ int strikeIndex(FT_Face face, int size) {
 
 }  // namespace
 
-FreeTypeSource::FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library, FT_Face face, int drawSize,
-                               int cellHeight)
-    : library_(std::move(library)), face_(face), drawSize_(drawSize), cellHeight_(cellHeight) {}
-
 FreeTypeSource::~FreeTypeSource() {
     FT_Done_Face(face_);
 }
 
 std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLibrary> library,
                                                      const std::string& file, int index,
-                                                     int drawSize, int cellHeight, int baseline,
+                                                     int drawSize, Cells cells,
                                                      std::string& problem) {
     if (::access(file.c_str(), R_OK) != 0) {
         problem = std::strerror(errno);
@@ -60,28 +57,56 @@ std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLib
         FT_Done_Face(face);
         return nullptr;
     }
-    std::unique_ptr<FreeTypeSource> source(
-        new FreeTypeSource(std::move(library), face, drawSize, cellHeight));
-    source->strike_ = strike >= 0;
-    if (baseline >= 0) {
-        source->baseline_ = baseline;
+    std::unique_ptr<FreeTypeSource> source(new FreeTypeSource(std::move(library), face, drawSize));
+    if (cells.height > 0) {
+        source->cells_ = cells;
         return source;
     }
-    int drawBaseline = cellBaseline(drawSize);
-    GlyphBitmap reference;
-    if (FT_Load_Char(face, referenceIdeograph, FT_LOAD_TARGET_MONO) == 0 &&
-        (face->glyph->format == FT_GLYPH_FORMAT_BITMAP ||
-         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0)) {
-        const int top = face->glyph->bitmap_top;
-        const int height = static_cast<int>(face->glyph->bitmap.rows);
-        if (top > drawBaseline && top <= drawSize) {
-            drawBaseline = top;
-        } else if (drawBaseline - top + height > drawSize && height - top <= drawSize) {
-            drawBaseline = drawSize - height + top;
+    const Cells own = source->ownCells();
+    auto scaled = [&](int rows) { return (rows * cells.size + drawSize / 2) / drawSize; };
+    source->cells_ = {cells.size, scaled(own.height), scaled(own.baseline)};
+    return source;
+}
+
+FreeTypeSource::Cells FreeTypeSource::ownCells() const {
+    // The baseline an eighth of the em above the bottom, moved so that 中 fits whole, and the
+    // cell made taller where the descenders reach below it (Noto CJK's do, by about a tenth
+    // of the em).
+    Cells own{drawSize_, drawSize_, cellBaseline(drawSize_)};
+    auto measure = [this](char32_t c, int& top, int& depth) {
+        if (FT_Get_Char_Index(face_, c) == 0 || FT_Load_Char(face_, c, FT_LOAD_TARGET_MONO) != 0 ||
+            (face_->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
+             FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) ||
+            face_->glyph->bitmap.rows == 0) {
+            return false;
+        }
+        top = face_->glyph->bitmap_top;
+        depth = static_cast<int>(face_->glyph->bitmap.rows) - top;
+        return top <= drawSize_ && depth < drawSize_;
+    };
+    // A face without ideographs keeps room for those of its fallbacks, as high as the em's.
+    int ideographTop = own.baseline;
+    int depth = 0;
+    int deepest = 0;
+    if (measure(referenceIdeograph, ideographTop, depth)) {
+        deepest = depth;
+        if (ideographTop > own.baseline) {
+            own.baseline = ideographTop;
+        } else if (own.baseline + depth > own.height) {
+            own.baseline = std::max(ideographTop, own.height - depth);
         }
     }
-    source->baseline_ = (drawBaseline * cellHeight + drawSize / 2) / drawSize;
-    return source;
+    for (const char32_t c : {U'g', U'j', U'p', U'q', U'y'}) {
+        int top = 0;
+        if (measure(c, top, depth)) {
+            deepest = std::max(deepest, depth);
+        }
+    }
+    if (own.baseline + deepest > own.height) {
+        own.baseline = std::max(ideographTop, own.height - deepest);
+        own.height = std::max(own.height, own.baseline + deepest);
+    }
+    return own;
 }
 
 bool FreeTypeSource::holds(char32_t c) const {
@@ -96,7 +121,7 @@ bool FreeTypeSource::holdsCjk() const {
     return holds(U'\u4E2D') || holds(U'\u3042') || holds(U'\uAC00');
 }
 
-bool FreeTypeSource::drawn(char32_t c, int baseline, GlyphBitmap& out) const {
+bool FreeTypeSource::drawn(char32_t c, int height, int baseline, GlyphBitmap& out) const {
     const FT_UInt index = FT_Get_Char_Index(face_, c);
     if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO) != 0) {
         return false;
@@ -110,15 +135,15 @@ bool FreeTypeSource::drawn(char32_t c, int baseline, GlyphBitmap& out) const {
         return false;  // colour bitmaps (emoji) are no one-bit glyph: a later source draws it
     }
     const int width = static_cast<int>(bitmap.width);
-    const int height = static_cast<int>(bitmap.rows);
+    const int inkHeight = static_cast<int>(bitmap.rows);
     const std::uint8_t* ink = bitmap.buffer;
     int pitch = bitmap.pitch;
     std::vector<std::uint8_t> packed;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && width > 0 && height > 0) {
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && width > 0 && inkHeight > 0) {
         // A strike of grey levels: ink where at least half.
         pitch = (width + 7) / 8;
-        packed.assign(static_cast<std::size_t>(pitch * height), 0);
-        for (int y = 0; y < height; ++y) {
+        packed.assign(static_cast<std::size_t>(pitch * inkHeight), 0);
+        for (int y = 0; y < inkHeight; ++y) {
             for (int x = 0; x < width; ++x) {
                 if (bitmap.buffer[y * bitmap.pitch + x] >= 128) {
                     packed[static_cast<std::size_t>(y * pitch + x / 8)] |=
@@ -129,20 +154,22 @@ bool FreeTypeSource::drawn(char32_t c, int baseline, GlyphBitmap& out) const {
         ink = packed.data();
     }
     const int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    out = placeGlyph(ink, width, height, pitch, slot->bitmap_left, slot->bitmap_top, advance,
-                     drawSize_, baseline);
+    out = placeGlyph(ink, width, inkHeight, pitch, slot->bitmap_left, slot->bitmap_top, advance,
+                     height, baseline);
     return true;
 }
 
 bool FreeTypeSource::glyph(char32_t c, GlyphBitmap& out) const {
-    if (cellHeight_ == drawSize_) {
-        return drawn(c, baseline_, out);
+    if (cells_.size == drawSize_) {
+        return drawn(c, cells_.height, cells_.baseline, out);
     }
+    // Drawn at the strike's size in a cell of the same proportion, then scaled.
+    auto atDrawSize = [&](int rows) { return (rows * drawSize_ + cells_.size / 2) / cells_.size; };
     GlyphBitmap cell;
-    if (!drawn(c, (baseline_ * drawSize_ + cellHeight_ / 2) / cellHeight_, cell)) {
+    if (!drawn(c, atDrawSize(cells_.height), atDrawSize(cells_.baseline), cell)) {
         return false;
     }
-    out = scaledCell(cell, cellHeight_);
+    out = scaledCell(cell, cells_.height);
     return true;
 }
 

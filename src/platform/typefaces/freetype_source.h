@@ -16,35 +16,44 @@ namespace kitvu {
 
 class FreeTypeSource : public GlyphSource {
   public:
-    // Face `index` of `file` drawn at `drawSize` pixels into cells of `cellHeight` rows whose
-    // baseline is `baseline` (the face's own suggestion when negative). Null with `problem`
-    // set when the file is no font FreeType can read or has no such size.
+    // Where the cells of a line put their glyphs: `size` the em in pixels, `height` the rows
+    // of a cell and `baseline` its baseline row. A height of 0 asks the face for its own:
+    // the size, more where its descenders reach below, with its ideographs whole.
+    struct Cells {
+        int size = 16;
+        int height = 0;
+        int baseline = 0;
+    };
+
+    // Face `index` of `file` drawn at `drawSize` pixels (its cells then scaled to the size).
+    // Null with `problem` set when the file is no font FreeType can read or has no such size.
     static std::unique_ptr<FreeTypeSource> open(std::shared_ptr<FreeTypeLibrary> library,
                                                 const std::string& file, int index, int drawSize,
-                                                int cellHeight, int baseline, std::string& problem);
+                                                Cells cells, std::string& problem);
     ~FreeTypeSource() override;
 
-    int16_t lineHeight() const override { return static_cast<int16_t>(cellHeight_); }
+    int16_t lineHeight() const override { return static_cast<int16_t>(cells_.height); }
     bool holds(char32_t c) const override;
     bool glyph(char32_t c, GlyphBitmap& out) const override;
 
-    int baseline() const { return baseline_; }
+    int baseline() const { return cells_.baseline; }
+    Cells cells() const { return cells_; }
     std::string family() const;
     // Whether the face holds the ideographs of Chinese, Japanese and Korean text.
     bool holdsCjk() const;
 
   private:
-    FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library, FT_Face face, int drawSize,
-                   int cellHeight);
-    // Draws c at the drawing size into a cell of that height; false when not held.
-    bool drawn(char32_t c, int baseline, GlyphBitmap& out) const;
+    FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library, FT_Face face, int drawSize)
+        : library_(std::move(library)), face_(face), drawSize_(drawSize) {}
+    // The cells of the face itself at the drawing size.
+    Cells ownCells() const;
+    // Draws c at the drawing size into a cell of `height` rows; false when not held.
+    bool drawn(char32_t c, int height, int baseline, GlyphBitmap& out) const;
 
     std::shared_ptr<FreeTypeLibrary> library_;
     FT_Face face_;
     int drawSize_;
-    int cellHeight_;
-    int baseline_ = 0;
-    bool strike_ = false;  // drawn from a bitmap strike of the face
+    Cells cells_;
 };
 
 }  // namespace kitvu

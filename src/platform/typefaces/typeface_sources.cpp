@@ -82,7 +82,7 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
     if (choice.face != nullptr) {
         std::unique_ptr<FreeTypeSource> primary =
             FreeTypeSource::open(library, choice.face->file, choice.face->index, choice.drawSize,
-                                 request.size, -1, problem);
+                                 {request.size, 0, 0}, problem);
         if (primary == nullptr) {
             out.problemFile = choice.face->file;
             out.problem = problem;
@@ -94,16 +94,16 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
                                   "come from the fonts that fontconfig offers");
         }
         out.baseline = primary->baseline();
+        out.lineHeight = primary->lineHeight();
+        const FreeTypeSource::Cells cells = primary->cells();
         family = choice.face->family;
         // Copies for the threads that draw ahead, each with a FreeType of its own.
         auto copy = [file = choice.face->file, index = choice.face->index,
-                     drawSize = choice.drawSize, size = request.size,
-                     baseline = out.baseline]() -> std::shared_ptr<const GlyphSource> {
+                     drawSize = choice.drawSize, cells]() -> std::shared_ptr<const GlyphSource> {
             const std::shared_ptr<FreeTypeLibrary> own = FreeTypeLibrary::start();
             std::string ignored;
-            return own != nullptr
-                       ? FreeTypeSource::open(own, file, index, drawSize, size, baseline, ignored)
-                       : nullptr;
+            return own != nullptr ? FreeTypeSource::open(own, file, index, drawSize, cells, ignored)
+                                  : nullptr;
         };
         auto ahead = std::make_shared<DrawnAheadSource>(
             std::shared_ptr<const GlyphSource>(std::move(primary)), copy);
@@ -115,8 +115,9 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
             std::string ignored;  // no fontconfig: no fallback, the rest still draws
             return catalogue != nullptr ? catalogue : FontconfigCatalogue::open(ignored);
         };
-        auto fallback = std::make_shared<FontconfigFallback>(openCatalogue, library, family,
-                                                             request.size, out.baseline);
+        auto fallback = std::make_shared<FontconfigFallback>(
+            openCatalogue, library, family,
+            FreeTypeSource::Cells{request.size, out.lineHeight, out.baseline});
         out.sources.push_back({fallback, "fontconfig's fallback",
                                [fallback](char32_t c) { return fallback->familyOf(c); }});
     }
