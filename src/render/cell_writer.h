@@ -80,7 +80,10 @@ class CellWriter final : public FormatWriter {
     // The codes that set each colour met so far; the colour of each place along the plan's
     // direction in the block being written, as an index into them (-1: not yet known).
     std::vector<std::string> colorCodes_;
+    std::vector<char> cellBuffer_;  // where a glyph's cells of one row are put together
     std::vector<int> colorAt_;
+    int colorWidth_ = -1;  // the size of the block colorAt_ was made for
+    int colorHeight_ = -1;
 };
 
 }  // namespace kitvu

@@ -2,6 +2,7 @@
 // and its ink coloured where the plan says, inside the rings of padding and border lines.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "render/cell_writer.h"
@@ -23,6 +24,22 @@ const BorderLines& borderLines(BorderStyle style) {
         {"+", "+", "+", "+", "-", "|"},                                // ascii
     }};
     return lines[static_cast<std::size_t>(style)];
+}
+
+constexpr int outsideBytes = 4096 / 8;
+
+// The bytes of a row below the glyph: blank, or inked when inverted.
+const std::uint8_t* clearBytes() {
+    static const std::array<std::uint8_t, outsideBytes> bytes{};
+    return bytes.data();
+}
+const std::uint8_t* inkedBytes() {
+    static const std::array<std::uint8_t, outsideBytes> bytes = [] {
+        std::array<std::uint8_t, outsideBytes> all{};
+        all.fill(0xFF);
+        return all;
+    }();
+    return bytes.data();
 }
 
 }  // namespace
@@ -91,7 +108,14 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     const int pixelWidth = std::max(1, totalColumns * cellPixels_ / cellColumns_);
     const int pixelHeight = std::max(1, totalRows * chunkRows_);
     const bool colorsInk = codes_.writes() && plan_.colorsInk();
-    std::fill(colorAt_.begin(), colorAt_.end(), -1);
+    // A plan that spans the block colours each place by the block's size; a repeating or
+    // solid one does not, and its colours stay known from block to block.
+    if (plan_.varies() && plan_.period() == 0 &&
+        (pixelWidth != colorWidth_ || pixelHeight != colorHeight_)) {
+        std::fill(colorAt_.begin(), colorAt_.end(), -1);
+        colorWidth_ = pixelWidth;
+        colorHeight_ = pixelHeight;
+    }
 
     int current = -1;  // the colour set now, -1: the default
     auto ink = [&](int column, int row, std::string_view text) {
@@ -161,22 +185,76 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
             column += innerColumns;
         } else {
             const int pixelRow = top + (row - ringRows) * chunkRows_;
-            for (const PlacedGlyph& glyph : block.glyphs) {
+            // The art's cells go through a buffer of their own, written through a pointer: a
+            // cell is a table read, its colour a look-up by place, and a copy of each.
+            std::size_t longestCode = 0;
+            for (const std::string& code : colorCodes_) {
+                longestCode = std::max(longestCode, code.size());
+            }
+            // Codes not yet made are made within the row: leave room for any.
+            const std::size_t cellRoom =
+                cells_.longest + std::max<std::size_t>(longestCode, 48) + codes_.inkEnd().size();
+            const std::uint8_t* outsideRow = options_.invert ? inkedBytes() : clearBytes();
+            if (!colorsInk && runStride_ > 0) {
+                // Framed but not coloured: the art's row as the plain rows are made.
+                std::size_t bound = static_cast<std::size_t>(runStride_);
+                for (const PlacedGlyph& glyph : block.glyphs) {
+                    bound += (static_cast<std::size_t>(glyph.width) / chunkPixels_ + 1) *
+                             std::max(chunks_.longest, cells_.longest * chunkPixels_);
+                }
+                cellBuffer_.resize(bound);
+                char* end = writeRunRow(block.glyphs, block.height, pixelRow, cellBuffer_.data());
+                o.append(cellBuffer_.data(), static_cast<std::size_t>(end - cellBuffer_.data()));
+            }
+            for (const PlacedGlyph& glyph :
+                 colorsInk || runStride_ == 0 ? block.glyphs : std::span<const PlacedGlyph>()) {
+                const auto cells =
+                    static_cast<std::size_t>((glyph.width + cellPixels_ - 1) / cellPixels_);
+                cellBuffer_.resize(cells * cellRoom);
+                char* at = cellBuffer_.data();
+                const bool whole = glyph.width % 8 == 0 && glyph.stride <= outsideBytes;
+                const std::uint8_t* rows[4] = {};
+                for (int r = 0; r < chunkRows_; ++r) {
+                    rows[r] =
+                        pixelRow + r < block.height
+                            ? glyph.rows + static_cast<std::ptrdiff_t>(pixelRow + r) * glyph.stride
+                            : outsideRow;
+                }
+                const unsigned cellMask = (1u << cellPixels_) - 1;
                 for (int x = 0; x < glyph.width; x += cellPixels_) {
                     unsigned key = 0;
-                    for (int r = pixelRow; r < pixelRow + chunkRows_; ++r) {
-                        key = key << cellPixels_ |
-                              glyphBits(glyph, block.height, r, x, cellPixels_, outside);
+                    if (whole) {
+                        const int shift = 8 - cellPixels_ - x % 8;
+                        for (int r = 0; r < chunkRows_; ++r) {
+                            key = key << cellPixels_ | ((rows[r][x / 8] >> shift) & cellMask);
+                        }
+                    } else {
+                        for (int r = pixelRow; r < pixelRow + chunkRows_; ++r) {
+                            key = key << cellPixels_ |
+                                  glyphBits(glyph, block.height, r, x, cellPixels_, outside);
+                        }
                     }
                     const Entry& entry = cells_.entries[key];
-                    const std::string_view text(cells_.pool.data() + entry.offset, entry.length);
-                    if (cells_.ink[key]) {
-                        ink(column, row, text);
-                    } else {
-                        o += text;
+                    if (cells_.ink[key] && colorsInk) {
+                        const int id = colorId(column * cellPixels_ / cellColumns_,
+                                               row * chunkRows_, pixelWidth, pixelHeight);
+                        if (id != current) {
+                            if (current >= 0) {
+                                const std::string& end = codes_.inkEnd();
+                                std::memcpy(at, end.data(), end.size());
+                                at += end.size();
+                            }
+                            const std::string& code = colorCodes_[static_cast<std::size_t>(id)];
+                            std::memcpy(at, code.data(), code.size());
+                            at += code.size();
+                            current = id;
+                        }
                     }
+                    std::memcpy(at, cells_.pool.data() + entry.offset, entry.length);
+                    at += entry.length;
                     column += cellColumns_;
                 }
+                o.append(cellBuffer_.data(), static_cast<std::size_t>(at - cellBuffer_.data()));
             }
         }
         // Back out through the rings: their right sides.

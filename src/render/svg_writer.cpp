@@ -1,6 +1,8 @@
 #include "render/svg_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "codes/utf8.h"
@@ -14,6 +16,35 @@ constexpr std::size_t titleLength = 200;
 
 // The width of each number of the header: room for any picture.
 constexpr int sizeDigits = 15;
+
+// The pixels of a byte (the leftmost highest) where ink starts or stops, for a byte met
+// outside a run [0] or inside one [1].
+struct ByteEdges {
+    std::uint8_t count = 0;
+    std::uint8_t at[8] = {};
+};
+
+const std::array<std::array<ByteEdges, 256>, 2>& byteEdges() {
+    static const std::array<std::array<ByteEdges, 256>, 2> table = [] {
+        std::array<std::array<ByteEdges, 256>, 2> edges{};
+        for (int inside = 0; inside < 2; ++inside) {
+            for (int value = 0; value < 256; ++value) {
+                ByteEdges& e =
+                    edges[static_cast<std::size_t>(inside)][static_cast<std::size_t>(value)];
+                int previous = inside;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int ink = (value >> (7 - bit)) & 1;
+                    if (ink != previous) {
+                        e.at[e.count++] = static_cast<std::uint8_t>(bit);
+                        previous = ink;
+                    }
+                }
+            }
+        }
+        return edges;
+    }();
+    return table;
+}
 
 bool inked(const PlacedGlyph& glyph, int height, int row, int x, bool invert) {
     const bool set = row < height && ((glyph.rows[row * glyph.stride + x / 8] >> (7 - x % 8)) & 1);
@@ -180,7 +211,6 @@ void SvgWriter::block(const ArtBlock& block) {
 
     const std::string fill = inkFill(0, y0, boxWidth, boxHeight);
     std::string path;
-    char run[80];
     // A line of any length goes out in paths of some tens of kilobytes as they are made, never
     // held whole (a million glyphs on one line are hundreds of megabytes of path).
     auto writePath = [&] {
@@ -190,34 +220,86 @@ void SvgWriter::block(const ArtBlock& block) {
             handOn();
         }
     };
-    auto addRun = [&](int start, int y, int end) {
-        const int n =
-            std::snprintf(run, sizeof run, "M%d %dh%dv%dh-%dz", start * scale_, y * scale_,
-                          (end - start) * scale_, scale_, (end - start) * scale_);
-        path.append(run, static_cast<std::size_t>(n));
-        if (path.size() >= 64 * 1024) {
+    // The path is written through a pointer into room made ahead: a run is at most six
+    // numbers and a few letters.
+    constexpr std::size_t runRoom = 6 * 21 + 8;
+    std::size_t used = 0;
+    auto add = [&](char* at, long long value) { return std::to_chars(at, at + 21, value).ptr; };
+    // Each run of a row is a subpath: the first of the row placed absolutely, the others moved
+    // to from the one before, so that most numbers are short.
+    long long y = 0;
+    long long last = -1;  // where the row's last subpath began, in units; -1: none yet
+    auto addRun = [&](int start, int end) {
+        const long long left = static_cast<long long>(start) * scale_;
+        const long long width = static_cast<long long>(end - start) * scale_;
+        if (path.size() < used + runRoom) {
+            path.resize(std::max(2 * path.size(), used + runRoom));
+        }
+        char* at = path.data() + used;
+        if (last < 0) {
+            *at++ = 'M';
+            at = add(at, left);
+            *at++ = ' ';
+            at = add(at, y);
+        } else {
+            *at++ = 'm';
+            at = add(at, left - last);
+            *at++ = ' ';
+            *at++ = '0';
+        }
+        *at++ = 'h';
+        at = add(at, width);
+        *at++ = 'v';
+        at = add(at, scale_);
+        *at++ = 'h';
+        at = add(at, -width);
+        *at++ = 'z';
+        used = static_cast<std::size_t>(at - path.data());
+        last = left;
+        if (used >= 64 * 1024) {
+            path.resize(used);
             writePath();
+            used = 0;
+            last = -1;  // a new path starts absolutely
         }
     };
+    const unsigned flip = options_.invert ? 0xFF : 0x00;
     for (int row = top; row < bottom; ++row) {
-        const int y = artTop + row - top;
+        y = static_cast<long long>(artTop + row - top) * scale_;
+        last = -1;
         int x = artLeft;
         int runStart = -1;
         for (const PlacedGlyph& glyph : block.glyphs) {
-            for (int px = 0; px < glyph.width; ++px, ++x) {
-                const bool ink = inked(glyph, block.height, row, px, options_.invert);
-                if (ink && runStart < 0) {
-                    runStart = x;
-                } else if (!ink && runStart >= 0) {
-                    addRun(runStart, y, x);
-                    runStart = -1;
+            const std::uint8_t* bytes =
+                row < block.height ? glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride
+                                   : nullptr;
+            for (int px = 0; px < glyph.width; px += 8, x += 8) {
+                const int n = std::min(8, glyph.width - px);
+                const unsigned mask = 0xFFu << (8 - n) & 0xFFu;
+                const unsigned value = ((bytes != nullptr ? bytes[px / 8] : 0u) ^ flip) & mask;
+                // Eight pixels at a time where nothing changes: blank outside a run, ink
+                // inside one.
+                if (value == (runStart < 0 ? 0u : mask)) {
+                    continue;
+                }
+                // Where the ink starts or stops within these eight pixels.
+                const ByteEdges& edges = byteEdges()[runStart < 0 ? 0 : 1][value];
+                for (int e = 0; e < edges.count; ++e) {
+                    if (runStart < 0) {
+                        runStart = x + edges.at[e];
+                    } else {
+                        addRun(runStart, x + edges.at[e]);
+                        runStart = -1;
+                    }
                 }
             }
+            x += glyph.width - (glyph.width + 7) / 8 * 8;  // back to the glyph's true edge
         }
         if (runStart >= 0) {
-            addRun(runStart, y, x);
+            addRun(runStart, x);
         }
     }
+    path.resize(used);
     writePath();
     // The borders, from the innermost out.
     int inset = ring;
