@@ -1,6 +1,7 @@
 #include "font/font_loader.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,10 +29,24 @@ std::variant<FontImage, std::string> loadFontImage(const std::string& path) {
 std::variant<FontImage, std::string> loadFontImage(std::FILE* file) {
     FontImage font;
     // One byte more than a font may hold tells a file that is too big without reading it all.
-    font.bytes.resize(fontImageMaximumSize + 1);
+    // A regular file is given room for the size it says and a byte more, to see it grow: what
+    // is cleared and never read would only cost pages.
+    // (A stream that cannot seek, a pipe, says no size.)
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        length = std::ftell(file);
+        if (std::fseek(file, 0, SEEK_SET) != 0) {
+            return std::string(std::strerror(errno != 0 ? errno : EIO));
+        }
+    }
+    const bool sized = length >= 0 && static_cast<std::uint64_t>(length) < fontImageMaximumSize;
+    font.bytes.resize(sized ? static_cast<std::size_t>(length) + 1 : fontImageMaximumSize + 1);
     std::size_t size = 0;
     errno = 0;
-    while (size < font.bytes.size()) {
+    while (size < font.bytes.size() || font.bytes.size() <= fontImageMaximumSize) {
+        if (size == font.bytes.size()) {
+            font.bytes.resize(fontImageMaximumSize + 1);  // it grew since: read on
+        }
         const std::size_t got =
             std::fread(font.bytes.data() + size, 1, font.bytes.size() - size, file);
         size += got;
