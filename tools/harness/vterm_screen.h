@@ -29,6 +29,21 @@ class VirtualTerminal {
     // Row and column 1-based.
     char32_t character(int row, int column) const { return cell(row, column).chars[0]; }
     bool reverse(int row, int column) const { return cell(row, column).attrs.reverse; }
+    // The cell's ink and background as red, green, blue; `defaultBackground` where none was set.
+    struct CellColours {
+        unsigned char ink[3];
+        unsigned char background[3];
+        bool defaultBackground;
+    };
+    CellColours colours(int row, int column) const {
+        VTermScreenCell found = cell(row, column);
+        const bool defaultBackground = VTERM_COLOR_IS_DEFAULT_BG(&found.bg);
+        vterm_screen_convert_color_to_rgb(screen_, &found.fg);
+        vterm_screen_convert_color_to_rgb(screen_, &found.bg);
+        return {{found.fg.rgb.red, found.fg.rgb.green, found.fg.rgb.blue},
+                {found.bg.rgb.red, found.bg.rgb.green, found.bg.rgb.blue},
+                defaultBackground};
+    }
     // One row as UTF-32, blanks for empty cells.
     std::u32string row(int row, int columns) const {
         std::u32string text;
