@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "render/color_plan.h"
 #include "render/picture_writer.h"
 
 namespace kitvu {
@@ -12,5 +13,9 @@ namespace kitvu {
 // An empty picture (no text) gives one white pixel, as a PNG cannot be empty. False when
 // libpng fails (out of memory), with `out` then undefined.
 bool encodePicturePng(const OneBitPicture& picture, int scale, std::string& out);
+// The same in colour (RGB): the ink as the plan colours it over the whole picture, the rest
+// in its background (white without one).
+bool encodeColorPicturePng(const OneBitPicture& picture, int scale, const ColorPlan& plan,
+                           std::string& out);
 
 }  // namespace kitvu

@@ -549,7 +549,11 @@ int runRenderCommand(int argc, char** argv) {
     if (request.verbose) {
         sayWhereGlyphsCameFrom(*chain);
     }
-    if (picture && !encodePicturePng(*renderer.picture(), request.scale, pending)) {
+    const ColorPlan plan(options.effects.color);
+    const bool colored = plan.colorsInk() || plan.background();
+    if (picture &&
+        !(colored ? encodeColorPicturePng(*renderer.picture(), request.scale, plan, pending)
+                  : encodePicturePng(*renderer.picture(), request.scale, pending))) {
         std::cerr << "kitvu: the PNG picture cannot be made: " << std::strerror(ENOMEM) << "\n";
         return 1;
     }

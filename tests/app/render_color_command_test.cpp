@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/png_read.h"
 #include "support/run_process.h"
 
 namespace kitvu::test {
@@ -112,6 +114,39 @@ TEST(RenderColorCommand, TheSvgOfAMillionHanziIsValidXmlToAFileAndThroughAPipe) 
                     "set -o pipefail; " + render +
                         " | tee >(xmllint --stream --noout -) | cmp - '" + svg + "'"});
     EXPECT_EQ(throughPipe.exitCode, 0) << throughPipe.err;
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace kitvu::test
+
+namespace kitvu::test {
+namespace {
+
+// A coloured PNG is RGB, its ink where the plain picture's is: white ink on black reads back
+// as the plain picture inverted.
+TEST(RenderColorCommand, APngInColourHasItsInkWhereThePlainOneHas) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kitvu-png-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string colored = (folder / "colored.png").string();
+    const std::string inverted = (folder / "inverted.png").string();
+    const std::string render = std::string("'") + KITVU_PROGRAM + "' render --font='" + builtFont +
+                               "' --format=png --scale=2 ";
+    ASSERT_EQ(runProcess({"/bin/sh", "-c",
+                          render + "--fg=white --bg=black 中国 > '" + colored + "' && " + render +
+                              "--invert 中国 > '" + inverted + "'"})
+                  .exitCode,
+              0);
+    std::ifstream in(colored, std::ios::binary);
+    std::string header(26, '\0');
+    in.read(header.data(), 26);
+    EXPECT_EQ(header[25], 2) << "not an RGB picture";
+    const std::optional<Bitmap> a = readBitmapPng(colored);
+    const std::optional<Bitmap> b = readBitmapPng(inverted);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->width, 64);
+    EXPECT_EQ(a->pixels, b->pixels);
     std::filesystem::remove_all(folder);
 }
 
