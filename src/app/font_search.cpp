@@ -14,6 +14,7 @@ namespace kitvu {
 namespace {
 
 constexpr const char* fontFileName = "kitvu.fnt";
+constexpr const char* glyphDataFileName = "kitvu.glyphs";
 
 // The data folder as installed, seen from the folder of the installed program, so that a tree
 // installed under any prefix (or a package unpacked anywhere) finds its own font; and the
@@ -93,6 +94,28 @@ std::optional<FontLocation> findFont(const std::string& fontOption,
     for (const Place& place : placesElsewhere(executablePath)) {
         if (readableFile(place.path)) {
             return FontLocation{place.path, false};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> findGlyphData(const std::string& fontPath,
+                                         const std::string& executablePath) {
+    std::vector<std::string> places;
+    places.push_back(join(fontPath.find('/') == std::string::npos ? "." : folderOf(fontPath),
+                          glyphDataFileName));
+    const std::string programFolder = executablePath.empty() ? "" : folderOf(executablePath);
+    if (!programFolder.empty()) {
+        places.push_back(join(programFolder, glyphDataFileName));
+        places.push_back(
+            std::filesystem::path(join(join(programFolder, dataFromProgram), glyphDataFileName))
+                .lexically_normal()
+                .string());
+    }
+    places.push_back(join(installedData, glyphDataFileName));
+    for (const std::string& place : places) {
+        if (readableFile(place)) {
+            return place;
         }
     }
     return std::nullopt;

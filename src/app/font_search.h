@@ -22,6 +22,11 @@ struct FontLocation {
 std::optional<FontLocation> findFont(const std::string& fontOption,
                                      const std::string& executablePath);
 
+// kitvu.glyphs, the glyph data that `kitvu render` draws with beyond the font: beside the font
+// found (fontPath), beside the executable, in the installed data folder. nullopt: none.
+std::optional<std::string> findGlyphData(const std::string& fontPath,
+                                         const std::string& executablePath);
+
 // The running program's own file, links resolved; empty when the system does not say.
 std::string runningExecutable();
 

@@ -27,9 +27,12 @@
 #include "app/late_header.h"
 #include "app/picture_png.h"
 #include "app/render_command_line.h"
+#include "app/render_fonts.h"
 #include "app/render_option_docs.h"
 #include "app/typeface_loader.h"
+#include "app/unicode_line_breaks.h"
 #include "codes/utf8.h"
+#include "font/default_glyph_sources.h"
 #include "font/font_loader.h"
 #include "font/glyph_cells.h"
 #include "font/glyph_chain.h"
@@ -48,11 +51,13 @@ constexpr std::size_t outputBufferSize = 256 * 1024;  // written in pieces of at
 constexpr std::size_t inputPieceSize = 4 * 1024;
 
 constexpr const char* fontUsage =
-    "Usage: kitvu font --export=FORMAT [--face=FACE] [--font=FILE]\n"
-    "Write the font on standard output for other tools.\n"
+    "Usage: kitvu font --export=FORMAT [--chars=WHICH] [--face=FACE] [--font=FILE]\n"
+    "Write the glyphs of kitvu render on standard output for other tools.\n"
     "\n"
-    "  --export=FORMAT  flf (a FIGlet font: figlet -C utf8, toilet) or bdf (X11 BDF, 16 x 16)\n"
-    "  --face=FACE      as-typed (default), simplified or traditional\n"
+    "  --export=FORMAT  flf (a FIGlet font: figlet -C utf8, toilet) or bdf (X11 BDF, 16 high)\n"
+    "  --chars=WHICH    font (default: kitvu.fnt's characters and ASCII), all (every glyph\n"
+    "                   kitvu render draws, GNU Unifont's too) or a TEXT of the characters\n"
+    "  --face=FACE      as-typed (default), simplified, traditional, hongkong or japanese\n"
     "  --font=FILE      the font file (default: found as the interactive program finds it)\n"
     "  -h, --help       show this help and exit\n";
 
@@ -195,37 +200,6 @@ class Output {
     std::thread writer_;
 };
 
-// Reads the whole font once; nullopt after the message is said.
-std::optional<FontImage> loadFont(const std::string& fontOption) {
-    const std::optional<FontLocation> location = findFont(fontOption, runningExecutable());
-    if (!location) {
-        std::cerr << "kitvu: kitvu.fnt: no font file found\n"
-                  << fontSearchHelp(runningExecutable());
-        return std::nullopt;
-    }
-    // Opened here, without waiting, so that a FIFO or a device is refused at once; the one
-    // loader reads the file from the stream.
-    const std::string& path = location->path;
-    std::string problem;
-    const int fd = openFontFile(path, problem);
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
-    if (file == nullptr) {
-        if (fd >= 0) {
-            problem = std::strerror(errno);
-            ::close(fd);
-        }
-        std::cerr << "kitvu: " << path << ": " << problem << "\n";
-        return std::nullopt;
-    }
-    std::variant<FontImage, std::string> loaded = loadFontImage(file);
-    std::fclose(file);
-    if (const std::string* reason = std::get_if<std::string>(&loaded)) {
-        std::cerr << "kitvu: " << path << ": " << *reason << "\n";
-        return std::nullopt;
-    }
-    return std::get<FontImage>(std::move(loaded));
-}
-
 FaceChoice parseFace(const std::string& value) {
     if (value == "as-typed") {
         return FaceChoice::asTyped;
@@ -236,7 +210,14 @@ FaceChoice parseFace(const std::string& value) {
     if (value == "traditional") {
         return FaceChoice::traditional;
     }
-    throw UsageError{"invalid --face '" + value + "' (as-typed, simplified, traditional)"};
+    if (value == "hongkong") {
+        return FaceChoice::hongkong;
+    }
+    if (value == "japanese") {
+        return FaceChoice::japanese;
+    }
+    throw UsageError{"invalid --face '" + value +
+                     "' (as-typed, simplified, traditional, hongkong, japanese)"};
 }
 
 template <typename T>
@@ -437,6 +418,7 @@ enum FontOption {
     optFace = 256,
     optFont,
     optExport,
+    optChars,
 };
 
 }  // namespace
@@ -477,19 +459,23 @@ int runRenderCommand(int argc, char** argv) {
         return 1;
     }
 
-    const std::optional<FontImage> font = loadFont(fontOption);
-    if (!font) {
+    const std::optional<LoadedFonts> fonts = LoadedFonts::load(fontOption, options.face);
+    if (!fonts) {
         return 1;
     }
-    const std::vector<std::pair<std::shared_ptr<const GlyphSource>, std::string>> defaultSources{
-        {std::make_shared<KitvuFontSource>(*font, options.face), "kitvu.fnt"}};
+    std::vector<std::pair<std::shared_ptr<const GlyphSource>, std::string>> defaultSources;
+    for (NamedGlyphSource& named : defaultGlyphSources(fonts->font(), fonts->glyphData(),
+                                                       options.face, fonts->faces() != nullptr)) {
+        defaultSources.emplace_back(std::move(named.source), std::move(named.name));
+    }
     std::unique_ptr<GlyphChain> chain;
     DrawAhead drawAhead;
     if (!buildGlyphChain(request, defaultSources, chain, drawAhead)) {
         return 1;
     }
 
-    TextRenderer renderer(options, std::vector<const GlyphSource*>{chain.get()});
+    TextRenderer renderer(options, std::vector<const GlyphSource*>{chain.get()}, fonts->faces(),
+                          unicodeLineBreaks());
     chain->forgetDrawn();  // the renderer's own look-up of □
     std::optional<LateHeaderOutput> late;
     if (options.format == RenderFormat::svg) {
@@ -574,12 +560,15 @@ int runFontCommand(int argc, char** argv) {
         {"export", required_argument, nullptr, optExport},
         {"face", required_argument, nullptr, optFace},
         {"font", required_argument, nullptr, optFont},
+        {"chars", required_argument, nullptr, optChars},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     std::string programName;
     std::vector<char*> arguments = argumentsForGetopt(argc, argv, programName);
     const int count = static_cast<int>(arguments.size()) - 1;
+    ExportCharacters which = ExportCharacters::font;
+    std::string charsText;
     enum class Export { none, flf, bdf };
     Export format = Export::none;
     FaceChoice face = FaceChoice::asTyped;
@@ -602,6 +591,18 @@ int runFontCommand(int argc, char** argv) {
                         throw UsageError{"--font needs a file name"};
                     }
                     break;
+                case optChars:
+                    if (value == "font") {
+                        which = ExportCharacters::font;
+                    } else if (value == "all") {
+                        which = ExportCharacters::all;
+                    } else if (value.empty()) {
+                        throw UsageError{"--chars needs font, all or a text"};
+                    } else {
+                        which = ExportCharacters::text;
+                        charsText = value;
+                    }
+                    break;
                 case 'h':
                     return writeHelp(fontUsage);
                 default:
@@ -618,12 +619,21 @@ int runFontCommand(int argc, char** argv) {
     } catch (const UsageError& error) {
         return usageError("font", error.message);
     }
-    const std::optional<FontImage> font = loadFont(fontOption);
-    if (!font) {
+    // The export converts no phrases: each character takes the glyph of its face's form.
+    const std::optional<LoadedFonts> fonts = LoadedFonts::load(fontOption, FaceChoice::asTyped);
+    if (!fonts) {
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    std::string text = format == Export::flf ? exportFiglet(*font, face) : exportBdf(*font, face);
+    GlyphChain chain(fontGlyphSize);
+    for (NamedGlyphSource& named :
+         defaultGlyphSources(fonts->font(), fonts->glyphData(), face, false)) {
+        chain.add(std::move(named.source), std::move(named.name));
+    }
+    const std::vector<char32_t> characters =
+        exportedCharacterSet(chain, fonts->glyphData(), which, charsText);
+    std::string text = format == Export::flf ? exportFiglet(chain, characters, face)
+                                             : exportBdf(chain, characters);
     // The error is read only once the write has set it.
     int error = 0;
     const WriteState written = writeAll(text, error);

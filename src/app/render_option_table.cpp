@@ -68,13 +68,23 @@ std::vector<RenderOptionEntry> makeTable() {
             .argument = OptionArgument::required,
             .value = OptionValue::choice,
             .valueName = "FACE",
-            .choices = {"as-typed", "simplified", "traditional"},
-            .help = "as-typed (default), simplified or traditional",
-            .manual = "the glyph of each character as typed, or converted to one face where the "
-                      "font\nholds the other form.",
+            .choices = {"as-typed", "simplified", "traditional", "hongkong", "japanese"},
+            .help = "as-typed (default), simplified, traditional, hongkong or japanese",
+            .manual = "each character as typed; or whole phrases converted by OpenCC to\n"
+                      "simplified forms, to traditional forms as Taiwan writes them, or as Hong\n"
+                      "Kong writes them; or kanji drawn in their Japanese forms.",
             .page = PageControl::select,
             .apply = [](Request& r,
                         const Value& v) { r.options.face = static_cast<FaceChoice>(v.choice); },
+        },
+        {
+            .name = "fullwidth",
+            .help =
+                "draw ASCII as its full-width forms (\xEF\xBC\x84 for $) instead of narrow glyphs",
+            .manual = "draw printable ASCII as its full-width forms, U+FF01 to U+FF5E, 16 pixels "
+                      "wide,\ninstead of the narrow 8-pixel glyphs.",
+            .page = PageControl::checkbox,
+            .apply = [](Request& r, const Value&) { r.options.fullWidth = true; },
         },
         {
             .name = "ink",

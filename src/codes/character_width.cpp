@@ -4,24 +4,64 @@
 
 #include "codes/utf8.h"
 
+#ifdef KITVU_CHARACTER_TABLE
+#include "codes/character_table_data.h"
+#else
+#include <utf8proc.h>
+#endif
+
 namespace kitvu {
 
-bool doubleWidth(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-           (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
-           (c >= 0x20000 && c <= 0x3FFFD);
+#ifdef KITVU_CHARACTER_TABLE
+
+namespace {
+
+const character_table::Range& rangeOf(char32_t c) {
+    const character_table::Range* end = character_table::ranges + character_table::rangeCount;
+    const character_table::Range* after =
+        std::upper_bound(character_table::ranges, end, c,
+                         [](char32_t v, const character_table::Range& r) { return v < r.first; });
+    return *(after - 1);
 }
+
+}  // namespace
+
+int characterColumns(char32_t c) {
+    return rangeOf(c).width;
+}
+
+CharacterKind characterKind(char32_t c) {
+    return static_cast<CharacterKind>(rangeOf(c).kind);
+}
+
+#else
+
+int characterColumns(char32_t c) {
+    return std::max(0, utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)));
+}
+
+CharacterKind characterKind(char32_t c) {
+    const utf8proc_property_t* property = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
+    if (property->category == UTF8PROC_CATEGORY_CC) {
+        return CharacterKind::control;
+    }
+    if (property->ignorable) {
+        return CharacterKind::invisible;
+    }
+    if (property->category == UTF8PROC_CATEGORY_MN || property->category == UTF8PROC_CATEGORY_ME) {
+        return CharacterKind::mark;
+    }
+    return CharacterKind::graphic;
+}
+
+#endif
 
 int terminalColumns(std::string_view s) {
     int columns = 0;
     while (!s.empty()) {
         const utf8::Decoded d = utf8::decodeFirst(s);
         const std::size_t length = std::max<std::size_t>(d.length, 1);
-        columns += d.status == utf8::Status::ok && doubleWidth(d.character) ? 2 : 1;
+        columns += d.status == utf8::Status::ok ? characterColumns(d.character) : 1;
         s.remove_prefix(std::min(length, s.size()));
     }
     return columns;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "codes/character_width.h"
+
 namespace kitvu {
 
 namespace {
@@ -17,9 +19,10 @@ void GlyphStage::FreeTable::operator()(std::uint32_t* table) const {
     std::free(table);
 }
 
-GlyphStage::GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next)
+GlyphStage::GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next, bool fullWidth)
     : chain_(std::move(chain)),
       next_(next),
+      fullWidth_(fullWidth),
       planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t)))) {
     if (!planeZero_) {
         throw std::bad_alloc();
@@ -72,12 +75,24 @@ void GlyphStage::addMissing(MissingCharacter missing) {
 }
 
 void GlyphStage::character(char32_t c) {
-    const PlacedGlyph* glyph = glyphOf(c);
+    if (fullWidth_ && c > U' ' && c <= U'~') {
+        c = U'\uFF01' + (c - U'!');
+    }
+    const CharacterKind kind = characterKind(c);
+    if (kind == CharacterKind::invisible) {
+        next_.add(c, nothing_);
+        return;
+    }
+    // No glyph stands for a control character: the sources' pictures of them are not text.
+    const PlacedGlyph* glyph = kind == CharacterKind::control ? nullptr : glyphOf(c);
     if (glyph == nullptr) {
         addMissing({false, c});
-        glyph = &placeholder_;
+        next_.add(c, placeholder_);
+    } else if (kind == CharacterKind::mark) {
+        next_.addMark(*glyph);
+    } else {
+        next_.add(c, *glyph);
     }
-    next_.add(c, *glyph);
 }
 
 void GlyphStage::invalidByte(std::uint8_t byte) {

@@ -1,6 +1,8 @@
 // The renderer's third stage: each character's glyph, from the first source of the chain that
 // holds it; what no source holds, and invalid bytes, show as the placeholder □ and are kept,
-// each once, for the front end to name. Glyphs are looked up once per character and kept, so
+// each once, for the front end to name. Invisible characters (ZWSP, ZWJ, BOM, variation
+// selectors) go on with no pixels and are no miss; a combining mark is drawn over the glyph
+// before it. Glyphs are looked up once per character and kept, so
 // that a long text costs one table read per character.
 #pragma once
 
@@ -26,8 +28,8 @@ struct MissingCharacter {
 class GlyphStage final : public CharacterSink {
   public:
     // The sources are asked in this order; they must outlive the stage and share one line
-    // height.
-    GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next);
+    // height. fullWidth: printable ASCII is drawn as its full-width form (U+FF01..U+FF5E).
+    GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next, bool fullWidth = false);
 
     void character(char32_t c) override;
     void invalidByte(std::uint8_t byte) override;
@@ -46,7 +48,9 @@ class GlyphStage final : public CharacterSink {
 
     std::vector<const GlyphSource*> chain_;
     LineLayout& next_;
+    bool fullWidth_ = false;
     std::int16_t lineHeight_ = 0;
+    PlacedGlyph nothing_;              // what an invisible character takes: no pixels
     std::deque<GlyphBitmap> bitmaps_;  // never moved: the placed glyphs point into them
     std::deque<PlacedGlyph> placed_;
     PlacedGlyph placeholder_;

@@ -1,20 +1,74 @@
 #include "render/line_layout.h"
 
+#include <algorithm>
+
 namespace kitvu {
 
-void LineLayout::add(char32_t, const PlacedGlyph& glyph) {
+void LineLayout::add(char32_t c, const PlacedGlyph& glyph) {
     lineOpen_ = true;
     const int cells = cellsOf(glyph.width + (line_.empty() ? 0 : options_.spacing));
     if (options_.wrapCells > 0 && !line_.empty() && lineCells_ + cells > options_.wrapCells) {
-        emit();
+        if (c == U' ') {
+            // A space hangs past the end of the line it ends.
+            emit(line_.size(), true);
+            return;
+        }
+        breakBefore(c);
+        while (!line_.empty() && lineCells_ + cells > options_.wrapCells) {
+            emit(line_.size(), true);  // what is carried over still does not fit with c
+        }
     }
     line_.push_back(glyph);
+    characters_.push_back(c);
     lineCells_ += cells;
     linePixels_ += glyph.width;
 }
 
+void LineLayout::addMark(const PlacedGlyph& mark) {
+    if (line_.empty()) {
+        add(U'\u25CC', mark);  // nothing to go over: the mark stands alone, as on a dotted circle
+        return;
+    }
+    const PlacedGlyph base = line_.back();
+    std::vector<std::uint8_t>& rows = drawn_.emplace_back(
+        base.rows, base.rows + static_cast<std::size_t>(base.stride) * options_.lineHeight);
+    const int offset = (base.width - mark.width) / 2;
+    for (int row = 0; row < options_.lineHeight; ++row) {
+        for (int x = 0; x < mark.width; ++x) {
+            const int to = x + offset;
+            if (to < 0 || to >= base.width ||
+                ((mark.rows[row * mark.stride + x / 8] >> (7 - x % 8)) & 1) == 0) {
+                continue;
+            }
+            rows[static_cast<std::size_t>(row * base.stride + to / 8)] |=
+                static_cast<std::uint8_t>(0x80 >> (to % 8));
+        }
+    }
+    line_.back().rows = rows.data();
+}
+
+void LineLayout::breakBefore(char32_t next) {
+    std::u32string text = characters_;
+    text.push_back(next);
+    breaks_.assign(text.size(), 1);
+    if (options_.breakRules != nullptr) {
+        options_.breakRules(text, breaks_);
+    }
+    std::size_t keep = line_.size();
+    for (std::size_t i = line_.size(); i-- > 0;) {
+        if (breaks_[i] != 0) {
+            keep = i + 1;
+            break;
+        }
+        if (i == 0) {
+            keep = line_.size();  // no break anywhere: the word is broken before `next`
+        }
+    }
+    emit(keep, true);
+}
+
 void LineLayout::lineEnd() {
-    emit();
+    emit(line_.size(), false);
     lineOpen_ = false;
 }
 
@@ -25,26 +79,47 @@ void LineLayout::finish() {
     next_.end();
 }
 
-int LineLayout::paddingCells() const {
+int LineLayout::paddingCells(int cells, bool empty) const {
     const int wrap = options_.wrapCells;
-    if (wrap == 0 || line_.empty() || lineCells_ >= wrap || options_.align == RenderAlign::left) {
+    if (wrap == 0 || empty || cells >= wrap || options_.align == RenderAlign::left) {
         return 0;
     }
-    const int room = wrap - lineCells_;
+    const int room = wrap - cells;
     return options_.align == RenderAlign::right ? room : room / 2;
 }
 
-void LineLayout::emit() {
+void LineLayout::emit(std::size_t count, bool atBreak) {
+    // Spaces at a break hang past the width and are not drawn.
+    std::size_t shown = count;
+    while (atBreak && shown > 0 && characters_[shown - 1] == U' ') {
+        --shown;
+    }
+    int cells = 0;
+    std::int32_t pixels = 0;
+    for (std::size_t i = 0; i < shown; ++i) {
+        cells += cellsOf(line_[i].width + (i == 0 ? 0 : options_.spacing));
+        pixels += line_[i].width;
+    }
     ArtBlock block;
-    block.glyphs = line_;
+    block.glyphs = std::span<const PlacedGlyph>(line_.data(), shown);
     block.height = options_.lineHeight;
-    block.width = linePixels_;
-    block.leftPadding = paddingCells() * options_.cellPixels;
+    block.width = pixels;
+    block.leftPadding = paddingCells(cells, shown == 0) * options_.cellPixels;
     block.wrapWidth = options_.wrapCells * options_.cellPixels;
     next_.block(block);
-    line_.clear();
+
+    // The glyphs after `count` begin the next line.
+    line_.erase(line_.begin(), line_.begin() + static_cast<std::ptrdiff_t>(count));
+    characters_.erase(0, count);
     lineCells_ = 0;
     linePixels_ = 0;
+    for (std::size_t i = 0; i < line_.size(); ++i) {
+        lineCells_ += cellsOf(line_[i].width + (i == 0 ? 0 : options_.spacing));
+        linePixels_ += line_[i].width;
+    }
+    if (line_.empty()) {
+        drawn_.clear();
+    }
 }
 
 }  // namespace kitvu

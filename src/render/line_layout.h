@@ -1,17 +1,26 @@
 // The renderer's fourth stage: glyphs into lines of art. Each input line becomes one block or,
-// where it is wider than the width, several: the line is broken before the glyph that would
-// not fit, so that no glyph is ever cut and no block is left empty. Alignment places each
-// block within the width. A block goes on as soon as it is complete; the layout holds only
-// the glyphs of the line it is building.
+// where it is wider than the width, several, broken where Unicode's line breaking rules
+// (UAX #14, given as LineBreakRules; the command line's come from libunibreak) allow: Latin words
+// stay whole, CJK text breaks between any two characters but no line starts with 。，、）」 or ends
+// with （「, spaces at a break hang past the width and are dropped; a word wider than the width is
+// broken before the glyph that does not fit. No glyph is ever cut and no block is left empty.
+// Alignment places each block within the width. A block goes on as soon as it is complete; the
+// layout holds only the glyphs of the line it is building.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "render/art_block.h"
 #include "render/render_options.h"
 
 namespace kitvu {
+
+// Where a line may break, by Unicode's rules (UAX #14): sets breaks[i] (sized as text) to
+// nonzero where a line may break after text[i], to 0 where it may not.
+using LineBreakRules = void (*)(const std::u32string& text, std::vector<char>& breaks);
 
 struct LayoutOptions {
     // Lines are wrapped at this many output cells; 0: never.
@@ -21,6 +30,8 @@ struct LayoutOptions {
     int cellPixels = 1;
     RenderAlign align = RenderAlign::left;
     std::int16_t lineHeight = 16;
+    // nullptr: a line may break between any two glyphs.
+    LineBreakRules breakRules = nullptr;
     // Pixels between glyphs (negative: they overlap), counted when wrapping; the effects stage
     // moves the glyphs.
     int spacing = 0;
@@ -33,20 +44,29 @@ class LineLayout {
     // c is the character the glyph stands for (the placeholder for what has none); the glyph's
     // bytes must stay valid until the block that holds it is handed on.
     void add(char32_t c, const PlacedGlyph& glyph);
+    // A combining mark: drawn over the glyph before it on the line, centred on it.
+    void addMark(const PlacedGlyph& mark);
     void lineEnd();
     // Ends the last line, if any.
     void finish();
 
   private:
-    void emit();
+    // Ends the line where the rules allow before `next` (which does not fit) is added.
+    void breakBefore(char32_t next);
+    // Hands on the first `count` glyphs as a block; the rest begin the next line. atBreak:
+    // the line is broken within an input line, so spaces at its end hang.
+    void emit(std::size_t count, bool atBreak);
     int cellsOf(int pixels) const {
         return (pixels + options_.cellPixels - 1) / options_.cellPixels;
     }
-    int paddingCells() const;
+    int paddingCells(int cells, bool empty) const;
 
     LayoutOptions options_;
     BlockSink& next_;
     std::vector<PlacedGlyph> line_;
+    std::u32string characters_;                    // what each glyph of line_ stands for
+    std::deque<std::vector<std::uint8_t>> drawn_;  // glyphs with marks drawn over them
+    std::vector<char> breaks_;
     int lineCells_ = 0;
     std::int32_t linePixels_ = 0;
     bool lineOpen_ = false;

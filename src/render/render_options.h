@@ -25,6 +25,8 @@ enum class RenderFormat { text, html, svg, png, irc, htmlFragment };
 struct RenderOptions {
     RenderStyle style = RenderStyle::pixels;
     FaceChoice face = FaceChoice::asTyped;
+    // Printable ASCII as its full-width forms (U+FF01..U+FF5E) instead of narrow glyphs.
+    bool fullWidth = false;
     // An inked pixel (pixels and wide; default "+", wide "█" twice) and a blank pixel or cell
     // (default " ", braille U+2800); any UTF-8.
     std::optional<std::string> ink;

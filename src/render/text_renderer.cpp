@@ -2,49 +2,64 @@
 
 #include <algorithm>
 
-#include "font/kitvu_font_source.h"
+#include "font/default_glyph_sources.h"
+#include "font/glyph_chain.h"
 #include "render/art_effects.h"
 #include "render/face_stage.h"
 #include "render/format_writer.h"
 #include "render/line_layout.h"
+#include "render/nfc_stage.h"
 #include "render/text_decoder.h"
 #include "render/vertical_forms.h"
 
 namespace kitvu {
 
 TextRenderer::TextRenderer(const RenderOptions& options, const FontImage& font)
-    : TextRenderer(options, std::vector<const GlyphSource*>{}) {
-    // The chain is built before its source: the stages only keep the pointer.
-    ownSource_ = std::make_unique<KitvuFontSource>(font, options.face);
-    chainText({ownSource_.get()});
+    : TextRenderer(options, RenderFonts{&font, nullptr, nullptr}) {}
+
+TextRenderer::TextRenderer(const RenderOptions& options, const RenderFonts& fonts)
+    : options_(options) {
+    // With a converter the text is in the face's forms before it reaches the glyphs, which
+    // then show it as it is; without one the font converts what it holds, one character at a
+    // time.
+    chain_ = std::make_unique<GlyphChain>(fontGlyphSize);
+    for (NamedGlyphSource& named :
+         defaultGlyphSources(*fonts.font, fonts.glyphData, options.face, fonts.faces != nullptr)) {
+        chain_->add(std::move(named.source), std::move(named.name));
+    }
+    build({chain_.get()}, fonts.faces, fonts.breaks);
 }
 
-TextRenderer::TextRenderer(const RenderOptions& options, std::vector<const GlyphSource*> sources)
-    : options_(options), writer_(makeFormatWriter(options)) {
+TextRenderer::TextRenderer(const RenderOptions& options, std::vector<const GlyphSource*> sources,
+                           const FaceConverter* faces, LineBreakRules breaks)
+    : options_(options) {
+    build(std::move(sources), faces, breaks);
+}
+
+void TextRenderer::build(std::vector<const GlyphSource*> sources, const FaceConverter* faces,
+                         LineBreakRules breaks) {
+    writer_ = makeFormatWriter(options_);
     BlockSink& effects = chainEffects(options_, *writer_, effects_);
-    const std::int16_t lineHeight = sources.empty() ? 16 : sources.front()->lineHeight();
     LayoutOptions layout;
     layout.cellPixels = writer_->cellPixels();
     layout.align = options_.align;
-    layout.lineHeight = lineHeight;
+    layout.lineHeight = sources.empty() ? 16 : sources.front()->lineHeight();
     layout.spacing = options_.effects.spacing;
+    layout.breakRules = breaks;
     // Vertical text: each line is one column, which the page breaks itself.
     if (options_.width > 0 && !options_.effects.vertical) {
         layout.wrapCells = std::max(1, options_.width / writer_->cellColumns());
     }
     layout_ = std::make_unique<LineLayout>(layout, effects);
-    chainText(std::move(sources));
-}
-
-void TextRenderer::chainText(std::vector<const GlyphSource*> sources) {
-    glyphs_ = std::make_unique<GlyphStage>(sources, *layout_);
+    glyphs_ = std::make_unique<GlyphStage>(sources, *layout_, options_.fullWidth);
     CharacterSink* afterFaces = glyphs_.get();
     if (options_.effects.vertical) {
         verticalForms_ = std::make_unique<VerticalFormsStage>(std::move(sources), *glyphs_);
         afterFaces = verticalForms_.get();
     }
-    faces_ = std::make_unique<FaceStage>(nullptr, *afterFaces);
-    decoder_ = std::make_unique<TextDecoder>(*faces_);
+    faces_ = std::make_unique<FaceStage>(faces, *afterFaces);
+    nfc_ = std::make_unique<NfcStage>(*faces_);
+    decoder_ = std::make_unique<TextDecoder>(*nfc_);
 }
 
 TextRenderer::~TextRenderer() = default;

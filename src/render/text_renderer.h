@@ -19,25 +19,43 @@
 #include "font/glyph_source.h"
 #include "render/art_block.h"
 #include "render/glyph_stage.h"
+#include "render/line_layout.h"
 #include "render/render_options.h"
 
 namespace kitvu {
 
+class FaceConverter;
 class FaceStage;
 class FormatWriter;
-class KitvuFontSource;
+class GlyphChain;
+class GlyphData;
 class LineLayout;
+class NfcStage;
 struct OneBitPicture;
 class TextDecoder;
 class VerticalFormsStage;
+
+// What the renderer draws with. The font and the data must outlive the renderer.
+struct RenderFonts {
+    const FontImage* font = nullptr;       // kitvu.fnt, asked first
+    const GlyphData* glyphData = nullptr;  // kitvu.glyphs; nullptr: kitvu.fnt alone
+    // Phrase conversion into the chosen face (OpenCC); nullptr: kitvu.fnt's own forms, one
+    // character at a time.
+    const FaceConverter* faces = nullptr;
+    // Unicode's line breaking rules; nullptr: lines break between any two glyphs.
+    LineBreakRules breaks = nullptr;
+};
 
 class TextRenderer {
   public:
     // The glyphs of kitvu.fnt alone. The font must have passed fontImageProblem; it must
     // outlive the renderer.
     TextRenderer(const RenderOptions& options, const FontImage& font);
+    // kitvu.fnt, then the glyph data, in the forms of the chosen face.
+    TextRenderer(const RenderOptions& options, const RenderFonts& fonts);
     // The glyphs of the sources, asked in this order; they must outlive the renderer.
-    TextRenderer(const RenderOptions& options, std::vector<const GlyphSource*> sources);
+    TextRenderer(const RenderOptions& options, std::vector<const GlyphSource*> sources,
+                 const FaceConverter* faces = nullptr, LineBreakRules breaks = nullptr);
     ~TextRenderer();
 
     // Lets the output take what is written as it is made, pieces of a long line included, so
@@ -61,17 +79,18 @@ class TextRenderer {
     const OneBitPicture* picture() const;
 
   private:
-    // The stages from the decoder to the glyphs, ending in layout_.
-    void chainText(std::vector<const GlyphSource*> sources);
+    void build(std::vector<const GlyphSource*> sources, const FaceConverter* faces,
+               LineBreakRules breaks);
 
     RenderOptions options_;
-    std::unique_ptr<KitvuFontSource> ownSource_;
+    std::unique_ptr<GlyphChain> chain_;
     std::unique_ptr<FormatWriter> writer_;
     std::vector<std::unique_ptr<BlockSink>> effects_;
     std::unique_ptr<LineLayout> layout_;
     std::unique_ptr<GlyphStage> glyphs_;
     std::unique_ptr<VerticalFormsStage> verticalForms_;
     std::unique_ptr<FaceStage> faces_;
+    std::unique_ptr<NfcStage> nfc_;
     std::unique_ptr<TextDecoder> decoder_;
 };
 

@@ -60,18 +60,21 @@ TEST(RenderCommand, ArgumentsJoinedBySpacesAndStandardInputGiveTheSameArt) {
     EXPECT_EQ(fromArguments.exitCode, 0);
     EXPECT_EQ(fromInput.exitCode, 0);
     EXPECT_EQ(fromArguments.out, fromInput.out);
-    EXPECT_EQ(fromArguments.out.size(), 16u * ((2 * 16 + 8 + 5 * 16) + 1));
+    // 你好 16 pixels each, the space and the Latin letters 8.
+    EXPECT_EQ(fromArguments.out.size(), 16u * ((2 * 16 + 8 + 5 * 8) + 1));
     EXPECT_EQ(fromArguments.err, "");
 }
 
 TEST(RenderCommand, WhatTheFontLacksIsNamedOnStandardErrorAndStrictFails) {
-    const ProcessResult lenient = runKitvu({"render", "--font=" + builtFont}, "€\xFF\n€\n");
+    // U+E000, private use, is in no source.
+    const ProcessResult lenient =
+        runKitvu({"render", "--font=" + builtFont}, "\uE000\xFF\n\uE000\n");
     EXPECT_EQ(lenient.exitCode, 0);
     EXPECT_EQ(lenient.err,
-              "kitvu: U+20AC € is not in the font, shown as □\n"
+              "kitvu: U+E000 \uE000 is not in the font, shown as □\n"
               "kitvu: invalid UTF-8 (byte 0xFF), shown as □\n");
     EXPECT_FALSE(lenient.out.empty());
-    const ProcessResult strict = runKitvu({"render", "--strict", "--font=" + builtFont, "a€"});
+    const ProcessResult strict = runKitvu({"render", "--strict", "--font=" + builtFont, "a\uE000"});
     EXPECT_EQ(strict.exitCode, 1);
     EXPECT_FALSE(strict.out.empty());
     EXPECT_EQ(runKitvu({"render", "--strict", "--font=" + builtFont, "汉"}).exitCode, 0);
@@ -229,23 +232,32 @@ TEST(RenderCommand, FigletAndToiletPrintTheExportedFontAsKitvuDoes) {
     struct Case {
         std::string text;
         std::string face;
-        bool toiletToo;  // toilet prints nothing for a character the font lacks
+        bool toiletToo;     // toilet prints nothing for a character the font lacks
+        std::string chars;  // --chars of the export; empty: the default (the font's)
     };
     const Case cases[] = {
-        {"你好世界", "as-typed", true},
-        {"Hi ~$", "as-typed", true},  // fits: figlet and toilet break lines at spaces
-        {"漢字 汉字", "as-typed", true},
-        {"汉字", "traditional", true},
-        {"漢字", "simplified", true},
-        {"一二三四五六七八九十", "as-typed", true},  // wraps at 80 columns
-        {"€ü", "as-typed", false},
+        {"你好世界", "as-typed", true, ""},
+        {"Hi ~$", "as-typed", true, ""},  // fits: figlet and toilet break lines at spaces
+        {"漢字 汉字", "as-typed", true, ""},
+        {"汉字", "traditional", true, ""},
+        {"漢字", "simplified", true, ""},
+        {"一二三四五六七八九十", "as-typed", true, ""},  // wraps at 80 columns
+        {"ü\uE000", "as-typed", false, ""},
+        {"안녕 €👍", "as-typed", true, "안녕€👍"},
+        {"直", "japanese", true, "直"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " " + c.face);
-        const std::string font = c.face == "as-typed" ? flf : folder + "/" + c.face + ".flf";
-        if (c.face != "as-typed") {
-            const ProcessResult exported =
-                runKitvu({"font", "--export=flf", "--face=" + c.face, "--font=" + builtFont});
+        std::string font = flf;
+        if (c.face != "as-typed" || !c.chars.empty()) {
+            font = folder + "/" + (c.chars.empty() ? c.face : "chars-" + c.face) + ".flf";
+            std::vector<std::string> command = {"font", "--export=flf", "--face=" + c.face,
+                                                "--font=" + builtFont};
+            if (!c.chars.empty()) {
+                command.push_back("--chars=" + c.chars);
+            }
+            const ProcessResult exported = runKitvu(command);
+            ASSERT_EQ(exported.exitCode, 0) << exported.err;
             writeFile(font, exported.out);
         }
         const ProcessResult kitvu = runKitvu(

@@ -40,7 +40,7 @@ expect 'kitvu -' '--display= --font= --help --keys= --screenshot= --terminal= --
 expect 'kitvu ' 'font render'
 expect 'kitvu render --sty' '--style='
 expect 'kitvu render --style ' 'braille half pixels quadrant wide'
-expect 'kitvu render --face=' 'as-typed simplified traditional'
+expect 'kitvu render --face=' 'as-typed hongkong japanese simplified traditional'
 expect 'kitvu font --exp' '--export='
 expect 'kitvu font --export=' 'bdf flf'
 

@@ -244,7 +244,9 @@ if [[ -f $deb ]]; then
     else
         echo "note: apt-cache knows no packages here; the dependencies' own are not followed"
     fi
-    [[ $(dpkg-deb -f "$deb" Recommends) == "kitvu-window, xfonts-wqy" || $with_window != ON ]] ||
+    [[ $(dpkg-deb -f "$deb" Recommends) == \
+        "kitvu-window, xfonts-wqy, libunibreak1, libopencc1.1, libopencc-data" ||
+        $with_window != ON ]] ||
         fail "kitvu recommends $(dpkg-deb -f "$deb" Recommends)"
     [[ $(dpkg-deb -f "$deb" Suggests) == "fonts-noto-cjk, fonts-arphic-ukai" ]] ||
         fail "kitvu suggests $(dpkg-deb -f "$deb" Suggests)"

@@ -3,6 +3,9 @@
 // arriving in pieces cut anywhere, and what the font lacks.
 #include "render/text_renderer.h"
 
+#include "app/unicode_line_breaks.h"
+#include "font/glyph_data.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +25,34 @@ const FontImage& builtFont() {
         return FontImage{std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {})};
     }();
     return font;
+}
+
+// kitvu.fnt and the glyph data of the build, as `kitvu render` draws with them (without
+// OpenCC: the faces convert through the font, one character at a time).
+const RenderFonts& builtFonts() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::ifstream in(KITVU_BUILD_DIR "/kitvu.glyphs", std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    static const GlyphData data = [] {
+        std::string problem;
+        std::optional<GlyphData> opened = GlyphData::open(bytes, problem);
+        EXPECT_TRUE(opened) << problem;
+        return *opened;
+    }();
+    static const RenderFonts fonts{&builtFont(), &data, nullptr, unicodeLineBreaks()};
+    return fonts;
+}
+
+std::string render(std::string_view text, const RenderOptions& options) {
+    TextRenderer renderer(options, builtFonts());
+    std::string out;
+    renderer.begin(out);
+    renderer.write(text, out);
+    renderer.finish(out);
+    const std::string header = renderer.finalHeader();
+    out.replace(0, header.size(), header);
+    return out;
 }
 
 std::string readFile(const std::string& path) {
@@ -97,7 +128,7 @@ TEST(TextRenderer, EachCaseGivesItsExpectedFile) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         const std::string path = std::string(KITVU_TEST_DATA "/render/") + c.name + ".txt";
-        const std::string art = renderText(c.text, c.options, builtFont());
+        const std::string art = render(c.text, c.options);
         if (record) {
             std::ofstream(path, std::ios::binary) << art;
             continue;

@@ -55,7 +55,8 @@ CellLook terminalCellLook(const DisplaySurface& surface, int row, int column,
                           const CellOptions& options = {});
 
 // True for characters that every terminal shows two cells wide (East Asian Wide and
-// Fullwidth); others that a font may give two cells are followed by a cursor move.
+// Fullwidth, as utf8proc's Unicode data says); others that a font may give two cells are followed
+// by a cursor move.
 bool alwaysDoubleWidth(char32_t c);
 
 // Centred in a terminal larger than the screen; in a smaller one, rows and columns beyond the

@@ -1,0 +1,39 @@
+// What `kitvu render` and `kitvu font` draw with, found and opened once: kitvu.fnt read whole,
+// the glyph data beside it mapped (only the glyphs a text uses are ever read), and OpenCC's
+// converter for a face that converts phrases, opened only when that face is chosen.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "font/font_image.h"
+#include "font/glyph_data.h"
+#include "platform/posix/mapped_file.h"
+#include "render/face_stage.h"
+#include "render/text_renderer.h"
+
+namespace kitvu {
+
+class LoadedFonts {
+  public:
+    // Says what is wrong on standard error (`kitvu: FILE: reason`) and gives nullopt when the
+    // font, the glyph data or the face's converter cannot serve.
+    static std::optional<LoadedFonts> load(const std::string& fontOption, FaceChoice face);
+
+    RenderFonts view() const;
+    const FontImage& font() const { return font_; }
+    const GlyphData* glyphData() const { return data_ ? &*data_ : nullptr; }
+    const FaceConverter* faces() const { return faces_.get(); }
+
+  private:
+    LoadedFonts() = default;
+
+    FontImage font_;
+    // The mapping lives on the heap, so that the data that points into it survives a move.
+    std::unique_ptr<MappedFile> mapping_;
+    std::optional<GlyphData> data_;
+    std::unique_ptr<FaceConverter> faces_;
+};
+
+}  // namespace kitvu

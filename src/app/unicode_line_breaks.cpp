@@ -1,0 +1,55 @@
+#include "app/unicode_line_breaks.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace kitvu {
+
+namespace {
+
+// libunibreak's values for "a break is mandatory" and "allowed"; set_linebreaks_utf32 and
+// init_linebreak are its C interface.
+constexpr char mustBreak = 0;
+constexpr char allowBreak = 1;
+using SetLineBreaks = void (*)(const unsigned* text, std::size_t length, const char* language,
+                               char* breaks);
+using InitLineBreak = void (*)();
+
+SetLineBreaks openLibrary() {
+    void* handle = ::dlopen(KITVU_UNIBREAK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        return nullptr;
+    }
+    const auto init = reinterpret_cast<InitLineBreak>(::dlsym(handle, "init_linebreak"));
+    const auto set = reinterpret_cast<SetLineBreaks>(::dlsym(handle, "set_linebreaks_utf32"));
+    if (init == nullptr || set == nullptr) {
+        return nullptr;
+    }
+    init();
+    return set;
+}
+
+void breaksByUnicode(const std::u32string& text, std::vector<char>& breaks) {
+    static std::once_flag opened;
+    static SetLineBreaks set = nullptr;
+    std::call_once(opened, [] { set = openLibrary(); });
+    breaks.assign(text.size(), 1);
+    if (set == nullptr) {
+        return;
+    }
+    std::vector<char> found(text.size());
+    static_assert(sizeof(char32_t) == sizeof(unsigned));
+    set(reinterpret_cast<const unsigned*>(text.data()), text.size(), nullptr, found.data());
+    std::transform(found.begin(), found.end(), breaks.begin(),
+                   [](char b) { return static_cast<char>(b == allowBreak || b == mustBreak); });
+}
+
+}  // namespace
+
+LineBreakRules unicodeLineBreaks() {
+    return &breaksByUnicode;
+}
+
+}  // namespace kitvu

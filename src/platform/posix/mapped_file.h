@@ -1,0 +1,31 @@
+// A file mapped read-only into memory: its bytes are read by the system only where they are
+// touched, so a big data file of which a run needs a few glyphs costs a few pages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace kitvu {
+
+class MappedFile {
+  public:
+    // The mapping of path, or nullopt with the system's reason in `problem`.
+    static std::optional<MappedFile> open(const std::string& path, std::string& problem);
+
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&&) = delete;
+    MappedFile(const MappedFile&) = delete;
+    ~MappedFile();
+
+    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+
+  private:
+    MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace kitvu
