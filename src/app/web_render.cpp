@@ -1,9 +1,16 @@
 // The page's text box: the batch renderer over the preloaded font, called from the page with
 // `kitvu render`'s own options, which the page offers as the render option table marks them.
-// The art is exactly what `kitvu render` prints for the same text on its standard input.
+// The glyphs beyond kitvu.fnt are not loaded with the page: the first time a text needs a
+// character the font lacks, kitvu_render_wants_glyphs says so, the page fetches them once and
+// hands them over with kitvu_render_take_glyphs, and renders again. The art is then what
+// `kitvu render` prints for the same text on its standard input; the page normalises the text
+// (NFC) itself, and as the browser build has neither OpenCC nor libunibreak, its faces convert
+// one character at a time through the font and its lines break between any two glyphs.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +21,7 @@
 #include "app/render_option_table.h"
 #include "codes/utf8.h"
 #include "font/font_loader.h"
+#include "font/glyph_data.h"
 #include "render/text_renderer.h"
 
 namespace {
@@ -28,6 +36,12 @@ const kitvu::FontImage* font() {
         return std::nullopt;
     }();
     return image ? &*image : nullptr;
+}
+
+// The glyph data once the page has handed it over; its bytes are kept for the page's life.
+std::optional<kitvu::GlyphData>& glyphData() {
+    static std::optional<kitvu::GlyphData> data;
+    return data;
 }
 
 // A string as a JSON string.
@@ -46,7 +60,8 @@ std::string json(std::string_view text) {
 struct Rendered {
     std::string art;
     std::string error;
-    std::string missing;  // the characters the font lacks, UTF-8, one after the other
+    std::string missing;  // the characters no glyph shows, UTF-8, one after the other
+    bool wantsGlyphs = false;
 };
 
 Rendered& rendered() {
@@ -65,6 +80,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
     last.art.clear();
     last.missing.clear();
     last.error.clear();
+    last.wantsGlyphs = false;
     const kitvu::FontImage* image = font();
     if (image == nullptr) {
         return "";
@@ -87,13 +103,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
     if (!parsed.request.widthGiven) {
         renderOptions.width = 80;
     }
-    kitvu::TextRenderer renderer(renderOptions, *image);
+    const std::optional<kitvu::GlyphData>& data = glyphData();
+    kitvu::TextRenderer renderer(renderOptions,
+                                 kitvu::RenderFonts{image, data ? &*data : nullptr, nullptr});
     renderer.begin(last.art);
     renderer.write(text, last.art);
     renderer.finish(last.art);
     for (const kitvu::MissingCharacter& missing : renderer.takeMissing()) {
         if (!missing.invalidByte) {
             kitvu::utf8::append(last.missing, missing.value);
+            last.wantsGlyphs = !data;
         }
     }
     return last.art.c_str();
@@ -135,4 +154,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_choices() {
 // The characters that the last kitvu_render could not show.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_missing() {
     return rendered().missing.c_str();
+}
+
+// 1 when the last kitvu_render lacked characters and the glyph data has not been handed over.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_wants_glyphs() {
+    return rendered().wantsGlyphs ? 1 : 0;
+}
+
+// Takes the glyph data the page fetched: `bytes` (from malloc) is the renderer's from now on.
+// 1 when it serves, 0 (and the bytes freed) when it is not glyph data.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_take_glyphs(std::uint8_t* bytes, int size) {
+    std::string problem;
+    std::optional<kitvu::GlyphData> data =
+        kitvu::GlyphData::open({bytes, static_cast<std::size_t>(size < 0 ? 0 : size)}, problem);
+    if (!data) {
+        std::free(bytes);
+        return 0;
+    }
+    glyphData() = std::move(data);
+    return 1;
 }

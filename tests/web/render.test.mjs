@@ -40,6 +40,8 @@ async function boxArt(page, text, style, face, width) {
   await page.selectOption('#render-face', face);
   await page.fill('#render-width', String(width));
   await page.fill('#render-text', text);
+  // A text that needs glyphs beyond the font is drawn again once they have come.
+  await page.waitForFunction(() => !document.getElementById('render-art').dataset.pending);
   return page.textContent('#render-art');
 }
 
@@ -90,6 +92,23 @@ test('a character the font lacks is named', async () => {
   assert.match(await page.textContent('#render-missing'), /𠀀/);
   await boxArt(page, '中', 'pixels', 'as-typed', 80);
   assert.equal(await page.isVisible('#render-missing'), false);
+});
+
+test('the glyphs beyond the font are fetched once, from the page, when a text needs them', async () => {
+  const fresh = await openProgram(browser, server.url);
+  try {
+    const {page, requests} = fresh;
+    const glyphRequests = () => requests.filter((url) => url.endsWith('/kitvu.glyphs'));
+    await boxArt(page, '汉字', 'pixels', 'as-typed', 80);
+    assert.deepEqual(glyphRequests(), []);
+    const text = 'Hello 안녕 👍 e\u0301';
+    assert.equal(await boxArt(page, text, 'half', 'as-typed', 0),
+                 nativeRender(text, 'half', 'as-typed', 0).toString('utf8'));
+    await boxArt(page, 'Здравствуйте ok', 'pixels', 'as-typed', 80);
+    assert.deepEqual(glyphRequests(), [server.url + 'kitvu.glyphs']);
+  } finally {
+    await fresh.context.close();
+  }
 });
 
 test('Download gives the bytes that kitvu render prints', async () => {

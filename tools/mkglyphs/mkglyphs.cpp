@@ -11,6 +11,10 @@
 //   per range (16 bytes): u32 first code point, u32 count, u32 offset of the first glyph,
 //   u16 width in pixels, u16 height (16);
 //   the glyphs: height rows of (width + 7) / 8 bytes each, the most significant bit leftmost.
+//
+// In the same run it writes the page's copy, which leaves out what the page has already: the
+// characters kitvu.fnt holds (the page loads the font with the program), and the Japanese
+// forms (the page offers no Japanese face).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -22,6 +26,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "font/glyph_characters.h"
 
 namespace {
 
@@ -207,11 +213,25 @@ std::string buildFile(const std::vector<const Glyphs*>& sections) {
     return out;
 }
 
+void writeFile(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            throw Failure(temporary + ": cannot be written");
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        throw Failure(path + ": cannot be put in place");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: mkglyphs UNIFONT.hex UNIFONT-UPPER.otf UNIFONT-JP.hex OUT\n";
+    if (argc != 6) {
+        std::cerr << "usage: mkglyphs UNIFONT.hex UNIFONT-UPPER.otf UNIFONT-JP.hex OUT OUT-WEB\n";
         return 2;
     }
     try {
@@ -229,17 +249,15 @@ int main(int argc, char** argv) {
             }
         }
         const std::string file = buildFile({&main, &japanese});
-        const std::string temporary = std::string(argv[4]) + ".new";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(file.data(), static_cast<std::streamsize>(file.size()));
-            if (!out) {
-                throw Failure(temporary + ": cannot be written");
+        writeFile(argv[4], file);
+        Glyphs page;
+        for (const auto& [c, glyph] : main) {
+            if (!kitvu::glyphForCharacter(0, c) && !kitvu::glyphForCharacter(1, c)) {
+                page[c] = glyph;
             }
         }
-        if (std::rename(temporary.c_str(), argv[4]) != 0) {
-            throw Failure(std::string(argv[4]) + ": cannot be put in place");
-        }
+        const Glyphs none;
+        writeFile(argv[5], buildFile({&page, &none}));
         std::cout << "mkglyphs: " << main.size() << " glyphs, " << japanese.size()
                   << " Japanese forms, " << file.size() << " bytes\n";
     } catch (const Failure& failure) {

@@ -1,6 +1,7 @@
 // The page around the program: sizes the screen, starts a run, shows and offers the written
-// file, and runs the program again. Everything it needs came with the page: it makes no
-// network request of its own.
+// file, and runs the program again. Everything the program needs comes with the page; the one
+// request of its own is for the text box's glyphs beyond the font (kitvu.glyphs, from the
+// page's own folder), made once, the first time a text needs one.
 'use strict';
 
 const kitvuPage = {
@@ -200,6 +201,28 @@ const kitvuPage = {
   const renderCapped = document.getElementById('render-capped');
   const renderControls = [];
   let renderReady = false;
+  let glyphs = 'none';  // 'none', 'loading', 'loaded' or 'failed': the glyphs beyond the font
+
+  // Fetches the glyph data once and hands it to the renderer, then draws the text again.
+  async function fetchGlyphs() {
+    glyphs = 'loading';
+    renderArt.dataset.pending = 'glyphs';
+    try {
+      const response = await fetch('kitvu.glyphs');
+      if (!response.ok) {
+        throw new Error(`kitvu.glyphs: ${response.status}`);
+      }
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      const at = Module._malloc(bytes.length);
+      Module.HEAPU8.set(bytes, at);
+      glyphs = Module._kitvu_render_take_glyphs(at, bytes.length) ? 'loaded' : 'failed';
+    } catch (error) {
+      console.warn(error);
+      glyphs = 'failed';
+    }
+    delete renderArt.dataset.pending;
+    render();
+  }
   // The art is made on the page's own thread as the text is typed: a text this long is drawn in
   // a few milliseconds, one of a million characters would hold the page for many seconds (and
   // its art be hundreds of megabytes). What is beyond it is left out, and the page says so.
@@ -279,7 +302,8 @@ const kitvuPage = {
       Module.stringToUTF8(value, at, size);
       return at;
     };
-    const [text, capped] = limitedText(renderText.value);
+    // Composed as kitvu render composes its text (NFC), which the page's build leaves to it.
+    const [text, capped] = limitedText(renderText.value.normalize('NFC'));
     renderCapped.hidden = !capped;
     const strings = [text, renderArguments()].map(heapString);
     const html = Module.UTF8ToString(Module._kitvu_render(...strings));
@@ -299,6 +323,9 @@ const kitvuPage = {
     const missing = Module.UTF8ToString(Module._kitvu_render_missing());
     renderMissing.hidden = missing === '';
     renderMissing.textContent = 'Not in the font, shown as \u25A1: ' + Array.from(missing).join(' ');
+    if (glyphs === 'none' && Module._kitvu_render_wants_glyphs()) {
+      fetchGlyphs();
+    }
   }
   renderText.addEventListener('input', render);
 
