@@ -163,15 +163,12 @@ std::string exportBdf(const GlyphChain& chain, const std::vector<char32_t>& char
     out += "COMMENT kitvu: the glyphs of kitvu render (kitvu.fnt, then GNU Unifont)\n";
     out += "FONT -kitvu-kitvu-medium-r-normal--16-160-75-75-c-160-iso10646-1\n";
     out += "SIZE 16 75 75\n";
-    std::snprintf(line, sizeof line, "FONTBOUNDINGBOX %d 16 0 -2
-", widest);
+    std::snprintf(line, sizeof line, "FONTBOUNDINGBOX %d 16 0 -2\n", widest);
     out += line;
     // PIXEL_SIZE says the strike's size outright: without it, readers work it out from SIZE's
     // 16 points at 75 dpi as 17 pixels (FreeType does), and scale a 16-pixel font.
-    out += "STARTPROPERTIES 5
-";
-    out += "PIXEL_SIZE 16
-";
+    out += "STARTPROPERTIES 5\n";
+    out += "PIXEL_SIZE 16\n";
     out += "FONT_ASCENT 14\n";
     out += "FONT_DESCENT 2\n";
     std::snprintf(line, sizeof line, "DEFAULT_CHAR %u\n",

@@ -13,16 +13,14 @@
 #include "app/render_command_line.h"
 #include "font/font_image.h"
 #include "render/text_renderer.h"
+#include "support/built_fonts.h"
 
 namespace kitvu {
 namespace {
 
-const FontImage& builtFont() {
-    static const FontImage font = [] {
-        std::ifstream in(KITVU_BUILD_DIR "/kitvu.fnt", std::ios::binary);
-        return FontImage{std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {})};
-    }();
-    return font;
+// kitvu.fnt and the glyph data, as kitvu render draws.
+std::string renderText(std::string_view text, const RenderOptions& options) {
+    return test::renderWithBuiltFonts(text, options);
 }
 
 std::string readFile(const std::string& path) {
@@ -135,7 +133,7 @@ TEST(RenderEffects, EachCaseGivesItsExpectedFile) {
             options.width = options.format == RenderFormat::svg ? 0 : 80;
         }
         options.effects.depth = c.depth;
-        const std::string art = renderText(c.text, options, builtFont());
+        const std::string art = renderText(c.text, options);
         const std::string path = std::string(KITVU_TEST_DATA "/render/effects/") + c.file;
         if (record) {
             std::ofstream(path, std::ios::binary) << art;
@@ -154,7 +152,7 @@ TEST(RenderEffects, EveryColouredLineEndsInTheTerminalsOwnColours) {
             parseRenderCommandLine({"--rainbow", "--bg=navy", "--border", "--width=40"});
         RenderOptions options = parsed.request.options;
         options.effects.depth = depth;
-        const std::string art = renderText("汉字图案", options, builtFont());
+        const std::string art = renderText("汉字图案", options);
         std::size_t lines = 0;
         for (std::size_t end = art.find('\n'); end != std::string::npos;
              end = art.find('\n', end + 1), ++lines) {

@@ -3,8 +3,7 @@
 // arriving in pieces cut anywhere, and what the font lacks.
 #include "render/text_renderer.h"
 
-#include "app/unicode_line_breaks.h"
-#include "font/glyph_data.h"
+#include "support/built_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,40 +18,10 @@
 namespace kitvu {
 namespace {
 
-const FontImage& builtFont() {
-    static const FontImage font = [] {
-        std::ifstream in(KITVU_BUILD_DIR "/kitvu.fnt", std::ios::binary);
-        return FontImage{std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {})};
-    }();
-    return font;
-}
-
-// kitvu.fnt and the glyph data of the build, as `kitvu render` draws with them (without
-// OpenCC: the faces convert through the font, one character at a time).
-const RenderFonts& builtFonts() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        std::ifstream in(KITVU_BUILD_DIR "/kitvu.glyphs", std::ios::binary);
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }();
-    static const GlyphData data = [] {
-        std::string problem;
-        std::optional<GlyphData> opened = GlyphData::open(bytes, problem);
-        EXPECT_TRUE(opened) << problem;
-        return *opened;
-    }();
-    static const RenderFonts fonts{&builtFont(), &data, nullptr, unicodeLineBreaks()};
-    return fonts;
-}
+using test::builtFont;
 
 std::string render(std::string_view text, const RenderOptions& options) {
-    TextRenderer renderer(options, builtFonts());
-    std::string out;
-    renderer.begin(out);
-    renderer.write(text, out);
-    renderer.finish(out);
-    const std::string header = renderer.finalHeader();
-    out.replace(0, header.size(), header);
-    return out;
+    return test::renderWithBuiltFonts(text, options);
 }
 
 std::string readFile(const std::string& path) {
