@@ -83,7 +83,6 @@ std::vector<RenderOptionEntry> makeTable() {
                 "draw ASCII as its full-width forms (\xEF\xBC\x84 for $) instead of narrow glyphs",
             .manual = "draw printable ASCII as its full-width forms, U+FF01 to U+FF5E, 16 pixels "
                       "wide,\ninstead of the narrow 8-pixel glyphs.",
-            .page = PageControl::checkbox,
             .apply = [](Request& r, const Value&) { r.options.fullWidth = true; },
         },
         {
