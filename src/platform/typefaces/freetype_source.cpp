@@ -58,6 +58,7 @@ std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLib
         return nullptr;
     }
     std::unique_ptr<FreeTypeSource> source(new FreeTypeSource(std::move(library), face, drawSize));
+    source->strike_ = strike >= 0;
     if (cells.height > 0) {
         source->cells_ = cells;
         return source;

@@ -37,6 +37,9 @@ class FreeTypeSource : public GlyphSource {
     bool glyph(char32_t c, GlyphBitmap& out) const override;
 
     int baseline() const { return cells_.baseline; }
+    // Whether the face has a bitmap strike of the drawing size: its glyphs are copied, not
+    // rasterised, and cost next to nothing.
+    bool drawsFromStrike() const { return strike_; }
     Cells cells() const { return cells_; }
     std::string family() const;
     // Whether the face holds the ideographs of Chinese, Japanese and Korean text.
@@ -54,6 +57,7 @@ class FreeTypeSource : public GlyphSource {
     FT_Face face_;
     int drawSize_;
     Cells cells_;
+    bool strike_ = false;
 };
 
 }  // namespace kitvu

@@ -105,8 +105,11 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
             return own != nullptr ? FreeTypeSource::open(own, file, index, drawSize, cells, ignored)
                                   : nullptr;
         };
+        // A strike's glyphs are copied, not rasterised: no threads for them.
+        const bool strike = primary->drawsFromStrike();
         auto ahead = std::make_shared<DrawnAheadSource>(
-            std::shared_ptr<const GlyphSource>(std::move(primary)), copy);
+            std::shared_ptr<const GlyphSource>(std::move(primary)),
+            strike ? std::function<std::shared_ptr<const GlyphSource>()>{} : copy);
         out.drawAhead = [ahead](std::span<const char32_t> text) { ahead->drawAhead(text); };
         out.sources.push_back({ahead, family, {}});
     }
