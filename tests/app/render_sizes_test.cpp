@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/expected_text.h"
@@ -72,6 +73,38 @@ TEST(RenderSizes, TheCommandsOfTheReadmeDrawFromTheTypefaceChosen) {
         EXPECT_EQ(result.err, "");
         expectSameAsFile(std::string("typefaces/") + c.name + ".txt", result.out);
     }
+}
+
+TEST(RenderSizes, EveryStyleAndFormatDrawsTheLinesOfTheSize) {
+    const std::vector<std::string> kai{"--size=24", "--typeface=kai", "--ink=#"};
+    auto run = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = kai;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.push_back("中国\nHi");
+        return renderWith("styles", testFonts, arguments);
+    };
+    const ProcessResult pixels = run({});
+    ASSERT_EQ(pixels.exitCode, 0) << pixels.err;
+    const long rows = std::count(pixels.out.begin(), pixels.out.end(), '\n');
+    EXPECT_EQ(rows % 2, 0);  // two lines of the same height
+    struct Case {
+        std::string style;
+        int rowsPerLine;  // pixel rows in one line of text
+    };
+    for (const Case& c :
+         {Case{"wide", 1}, Case{"half", 2}, Case{"quadrant", 2}, Case{"braille", 4}}) {
+        SCOPED_TRACE(c.style);
+        const ProcessResult styled = run({"--style=" + c.style});
+        EXPECT_EQ(styled.exitCode, 0);
+        EXPECT_EQ(std::count(styled.out.begin(), styled.out.end(), '\n'),
+                  2 * ((rows / 2 + c.rowsPerLine - 1) / c.rowsPerLine));
+    }
+    const ProcessResult html = run({"--format=html"});
+    EXPECT_NE(html.out.find("<pre"), std::string::npos);
+    EXPECT_NE(html.out.find(pixels.out.substr(0, pixels.out.find('\n'))), std::string::npos);
+    const ProcessResult svg = run({"--format=svg", "--scale=1"});
+    EXPECT_NE(svg.out.find("height=\"" + std::to_string(rows) + "\""), std::string::npos)
+        << svg.out.substr(0, 300);
 }
 
 TEST(RenderSizes, WithNoTypefaceInstalled32And48AreTheFontsGlyphsEnlargedSaidOnce) {
