@@ -28,6 +28,7 @@
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_system_files.h"
+#include "platform/posix/read_ahead_files.h"
 #include "platform/posix/real_clock.h"
 #include "platform/posix/stream_keyboard.h"
 #include "platform/terminal/terminal_display.h"
@@ -111,7 +112,8 @@ int runCommandLine(int argc, char** argv) {
     }
     PosixConsole console;
     RealClock clock;
-    PosixSystemFiles files;
+    PosixSystemFiles system;
+    ReadAheadFiles files(system);
     DisplaySetup display = setUpDisplay(options, console);
 
     // Where the keys come from, first match wins: the script, redirected standard input, the
