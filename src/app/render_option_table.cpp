@@ -434,7 +434,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .valueName = "NAME",
             .valueHint = "a family name, or song, serif, hei, sans or kai",
             .help = "an installed family (fontconfig's name), or song, hei or kai",
-            .manual = "draw with the installed family\n.I NAME\n(as\n.B --list-typefaces\n"
+            .manual = "draw with the installed family\n.I NAME\n(as\n.B \\-\\-list\\-typefaces\n"
                       "names it), or the best installed of a kind:\n.BR song \" or \"\n"
                       ".BR serif ,\n.BR hei \" or \"\n.BR sans ,\n.BR kai .\n"
                       "A family that is not installed is an error.",
@@ -453,9 +453,9 @@ std::vector<RenderOptionEntry> makeTable() {
             .valueName = "FILE",
             .valueHint = "a file name",
             .help = "draw with a TrueType, OpenType, TTC, BDF or PCF font file",
-            .manual = "draw with the font in\n.I FILE\n(TrueType, OpenType, a collection's "
-                      "first face, BDF or PCF);\nwhat it lacks comes from fontconfig's "
-                      "fallback.",
+            .manual = "draw with the font in\n.I FILE\n(TrueType, OpenType, BDF or PCF; of a "
+                      "collection, the first face, or the\none of the family that\n"
+                      ".B \\-\\-typeface\nnames); what it lacks comes from fontconfig's fallback.",
             .apply = [](Request& r, const Value& v) { r.typefaceFile = std::string(v.text); },
         },
         {

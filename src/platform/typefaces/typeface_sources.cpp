@@ -15,30 +15,55 @@ namespace kitvu {
 
 namespace {
 
-// The face of a file given by name, described as the chooser needs it.
+std::string lowered(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return s;
+}
+
+// The face of a file given by name, described as the chooser needs it: the first face, or
+// in a collection the one of the family `family` names (any case).
 bool describeFile(const std::shared_ptr<FreeTypeLibrary>& library, const std::string& file,
-                  InstalledFace& face, std::string& problem) {
-    FT_Face opened = nullptr;
+                  const std::string& family, InstalledFace& face, std::string& problem) {
     if (::access(file.c_str(), R_OK) != 0) {
         problem = std::strerror(errno);
         return false;
     }
-    if (FT_New_Face(library->handle(), file.c_str(), 0, &opened) != 0) {
-        problem = "not a font file that FreeType can read";
-        return false;
+    std::string families;
+    for (FT_Long index = 0;; ++index) {
+        FT_Face opened = nullptr;
+        if (FT_New_Face(library->handle(), file.c_str(), index, &opened) != 0) {
+            problem = index == 0 ? "not a font file that FreeType can read"
+                                 : "holds no face of the family \"" + family + "\" (it holds " +
+                                       families + ")";
+            return false;
+        }
+        const FT_Long faces = opened->num_faces;
+        face.family = opened->family_name != nullptr ? opened->family_name : file;
+        if (!family.empty() && lowered(face.family) != lowered(family)) {
+            families += (families.empty() ? "" : ", ") + face.family;
+            FT_Done_Face(opened);
+            if (index + 1 >= faces) {
+                problem =
+                    "holds no face of the family \"" + family + "\" (it holds " + families + ")";
+                return false;
+            }
+            continue;
+        }
+        face.file = file;
+        face.index = static_cast<int>(index);
+        face.scalable = FT_IS_SCALABLE(opened);
+        for (int s = 0; s < opened->num_fixed_sizes; ++s) {
+            face.strikes.push_back(static_cast<int>((opened->available_sizes[s].y_ppem + 32) / 64));
+        }
+        FT_Done_Face(opened);
+        if (!face.scalable && face.strikes.empty()) {
+            problem = "holds no glyphs of any size";
+            return false;
+        }
+        return true;
     }
-    face.file = file;
-    face.family = opened->family_name != nullptr ? opened->family_name : file;
-    face.scalable = FT_IS_SCALABLE(opened);
-    for (int s = 0; s < opened->num_fixed_sizes; ++s) {
-        face.strikes.push_back(static_cast<int>((opened->available_sizes[s].y_ppem + 32) / 64));
-    }
-    FT_Done_Face(opened);
-    if (!face.scalable && face.strikes.empty()) {
-        problem = "holds no glyphs of any size";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -58,7 +83,7 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
     TypefaceChoice choice;
     InstalledFace fileFace;
     if (!request.fontFile.empty()) {
-        if (!describeFile(library, request.fontFile, fileFace, problem)) {
+        if (!describeFile(library, request.fontFile, request.typeface, fileFace, problem)) {
             out.problemFile = request.fontFile;
             out.problem = problem;
             return out;

@@ -181,6 +181,20 @@ TEST(TypefaceSources, BadFilesAndNamesAreSaidClearly) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(TypefaceSources, AFaceOfACollectionIsChosenByItsFamily) {
+    const TypefaceSources first = openWith("collection", {}, {24, "", umingFile});
+    ASSERT_EQ(first.problem, "");
+    EXPECT_EQ(first.sources[0].name, "AR PL UMing CN");
+    const TypefaceSources taiwan = openWith("collection", {}, {24, "ar pl uming tw", umingFile});
+    ASSERT_EQ(taiwan.problem, "");
+    EXPECT_EQ(taiwan.sources[0].name, "AR PL UMing TW");
+    const TypefaceSources none = openWith("collection", {}, {24, "AR PL UKai CN", umingFile});
+    EXPECT_EQ(none.problemFile, umingFile);
+    EXPECT_EQ(none.problem,
+              "holds no face of the family \"AR PL UKai CN\" (it holds AR PL UMing CN, AR PL "
+              "UMing HK, AR PL UMing TW, AR PL UMing TW MBE)");
+}
+
 TEST(TypefaceSources, TheListingNamesTheCjkFamiliesOfTheConfiguration) {
     ::setenv("FONTCONFIG_FILE", test::fontconfigWith("listing", testFonts).c_str(), 1);
     std::string problem;
