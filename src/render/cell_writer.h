@@ -37,8 +37,8 @@ class CellWriter final : public FormatWriter {
         std::string pool;  // the characters of every entry, one after the other
         std::vector<Entry> entries;
         std::size_t longest = 0;
-        std::size_t fixed = 0;  // the length of every entry when all are alike, else 0
-        std::vector<bool> ink;  // whether the entry shows any ink
+        std::size_t fixed = 0;          // the length of every entry when all are alike, else 0
+        std::vector<std::uint8_t> ink;  // whether the entry shows any ink (1) or not (0)
     };
     Table makeTable(int pixels, const std::string& ink, const std::string& blank) const;
 
@@ -82,7 +82,8 @@ class CellWriter final : public FormatWriter {
     std::vector<std::string> colorCodes_;
     std::vector<char> cellBuffer_;  // where a glyph's cells of one row are put together
     std::vector<int> colorAt_;
-    int colorWidth_ = -1;  // the size of the block colorAt_ was made for
+    std::vector<int> placeIds_;  // the same by place along the direction, not repeated
+    int colorWidth_ = -1;        // the size of the block colorAt_ was made for
     int colorHeight_ = -1;
 };
 

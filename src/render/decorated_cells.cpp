@@ -110,11 +110,25 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     const bool colorsInk = codes_.writes() && plan_.colorsInk();
     // A plan that spans the block colours each place by the block's size; a repeating or
     // solid one does not, and its colours stay known from block to block.
-    if (plan_.varies() && plan_.period() == 0 &&
-        (pixelWidth != colorWidth_ || pixelHeight != colorHeight_)) {
+    const bool anew = plan_.varies() && plan_.period() == 0 &&
+                      (pixelWidth != colorWidth_ || pixelHeight != colorHeight_);
+    if (anew) {
         std::fill(colorAt_.begin(), colorAt_.end(), -1);
         colorWidth_ = pixelWidth;
         colorHeight_ = pixelHeight;
+    }
+    // The colour of each place along the plan's direction (x, y or x + y, in pixels of this
+    // block), looked up by the cells without arithmetic of the plan's.
+    const GradientDirection direction = plan_.direction();
+    const int alongX = plan_.varies() && direction != GradientDirection::vertical ? 1 : 0;
+    const int alongY = plan_.varies() && direction != GradientDirection::horizontal ? 1 : 0;
+    const auto places = static_cast<std::size_t>(pixelWidth + pixelHeight + 8);
+    if (anew || placeIds_.size() < places) {
+        if (anew) {
+            placeIds_.assign(places, -1);
+        } else {
+            placeIds_.resize(places, -1);
+        }
     }
 
     int current = -1;  // the colour set now, -1: the default
@@ -195,6 +209,9 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
             const std::size_t cellRoom =
                 cells_.longest + std::max<std::size_t>(longestCode, 48) + codes_.inkEnd().size();
             const std::uint8_t* outsideRow = options_.invert ? inkedBytes() : clearBytes();
+            // Where the art's first cell of this row stands in the plan, in pixels.
+            int pixelX = column * cellPixels_ / cellColumns_;
+            const int pixelY = row * chunkRows_;
             if (!colorsInk && runStride_ > 0) {
                 // Framed but not coloured: the art's row as the plain rows are made.
                 std::size_t bound = static_cast<std::size_t>(runStride_);
@@ -236,8 +253,14 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                     }
                     const Entry& entry = cells_.entries[key];
                     if (cells_.ink[key] && colorsInk) {
-                        const int id = colorId(column * cellPixels_ / cellColumns_,
-                                               row * chunkRows_, pixelWidth, pixelHeight);
+                        // The colour of this place, known after its first look-up.
+                        const std::size_t place =
+                            static_cast<std::size_t>(alongX * pixelX + alongY * pixelY);
+                        int id = placeIds_[place];
+                        if (id < 0) {
+                            id = colorId(pixelX, pixelY, pixelWidth, pixelHeight);
+                            placeIds_[place] = id;
+                        }
                         if (id != current) {
                             if (current >= 0) {
                                 const std::string& end = codes_.inkEnd();
@@ -253,6 +276,7 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                     std::memcpy(at, cells_.pool.data() + entry.offset, entry.length);
                     at += entry.length;
                     column += cellColumns_;
+                    pixelX += cellPixels_;
                 }
                 o.append(cellBuffer_.data(), static_cast<std::size_t>(at - cellBuffer_.data()));
             }
