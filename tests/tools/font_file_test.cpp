@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "font/glyph_addressing.h"
+
 namespace {
 
 constexpr std::size_t faceBytes = 141376;
@@ -124,6 +126,12 @@ TEST(FontFile, KnownGlyphsAreUnifontsInBothFaces) {
         {"0xCCE5 体", 3359, U'体', U'體'},
         {"0xB9FA 国", 1594, U'国', U'國'},
         {"0xD7F9 座, the last hanzi", 4413, U'座', U'座'},
+        // Taiwan's standard forms, where OpenCC's general table gives others (爲 喫 牀 裏 啓).
+        {"0xCEAA 为", kitvu::glyphFromCode(0xCE, 0xAA), U'为', U'為'},
+        {"0xB3D4 吃", kitvu::glyphFromCode(0xB3, 0xD4), U'吃', U'吃'},
+        {"0xB4B2 床", kitvu::glyphFromCode(0xB4, 0xB2), U'床', U'床'},
+        {"0xC0EF 里", kitvu::glyphFromCode(0xC0, 0xEF), U'里', U'裡'},
+        {"0xC6F4 启", kitvu::glyphFromCode(0xC6, 0xF4), U'启', U'啟'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 // Builds kitvu.fnt: two faces of 4,418 glyphs of 16 x 16 pixels in GB2312 order (symbol rows
 // 0xA1..0xA7, then the level-one hanzi rows 0xB0..0xD7, 94 positions each), the first in
-// simplified forms, the second with every hanzi replaced by its traditional form, followed by
+// simplified forms, the second with every hanzi replaced by its traditional form as Taiwan's
+// standard writes it (OpenCC's s2tw: 為, 吃, 床, 裡, not 爲, 喫, 牀, 裏), followed by
 // a GB2312 title ended by 0x00. The glyphs come from GNU Unifont, the code conversion from
 // glibc's iconv, the traditional forms from OpenCC. Any missing data is an error: the tool
 // never writes a font with blank glyphs in place of data it could not read. In the same run it
@@ -362,7 +363,7 @@ void writeFont(const std::string& unifontPath, const std::string& openccConfig,
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::cerr << "usage: mkfont UNIFONT.hex OPENCC-s2t.json OUT.fnt OUT-TABLE.cpp\n";
+        std::cerr << "usage: mkfont UNIFONT.hex OPENCC-s2tw.json OUT.fnt OUT-TABLE.cpp\n";
         return 2;
     }
     try {
