@@ -65,6 +65,42 @@ TEST(RenderCommand, ArgumentsJoinedBySpacesAndStandardInputGiveTheSameArt) {
     EXPECT_EQ(fromArguments.err, "");
 }
 
+TEST(RenderCommand, AnyTextAUserTypesPrintsWithNoBoxAndNoWord) {
+    const ProcessResult names =
+        runKitvu({"render", "--font=" + builtFont, "--strict", "--width=0", "王鑫", "張嘉琪",
+                  "こんにちは", "안녕하세요", "Hello, world"});
+    EXPECT_EQ(names.exitCode, 0);
+    EXPECT_EQ(names.err, "");
+    EXPECT_EQ(names.out.size(),
+              16u * (2 * 16 + 8 + 3 * 16 + 8 + 5 * 16 + 8 + 5 * 16 + 8 + 12 * 8 + 1));
+}
+
+// The faces convert whole phrases (OpenCC): each input prints as its converted text typed.
+TEST(RenderCommand, FacesConvertWholePhrasesAsTaiwanAndHongKongWriteThem) {
+    struct Case {
+        const char* face;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"traditional", "为什么吃饭", "為什麼吃飯"},
+        {"traditional", "头发 发现", "頭髮 發現"},  // one 发, two traditional forms
+        {"traditional", "里面的床", "裡面的床"},
+        {"hongkong", "为什么里面", "為什麼裏面"},
+        {"hongkong", "群", "羣"},
+        {"simplified", "頭髮 發現", "头发 发现"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + c.typed);
+        const ProcessResult converted =
+            runKitvu({"render", "--font=" + builtFont, std::string("--face=") + c.face},
+                     std::string(c.typed) + "\n");
+        EXPECT_EQ(converted.exitCode, 0);
+        EXPECT_EQ(converted.err, "");
+        EXPECT_EQ(converted.out, runKitvu({"render", "--font=" + builtFont, c.shown}).out);
+    }
+}
+
 TEST(RenderCommand, WhatTheFontLacksIsNamedOnStandardErrorAndStrictFails) {
     // U+E000, private use, is in no source.
     const ProcessResult lenient =
@@ -288,6 +324,29 @@ TEST(RenderCommand, TheExportedBdfFontLoadsInBdftopcf) {
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "STARTFONT 2.1");
+}
+
+// --chars=all: every glyph kitvu render draws, Unifont's planes 0 to 2 with the font's.
+TEST(RenderCommand, TheWholeCoverageExportsAsOneBdfFont) {
+    const std::string folder = scratchFolder();
+    const ProcessResult all =
+        runKitvu({"font", "--export=bdf", "--chars=all", "--font=" + builtFont});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    writeFile(folder + "/all.bdf", all.out);
+    const ProcessResult converted =
+        runProcess({"/usr/bin/bdftopcf", "-o", folder + "/all.pcf", folder + "/all.bdf"});
+    EXPECT_EQ(converted.exitCode, 0) << converted.err;
+    std::size_t characters = 0;
+    for (std::size_t at = all.out.find("\nSTARTCHAR "); at != std::string::npos;
+         at = all.out.find("\nSTARTCHAR ", at + 1)) {
+        ++characters;
+    }
+    EXPECT_GT(characters, 65000u);
+    EXPECT_NE(all.out.find("\nENCODING 128077\n"), std::string::npos);  // 👍, plane 1
+    // A text's characters only, the font's first.
+    const ProcessResult some =
+        runKitvu({"font", "--export=bdf", "--chars=Hi 中👍", "--font=" + builtFont});
+    EXPECT_NE(some.out.find("\nCHARS 5\n"), std::string::npos) << some.out.substr(0, 400);
 }
 
 }  // namespace
