@@ -163,61 +163,65 @@ void TerminalProbeParser::feed(std::string_view bytes) {
         return;
     }
     pending_.append(bytes);
-    while (!pending_.empty() && !facts_.answeredFence) {
+    // Read through a view and cut what was read once at the end: a long piece costs its length.
+    std::string_view rest(pending_);
+    while (!rest.empty() && !facts_.answeredFence) {
         if (skipping_ != Skipping::nothing) {
             // The rest of an answer too long to hold: dropped up to its end.
-            const std::size_t skipped = skipLength();
-            pending_.erase(0, skipped);
+            rest.remove_prefix(skipLength(rest));
             if (skipping_ != Skipping::nothing) {
-                return;
+                break;
             }
             continue;
         }
-        const Token token = firstToken(pending_, facts_);
+        const Token token = firstToken(rest, facts_);
         if (token.kind == Kind::incomplete) {
-            if (pending_.size() > longestAnswer) {
+            if (rest.size() > longestAnswer) {
                 // No answer is this long: it is dropped as it comes, never held whole.
-                skipping_ = pending_[1] == '[' ? Skipping::sequence : Skipping::string;
-                pending_.erase(0, 2);
+                skipping_ = rest[1] == '[' ? Skipping::sequence : Skipping::string;
+                rest.remove_prefix(2);
                 continue;
             }
-            return;
+            break;
         }
         if (token.kind == Kind::typed) {
-            typed_.append(pending_, 0, token.length);
+            typed_.append(rest.substr(0, token.length));
         }
-        pending_.erase(0, token.length);
+        rest.remove_prefix(token.length);
     }
-    // What follows the fence is the keyboard's.
-    typed_ += pending_;
-    pending_.clear();
+    if (facts_.answeredFence) {
+        // What follows the fence is the keyboard's.
+        typed_.append(rest);
+        rest = {};
+    }
+    pending_.erase(0, pending_.size() - rest.size());
 }
 
-std::size_t TerminalProbeParser::skipLength() {
+std::size_t TerminalProbeParser::skipLength(std::string_view bytes) {
     std::size_t at = 0;
     if (skipping_ == Skipping::sequence) {
-        while (at < pending_.size() && pending_[at] >= 0x20 && pending_[at] <= 0x3f) {
+        while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x3f) {
             ++at;
         }
-        if (at < pending_.size()) {
+        if (at < bytes.size()) {
             skipping_ = Skipping::nothing;
-            if (pending_[at] >= 0x40 && pending_[at] <= 0x7e) {
+            if (bytes[at] >= 0x40 && bytes[at] <= 0x7e) {
                 ++at;  // the final byte
             }
         }
         return at;
     }
-    for (; at < pending_.size(); ++at) {
-        if (pending_[at] == '\a') {
+    for (; at < bytes.size(); ++at) {
+        if (bytes[at] == '\a') {
             skipping_ = Skipping::nothing;
             return at + 1;
         }
-        if (pending_[at] == esc) {
-            if (at + 1 >= pending_.size()) {
+        if (bytes[at] == esc) {
+            if (at + 1 >= bytes.size()) {
                 return at;  // the terminator may be ESC \: wait for its second byte
             }
             skipping_ = Skipping::nothing;
-            return pending_[at + 1] == '\\' ? at + 2 : at;
+            return bytes[at + 1] == '\\' ? at + 2 : at;
         }
     }
     return at;

@@ -47,9 +47,9 @@ class TerminalProbeParser {
 
   private:
     enum class Skipping { nothing, sequence, string };
-    // How many bytes of pending_ belong to the answer being skipped; ends the skipping when the
+    // How many of `bytes` belong to the answer being skipped; ends the skipping when the
     // answer's end is among them.
-    std::size_t skipLength();
+    std::size_t skipLength(std::string_view bytes);
 
     Skipping skipping_ = Skipping::nothing;
     std::string pending_;
