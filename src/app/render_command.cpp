@@ -387,8 +387,14 @@ bool buildGlyphChain(
         std::cerr << "kitvu: " << typefaceModuleProblem() << "\n";
         return false;
     }
+    // The typefaces of one region come in the forms the text is converted to.
+    const FaceChoice face = request.options.face;
+    const TypefaceRegion region = face == FaceChoice::traditional ? TypefaceRegion::taiwan
+                                  : face == FaceChoice::hongkong  ? TypefaceRegion::hongkong
+                                  : face == FaceChoice::japanese  ? TypefaceRegion::japan
+                                                                  : TypefaceRegion::simplified;
     const TypefaceSources typefaces =
-        module->openTypeface({request.size, request.typeface, request.typefaceFile});
+        module->openTypeface({request.size, request.typeface, request.typefaceFile, region});
     if (!typefaces.problem.empty()) {
         std::cerr << "kitvu: "
                   << (typefaces.problemFile.empty() ? "" : typefaces.problemFile + ": ")

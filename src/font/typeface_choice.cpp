@@ -61,16 +61,62 @@ bool isUnifont(const InstalledFace& face) {
     return lower(face.family).starts_with("unifont");
 }
 
-// The CJK faces of a group, the group's own families first in their order, then the others
-// whose names hold one of its fragments, in the order installed.
+// The endings by which a family names its region's forms, the region's own first.
+std::vector<std::string_view> regionEndings(TypefaceRegion region) {
+    switch (region) {
+        case TypefaceRegion::taiwan:
+            return {" TC", " TW"};
+        case TypefaceRegion::hongkong:
+            return {" HK", " TC", " TW"};  // Taiwan's forms are the nearer where Hong Kong's lack
+        case TypefaceRegion::japan:
+            return {" JP"};
+        case TypefaceRegion::simplified:
+            break;
+    }
+    return {" SC", " CN"};
+}
+
+// The same family in the forms of the region ("Noto Serif CJK SC" -> "Noto Serif CJK TC",
+// "AR PL UMing CN" -> "AR PL UMing TW"); the family itself when it names no region.
+std::vector<std::string> regionVariants(std::string_view family, TypefaceRegion region) {
+    for (const std::string_view ending : {" SC", " TC", " HK", " JP", " KR", " CN", " TW"}) {
+        if (family.ends_with(ending)) {
+            std::vector<std::string> variants;
+            const std::string_view base = family.substr(0, family.size() - ending.size());
+            for (const std::string_view wanted : regionEndings(region)) {
+                variants.push_back(std::string(base) + std::string(wanted));
+            }
+            return variants;
+        }
+    }
+    return {std::string(family)};
+}
+
+bool endsWithRegion(std::string_view family, TypefaceRegion region) {
+    for (const std::string_view ending : regionEndings(region)) {
+        if (lower(family).ends_with(lower(ending))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The CJK faces of a group, the group's own families first in their order (each in the
+// region's forms first), then the others whose names hold one of its fragments, in the order
+// installed.
 std::vector<const InstalledFace*> groupFaces(const Group& group,
-                                             std::span<const InstalledFace> faces) {
+                                             std::span<const InstalledFace> faces,
+                                             TypefaceRegion region) {
     std::vector<const InstalledFace*> ordered;
     std::set<const InstalledFace*> taken;
-    for (const std::string_view family : group.families) {
-        for (const InstalledFace& face : faces) {
-            if (face.holdsCjk && sameName(face.family, family) && taken.insert(&face).second) {
-                ordered.push_back(&face);
+    for (const std::string_view listed : group.families) {
+        std::vector<std::string> names = regionVariants(listed, region);
+        names.emplace_back(listed);
+        for (const std::string& family : names) {
+            for (const InstalledFace& face : faces) {
+                if (face.holdsCjk && sameName(face.family, family) && taken.insert(&face).second) {
+                    ordered.push_back(&face);
+                }
             }
         }
     }
@@ -170,7 +216,8 @@ TypefaceChoice unifontOnly(int size) {
     return choice;
 }
 
-TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const InstalledFace> faces) {
+TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const InstalledFace> faces,
+                          TypefaceRegion region) {
     std::vector<const InstalledFace*> matched;
     for (const InstalledFace& face : faces) {
         if (sameName(face.family, asked)) {
@@ -178,7 +225,7 @@ TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const Inst
         }
     }
     if (matched.empty()) {
-        // "Noto Serif CJK" names the family of all its languages: the simplified one first.
+        // "Noto Serif CJK" names the family of all its regions: the region's own first.
         const std::string prefix = lower(asked);
         std::string family;
         for (const InstalledFace& face : faces) {
@@ -186,9 +233,9 @@ TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const Inst
             if (prefix.empty() || !name.starts_with(prefix)) {
                 continue;
             }
-            if (family.empty() || name.ends_with(" sc") || name.ends_with(" cn")) {
+            if (family.empty() || endsWithRegion(face.family, region)) {
                 family = face.family;
-                if (name.ends_with(" sc") || name.ends_with(" cn")) {
+                if (endsWithRegion(face.family, region)) {
                     break;
                 }
             }
@@ -228,7 +275,7 @@ const std::vector<int>& strikesOf(const InstalledFace& face) {
 }
 
 TypefaceChoice chooseTypeface(int size, std::string_view asked,
-                              std::span<const InstalledFace> faces) {
+                              std::span<const InstalledFace> faces, TypefaceRegion region) {
     const Group* group = asked.empty() ? &songGroup : nullptr;
     for (const Group* candidate : {&songGroup, &heiGroup, &kaiGroup}) {
         for (const std::string_view name : candidate->names) {
@@ -238,11 +285,11 @@ TypefaceChoice chooseTypeface(int size, std::string_view asked,
         }
     }
     if (group == nullptr) {
-        return fromFamily(size, asked, faces);
+        return fromFamily(size, asked, faces, region);
     }
     TypefaceChoice choice;
     choice.drawSize = size;
-    choice.face = bestAtSize(groupFaces(*group, faces), size);
+    choice.face = bestAtSize(groupFaces(*group, faces, region), size);
     if (choice.face != nullptr) {
         return choice;
     }

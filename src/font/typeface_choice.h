@@ -39,9 +39,15 @@ struct TypefaceChoice {
     std::string error;   // the typeface asked for cannot be had
 };
 
+// The forms a text is written in, for the families that come in one per region (Noto CJK's SC,
+// TC, HK and JP; AR PL's CN, TW and HK): simplified (the default), Taiwan's, Hong Kong's or
+// Japanese. A family of another region's forms is still taken where the region's is missing.
+enum class TypefaceRegion { simplified, taiwan, hongkong, japan };
+
 // `asked` empty: the default for the size.
 TypefaceChoice chooseTypeface(int size, std::string_view asked,
-                              std::span<const InstalledFace> faces);
+                              std::span<const InstalledFace> faces,
+                              TypefaceRegion region = TypefaceRegion::simplified);
 
 // The families that hold CJK, once each in the order given, with their kinds: "outline",
 // "bitmap 12 13 px" or both, tab-separated, as --list-typefaces prints them.

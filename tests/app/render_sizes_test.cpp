@@ -185,6 +185,10 @@ TEST(RenderSizes, TheListingAndTheSourcesOfEachGlyphAreSaid) {
     EXPECT_EQ(verbose.err.substr(0, verbose.err.find('(')),
               "kitvu: from DejaVu Sans: A\xe2\x98\x83\nkitvu: from fontconfig's fallback ");
     EXPECT_NE(verbose.err.find("): 中\n"), std::string::npos) << verbose.err;
+    // Converted to Taiwan's forms, drawn in the Taiwan face of the family.
+    const ProcessResult taiwan =
+        renderWith("verbose", testFonts, {"--size=24", "--face=traditional", "--verbose", "为"});
+    EXPECT_EQ(taiwan.err, "kitvu: from AR PL UMing TW: 為\n");
 }
 
 TEST(RenderSizes, BadSizesNamesAndFilesAreSaidWithTheirStatus) {

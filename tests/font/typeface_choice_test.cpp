@@ -69,6 +69,36 @@ TEST(TypefaceChoice, EachSizeAndNameFindsItsFace) {
     }
 }
 
+TEST(TypefaceChoice, TheFamiliesOfTheTextsRegionComeFirst) {
+    const std::vector<InstalledFace> regions{
+        outline("Noto Serif CJK SC"),       outline("Noto Serif CJK JP"),
+        outline("Noto Serif CJK TC"),       outline("AR PL UMing CN"),
+        outline("AR PL UMing TW"),          outline("AR PL UKai CN"),
+        strike("WenQuanYi Bitmap Song", 12)};
+    struct Case {
+        TypefaceRegion region;
+        int size;
+        std::string asked;
+        std::string family;
+    };
+    const Case cases[] = {
+        {TypefaceRegion::simplified, 24, "", "Noto Serif CJK SC"},
+        {TypefaceRegion::taiwan, 24, "", "Noto Serif CJK TC"},
+        {TypefaceRegion::hongkong, 24, "", "Noto Serif CJK TC"},  // no HK installed
+        {TypefaceRegion::japan, 24, "song", "Noto Serif CJK JP"},
+        {TypefaceRegion::japan, 24, "Noto Serif CJK", "Noto Serif CJK JP"},
+        {TypefaceRegion::taiwan, 24, "AR PL UMing CN", "AR PL UMing CN"},  // asked by name
+        {TypefaceRegion::taiwan, 24, "kai", "AR PL UKai CN"},              // the only Kai
+        {TypefaceRegion::taiwan, 12, "", "WenQuanYi Bitmap Song"},         // its strike still first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family + " for '" + c.asked + "'");
+        const TypefaceChoice choice = chooseTypeface(c.size, c.asked, regions, c.region);
+        ASSERT_NE(choice.face, nullptr) << choice.error;
+        EXPECT_EQ(choice.face->family, c.family);
+    }
+}
+
 TEST(TypefaceChoice, ABitmapFamilyAtASizeItLacksIsScaledFromTheBestStrikeAndSaysSo) {
     struct Case {
         int size;

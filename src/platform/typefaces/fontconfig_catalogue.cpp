@@ -127,10 +127,12 @@ std::vector<InstalledFace> FontconfigCatalogue::faces(
 
 FontconfigFallback::FontconfigFallback(
     std::function<std::shared_ptr<FontconfigCatalogue>()> catalogue,
-    std::shared_ptr<FreeTypeLibrary> library, std::string family, FreeTypeSource::Cells cells)
+    std::shared_ptr<FreeTypeLibrary> library, std::string family, TypefaceRegion region,
+    FreeTypeSource::Cells cells)
     : openCatalogue_(std::move(catalogue)),
       library_(std::move(library)),
       family_(std::move(family)),
+      region_(region),
       cells_(cells) {}
 
 const std::vector<FontconfigFallback::Candidate>& FontconfigFallback::candidates() const {
@@ -147,6 +149,15 @@ const std::vector<FontconfigFallback::Candidate>& FontconfigFallback::candidates
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_.c_str()));
     }
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, cells_.size);
+    // The fallback in the forms of the text's region, as a browser asks for the page's language.
+    const char* language = region_ == TypefaceRegion::taiwan     ? "zh-tw"
+                           : region_ == TypefaceRegion::hongkong ? "zh-hk"
+                           : region_ == TypefaceRegion::japan    ? "ja"
+                                                                 : "zh-cn";
+    FcLangSet* languages = FcLangSetCreate();
+    FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
+    FcPatternAddLangSet(pattern, FC_LANG, languages);
+    FcLangSetDestroy(languages);
     FcConfigSubstitute(catalogue_->config(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;

@@ -48,7 +48,7 @@ class FontconfigFallback : public GlyphSource {
     // `catalogue` opens fontconfig when first called (null: no fallback).
     FontconfigFallback(std::function<std::shared_ptr<FontconfigCatalogue>()> catalogue,
                        std::shared_ptr<FreeTypeLibrary> library, std::string family,
-                       FreeTypeSource::Cells cells);
+                       TypefaceRegion region, FreeTypeSource::Cells cells);
     ~FontconfigFallback() override;
 
     int16_t lineHeight() const override { return static_cast<int16_t>(cells_.height); }
@@ -72,6 +72,7 @@ class FontconfigFallback : public GlyphSource {
     mutable std::shared_ptr<FontconfigCatalogue> catalogue_;
     std::shared_ptr<FreeTypeLibrary> library_;
     std::string family_;
+    TypefaceRegion region_;
     FreeTypeSource::Cells cells_;
     mutable std::vector<Candidate> candidates_;
     mutable std::map<int, std::unique_ptr<FreeTypeSource>> opened_;  // null: did not open

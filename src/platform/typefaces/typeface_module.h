@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "font/glyph_source.h"
+#include "font/typeface_choice.h"
 
 namespace kitvu {
 
@@ -19,6 +20,7 @@ struct TypefaceRequest {
     int size = 16;
     std::string typeface;  // a family or a generic name; empty: the default for the size
     std::string fontFile;  // a font file to read instead; empty: fontconfig chooses
+    TypefaceRegion region = TypefaceRegion::simplified;  // the forms the text is written in
 };
 
 struct NamedSource {
@@ -41,7 +43,7 @@ struct TypefaceSources {
 
 struct TypefaceModule {
     // Raised with every change of this table.
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
 
     int version = currentVersion;
     TypefaceSources (*openTypeface)(const TypefaceRequest& request) = nullptr;

@@ -94,7 +94,7 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         if (catalogue != nullptr) {
             faces = catalogue->faces(library);
         }
-        choice = chooseTypeface(request.size, request.typeface, faces);
+        choice = chooseTypeface(request.size, request.typeface, faces, request.region);
         if (!choice.error.empty()) {
             out.problem = choice.error;
             return out;
@@ -144,7 +144,7 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
             return catalogue != nullptr ? catalogue : FontconfigCatalogue::open(ignored);
         };
         auto fallback = std::make_shared<FontconfigFallback>(
-            openCatalogue, library, family,
+            openCatalogue, library, family, request.region,
             FreeTypeSource::Cells{request.size, out.lineHeight, out.baseline});
         out.sources.push_back({fallback, "fontconfig's fallback",
                                [fallback](char32_t c) { return fallback->familyOf(c); }});
