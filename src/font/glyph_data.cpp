@@ -43,25 +43,15 @@ std::optional<GlyphData> GlyphData::open(std::span<const std::uint8_t> bytes,
         problem = "not kitvu glyph data: a broken header";
         return std::nullopt;
     }
-    // Every range and every glyph must lie within the file, so that no look-up reads past it.
+    // Every range table must lie within the file, so that no look-up reads past it. Each
+    // range's glyphs are checked when a look-up lands in it (find): checking all 7,000 ranges
+    // here was half of what `kitvu render 你好` did, for characters kitvu.fnt holds anyway.
     for (std::uint32_t s = 0; s < data.sections_; ++s) {
         const std::uint64_t start = data.u32(headerBytes + 8 * s);
         const std::uint64_t count = data.rangeCount(static_cast<int>(s));
         if (start + count * rangeBytes > bytes.size()) {
             problem = "not kitvu glyph data: cut short";
             return std::nullopt;
-        }
-        std::uint64_t next = 0;
-        for (std::uint32_t r = 0; r < count; ++r) {
-            const Range range = data.rangeAt(static_cast<int>(s), r);
-            const std::uint64_t glyphBytes =
-                static_cast<std::uint64_t>((range.width + 7) / 8) * range.height;
-            if (range.first < next || range.width == 0 || range.width > 64 || range.height != 16 ||
-                range.offset + glyphBytes * range.count > bytes.size()) {
-                problem = "not kitvu glyph data: a broken range";
-                return std::nullopt;
-            }
-            next = static_cast<std::uint64_t>(range.first) + range.count;
         }
     }
     return data;
@@ -81,8 +71,13 @@ std::optional<GlyphDataEntry> GlyphData::find(int section, char32_t c) const {
         } else if (c >= range.first + range.count) {
             low = middle + 1;
         } else {
-            const std::size_t glyphBytes =
-                static_cast<std::size_t>((range.width + 7) / 8) * range.height;
+            const std::uint64_t glyphBytes =
+                static_cast<std::uint64_t>((range.width + 7) / 8) * range.height;
+            // A broken range holds nothing: its glyphs would not lie within the file.
+            if (range.width == 0 || range.width > 64 || range.height != 16 ||
+                range.offset + glyphBytes * range.count > bytes_.size()) {
+                return std::nullopt;
+            }
             return GlyphDataEntry{bytes_.data() + range.offset + glyphBytes * (c - range.first),
                                   static_cast<std::int16_t>(range.width),
                                   static_cast<std::int16_t>(range.height)};
