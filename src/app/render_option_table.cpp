@@ -295,7 +295,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .value = OptionValue::number,
             .valueName = "N",
             .minimum = 0,
-            .maximum = 1000,
+            .maximum = 100,
             .help = "N blank cells around each line of art (inside a border given after it)",
             .manual = "lay\n.I N\nblank cells (SVG: pixels) around each line of art.",
             .apply =
@@ -372,7 +372,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .value = OptionValue::number,
             .valueName = "N",
             .minimum = -16,
-            .maximum = 1000,
+            .maximum = 100,
             .help = "N pixels between characters (negative: they overlap)",
             .manual = "put\n.I N\npixels between characters; a negative\n.I N\n"
                       "overlaps them, ink over ink, as figlet's kerning does.",
