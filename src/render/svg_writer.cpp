@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "codes/utf8.h"
 
@@ -91,6 +92,51 @@ std::string header(long long width, long long height, int scale, long long width
 
 SvgWriter::SvgWriter(const RenderOptions& options)
     : options_(options), plan_(options.effects.color), scale_(options.effects.scale) {}
+
+const SvgWriter::RowFragment& SvgWriter::rowFragment(unsigned bits) {
+    if (fragmentOf_.empty()) {
+        fragmentOf_.assign(1 << 16, -1);
+    }
+    std::int32_t& index = fragmentOf_[bits];
+    if (index < 0) {
+        RowFragment fragment;
+        int previous = -1;
+        char number[24];
+        auto add = [&](long long value) {
+            fragment.tail.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+        };
+        for (int p = 0; p < 16;) {
+            if (((bits >> (15 - p)) & 1) == 0) {
+                ++p;
+                continue;
+            }
+            const int start = p;
+            while (p < 16 && ((bits >> (15 - p)) & 1) != 0) {
+                ++p;
+            }
+            if (previous < 0) {
+                fragment.first = start;
+            } else {
+                fragment.tail += 'm';
+                add(static_cast<long long>(start - previous) * scale_);
+                fragment.tail += " 0";
+            }
+            const long long width = static_cast<long long>(p - start) * scale_;
+            fragment.tail += 'h';
+            add(width);
+            fragment.tail += 'v';
+            add(scale_);
+            fragment.tail += 'h';
+            add(-width);
+            fragment.tail += 'z';
+            previous = start;
+        }
+        fragment.lastStart = std::max(previous, 0);
+        index = static_cast<std::int32_t>(fragments_.size());
+        fragments_.push_back(std::move(fragment));
+    }
+    return fragments_[static_cast<std::size_t>(index)];
+}
 
 void SvgWriter::begin() {
     out() += header(0, 0, scale_, 0, 0);
@@ -263,6 +309,26 @@ void SvgWriter::block(const ArtBlock& block) {
             last = -1;  // a new path starts absolutely
         }
     };
+    // A row's runs made before: moved to, then the rest as it was made.
+    auto addFragment = [&](long long start, const std::string& tail) {
+        if (path.size() < used + runRoom + tail.size()) {
+            path.resize(std::max(2 * path.size(), used + runRoom + tail.size()));
+        }
+        char* at = path.data() + used;
+        if (last < 0) {
+            *at++ = 'M';
+            at = add(at, start);
+            *at++ = ' ';
+            at = add(at, y);
+        } else {
+            *at++ = 'm';
+            at = add(at, start - last);
+            *at++ = ' ';
+            *at++ = '0';
+        }
+        std::memcpy(at, tail.data(), tail.size());
+        used = static_cast<std::size_t>(at - path.data()) + tail.size();
+    };
     const unsigned flip = options_.invert ? 0xFF : 0x00;
     for (int row = top; row < bottom; ++row) {
         y = static_cast<long long>(artTop + row - top) * scale_;
@@ -273,6 +339,31 @@ void SvgWriter::block(const ArtBlock& block) {
             const std::uint8_t* bytes =
                 row < block.height ? glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride
                                    : nullptr;
+            if (glyph.width == 16) {
+                // A hanzi's row: its runs as made once for these sixteen pixels. A run left
+                // open by the glyph before ends at this glyph's edge.
+                if (runStart >= 0) {
+                    addRun(runStart, x);
+                    runStart = -1;
+                }
+                const unsigned value =
+                    (bytes != nullptr ? static_cast<unsigned>(bytes[0] << 8 | bytes[1]) : 0u) ^
+                    (flip << 8 | flip);
+                const RowFragment& fragment = rowFragment(value);
+                if (!fragment.tail.empty()) {
+                    const long long left = static_cast<long long>(x) * scale_;
+                    addFragment(left + fragment.first * scale_, fragment.tail);
+                    last = left + fragment.lastStart * scale_;
+                    if (used >= 64 * 1024) {
+                        path.resize(used);
+                        writePath();
+                        used = 0;
+                        last = -1;
+                    }
+                }
+                x += 16;
+                continue;
+            }
             for (int px = 0; px < glyph.width; px += 8, x += 8) {
                 const int n = std::min(8, glyph.width - px);
                 const unsigned mask = 0xFFu << (8 - n) & 0xFFu;

@@ -7,7 +7,9 @@
 // where the output cannot be written over, to put before the rest kept aside).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/color_plan.h"
 #include "render/format_writer.h"
@@ -25,6 +27,15 @@ class SvgWriter final : public FormatWriter {
     std::string finalHeader() const override;
 
   private:
+    // The runs of a 16-pixel row, once made: where the first starts, where the last starts,
+    // and the path from the first run's corner on (empty: no ink).
+    struct RowFragment {
+        int first = 0;
+        int lastStart = 0;
+        std::string tail;
+    };
+    const RowFragment& rowFragment(unsigned bits);
+
     bool rowShowsInk(const ArtBlock& block, int row) const;
     std::string inkFill(int left, int top, int width, int height);
     void frame(int left, int top, int width, int height);
@@ -36,6 +47,8 @@ class SvgWriter final : public FormatWriter {
     long long height_ = 0;  // pixels
     bool wroteBlock_ = false;
     int gradients_ = 0;
+    std::vector<std::int32_t> fragmentOf_;  // by the row's 16 bits; -1: not made yet
+    std::vector<RowFragment> fragments_;
     std::string title_;
     std::size_t titleCharacters_ = 0;
     bool titleFull_ = false;
