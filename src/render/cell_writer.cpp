@@ -122,6 +122,15 @@ CellWriter::CellWriter(const RenderOptions& options)
     chunks_ = makeTable(chunkPixels_, ink, blank);
     cells_ = makeTable(cellPixels_, ink, blank);
     makeRunTable();
+    if (cells_.longest <= cellStride) {
+        cellPool_.assign(cells_.entries.size() * cellStride, '\0');
+        for (std::size_t key = 0; key < cells_.entries.size(); ++key) {
+            const Entry& entry = cells_.entries[key];
+            std::memcpy(cellPool_.data() + key * cellStride, cells_.pool.data() + entry.offset,
+                        entry.length);
+            cellLength_.push_back(static_cast<std::uint8_t>(entry.length));
+        }
+    }
     const bool colored = codes_.writes() && (plan_.colorsInk() || plan_.background());
     // HTML's background is its <pre>'s.
     decorated_ = !options_.effects.frames.empty() ||

@@ -86,6 +86,20 @@ class CellWriter final : public FormatWriter {
     // The codes that set each colour met so far; the colour of each place along the plan's
     // direction in the block being written, as an index into them (-1: not yet known).
     std::vector<std::string> colorCodes_;
+    // The same codes at a fixed stride, each alone and after the end of the ink before it.
+    static constexpr std::size_t codeStride = 64;
+    struct CodeLength {
+        std::uint8_t alone;
+        std::uint8_t switched;
+    };
+    std::string codePool_;
+    std::vector<CodeLength> codeLength_;
+    bool fixedCodes_ = true;  // every code fits the stride
+    std::size_t longestCode_ = 0;
+    // The one-cell entries at a fixed stride.
+    static constexpr std::size_t cellStride = 16;
+    std::vector<char> cellPool_;
+    std::vector<std::uint8_t> cellLength_;
     std::vector<char> cellBuffer_;  // where a glyph's cells of one row are put together
     std::vector<int> colorAt_;
     std::vector<int> placeIds_;  // the same by place along the direction, not repeated

@@ -72,6 +72,21 @@ int CellWriter::colorId(int x, int y, int width, int height) {
         const auto known = std::find(colorCodes_.begin(), colorCodes_.end(), code);
         id = static_cast<int>(known - colorCodes_.begin());
         if (known == colorCodes_.end()) {
+            // Each code also at a fixed stride, after the end of the ink before it and alone,
+            // for the cells' copies of one size.
+            const std::string switched = codes_.inkEnd() + code;
+            if (switched.size() <= codeStride) {
+                codePool_.resize(codePool_.size() + 2 * codeStride, '\0');
+                char* at = codePool_.data() + codePool_.size() - 2 * codeStride;
+                std::memcpy(at, code.data(), code.size());
+                std::memcpy(at + codeStride, switched.data(), switched.size());
+            } else {
+                fixedCodes_ = false;
+            }
+            codeLength_.push_back(
+                {static_cast<std::uint8_t>(std::min<std::size_t>(code.size(), 255)),
+                 static_cast<std::uint8_t>(std::min<std::size_t>(switched.size(), 255))});
+            longestCode_ = std::max(longestCode_, switched.size());
             colorCodes_.push_back(std::move(code));
         }
     }
@@ -201,13 +216,11 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
             const int pixelRow = top + (row - ringRows) * chunkRows_;
             // The art's cells go through a buffer of their own, written through a pointer: a
             // cell is a table read, its colour a look-up by place, and a copy of each.
-            std::size_t longestCode = 0;
-            for (const std::string& code : colorCodes_) {
-                longestCode = std::max(longestCode, code.size());
-            }
-            // Codes not yet made are made within the row: leave room for any.
-            const std::size_t cellRoom =
-                cells_.longest + std::max<std::size_t>(longestCode, 48) + codes_.inkEnd().size();
+            // Codes not yet made are made within the row: leave room for any, and for the
+            // fixed copies.
+            const std::size_t cellRoom = std::max<std::size_t>(cells_.longest, cellStride) +
+                                         std::max<std::size_t>(longestCode_, codeStride) + 64;
+            const bool fixed = fixedCodes_ && cells_.longest <= cellStride;
             const std::uint8_t* outsideRow = options_.invert ? inkedBytes() : clearBytes();
             // Where the art's first cell of this row stands in the plan, in pixels.
             int pixelX = column * cellPixels_ / cellColumns_;
@@ -250,6 +263,32 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                             key = key << cellPixels_ |
                                   glyphBits(glyph, block.height, r, x, cellPixels_, outside);
                         }
+                    }
+                    if (fixed && fixedCodes_ && colorsInk) {
+                        // The common case, without a branch on the art: every cell looks up the
+                        // colour of its place and copies a code of one size, which counts only
+                        // for ink of another colour than the one set; then its own copy.
+                        const std::size_t place =
+                            static_cast<std::size_t>(alongX * pixelX + alongY * pixelY);
+                        int id = placeIds_[place];
+                        if (id < 0) {
+                            id = colorId(pixelX, pixelY, pixelWidth, pixelHeight);
+                            placeIds_[place] = id;
+                        }
+                        const bool change = cells_.ink[key] != 0 && id != current;
+                        const std::size_t which = current >= 0 ? 1 : 0;
+                        const std::size_t code = static_cast<std::size_t>(id);
+                        std::memcpy(at, codePool_.data() + (2 * code + which) * codeStride,
+                                    codeStride);
+                        const std::size_t length =
+                            which != 0 ? codeLength_[code].switched : codeLength_[code].alone;
+                        at += change ? length : 0;
+                        current = change ? id : current;
+                        std::memcpy(at, cellPool_.data() + key * cellStride, cellStride);
+                        at += cellLength_[key];
+                        column += cellColumns_;
+                        pixelX += cellPixels_;
+                        continue;
                     }
                     const Entry& entry = cells_.entries[key];
                     if (cells_.ink[key] && colorsInk) {
