@@ -102,7 +102,7 @@ char* CellWriter::writePackedRow(std::span<const PlacedGlyph> glyphs, int height
     return end;
 }
 
-template <int Stride, int Rows>
+template <int Stride, int Rows, bool Fixed>
 char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row,
                               char* end) const {
     if constexpr (Rows <= 2) {
@@ -117,7 +117,8 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
     const std::uint8_t* outside = options_.invert ? inkedRow().data() : clearRow.data();
     auto put = [&](unsigned key) {
         std::memcpy(end, pool + key * Stride, Stride);
-        end += length[key];
+        // Every entry a whole stride long (the pixels style's 8 characters): no length to read.
+        end += Fixed ? Stride : length[key];
     };
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const PlacedGlyph& glyph = glyphs[i];
@@ -159,14 +160,16 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
 
 char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row,
                               char* end) const {
+    const bool fixed = chunks_.fixed == static_cast<std::size_t>(runStride_);
     auto rows = [&]<int Stride>() {
         switch (chunkRows_) {
             case 1:
-                return writeRunRow<Stride, 1>(glyphs, height, row, end);
+                return fixed ? writeRunRow<Stride, 1, true>(glyphs, height, row, end)
+                             : writeRunRow<Stride, 1, false>(glyphs, height, row, end);
             case 2:
-                return writeRunRow<Stride, 2>(glyphs, height, row, end);
+                return writeRunRow<Stride, 2, false>(glyphs, height, row, end);
             default:
-                return writeRunRow<Stride, 4>(glyphs, height, row, end);
+                return writeRunRow<Stride, 4, false>(glyphs, height, row, end);
         }
     };
     switch (runStride_) {

@@ -50,7 +50,7 @@ class CellWriter final : public FormatWriter {
     // the main table copied at a fixed stride, so that a row is a table read and a copy of
     // the same size per chunk (render/cell_runs.cpp).
     void makeRunTable();
-    template <int Stride, int Rows>
+    template <int Stride, int Rows, bool Fixed>
     char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
     char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
     // Glyphs that are not whole bytes wide (strikes of 12 or 15 pixels, outlines' Latin), in
