@@ -64,17 +64,17 @@ configs=(
 
 run_config() {
     local index=$1 input=$2
-    local spec=${configs[$index]#*|}
+    local setting=${configs[$index]#*|}
     local -a options=()
     local env=()
-    if [[ $spec == nofonts* ]]; then
+    if [[ $setting == nofonts* ]]; then
         env=(FONTCONFIG_FILE="$work/no-fonts.conf")
-        spec=${spec#nofonts}
+        setting=${setting#nofonts}
     fi
-    spec=${spec# }
-    if [[ -n $spec ]]; then
+    setting=${setting# }
+    if [[ -n $setting ]]; then
         # --typeface=NAME may hold spaces: split on " --" only.
-        local rest=$spec
+        local rest=$setting
         while [[ -n $rest ]]; do
             local option=${rest%% --*}
             options+=("$option")
