@@ -152,3 +152,23 @@ TEST(RenderColorCommand, APngInColourHasItsInkWhereThePlainOneHas) {
 
 }  // namespace
 }  // namespace kitvu::test
+
+namespace kitvu::test {
+namespace {
+
+// Vertical text takes the punctuation's vertical forms from the glyph sources (Unifont holds
+// them, kitvu.fnt does not); across, the same characters stay as typed.
+TEST(RenderColorCommand, VerticalPunctuationIsDrawnInItsVerticalForms) {
+    const std::string text = "「春眠」，（晓）《鸟》！";
+    const ProcessResult vertical =
+        runKitvu({"render", "--font=" + builtFont, "--vertical", "--verbose", text});
+    ASSERT_EQ(vertical.exitCode, 0) << vertical.err;
+    EXPECT_NE(vertical.err.find("\uFE41\uFE42\uFE10\uFE35\uFE36\uFE3D\uFE3E\uFE15"),
+              std::string::npos)
+        << vertical.err;
+    const ProcessResult across = runKitvu({"render", "--font=" + builtFont, "--verbose", text});
+    EXPECT_EQ(across.err.find("\uFE10"), std::string::npos) << across.err;
+}
+
+}  // namespace
+}  // namespace kitvu::test
