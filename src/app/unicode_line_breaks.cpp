@@ -39,7 +39,8 @@ void breaksByUnicode(const std::u32string& text, std::vector<char>& breaks) {
     if (set == nullptr) {
         return;
     }
-    std::vector<char> found(text.size());
+    thread_local std::vector<char> found;
+    found.resize(text.size());
     static_assert(sizeof(char32_t) == sizeof(unsigned));
     set(reinterpret_cast<const unsigned*>(text.data()), text.size(), nullptr, found.data());
     std::transform(found.begin(), found.end(), breaks.begin(),

@@ -48,11 +48,12 @@ void LineLayout::addMark(const PlacedGlyph& mark) {
 }
 
 void LineLayout::breakBefore(char32_t next) {
-    std::u32string text = characters_;
-    text.push_back(next);
-    breaks_.assign(text.size(), 1);
+    // The buffers are the layout's, kept from break to break.
+    breakText_.assign(characters_);
+    breakText_.push_back(next);
+    breaks_.assign(breakText_.size(), 1);
     if (options_.breakRules != nullptr) {
-        options_.breakRules(text, breaks_);
+        options_.breakRules(breakText_, breaks_);
     }
     std::size_t keep = line_.size();
     for (std::size_t i = line_.size(); i-- > 0;) {

@@ -66,6 +66,7 @@ class LineLayout {
     std::vector<PlacedGlyph> line_;
     std::u32string characters_;                    // what each glyph of line_ stands for
     std::deque<std::vector<std::uint8_t>> drawn_;  // glyphs with marks drawn over them
+    std::u32string breakText_;  // the line and the glyph that does not fit, for the rules
     std::vector<char> breaks_;
     int lineCells_ = 0;
     std::int32_t linePixels_ = 0;
