@@ -212,6 +212,9 @@ class PixelTerminal {
             }
             at = comma + 1;
         }
+        if (pairs["a"] == "q") {
+            return;  // a question, as the probe asks it
+        }
         if (pairs["a"] == "d") {
             if (pairs["d"] == "A") {
                 images_.clear();

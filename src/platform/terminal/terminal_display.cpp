@@ -159,6 +159,9 @@ void TerminalDisplay::readGeometry() {
     }
     cell_ = cell;
     if (picture_) {
+        if (shown_ == TerminalMode::sixel) {
+            picture_->setLargestImage(facts_.sixelWidth, facts_.sixelHeight);
+        }
         picture_->setTerminal(geometry_.rows, geometry_.columns, cell);
     }
 }

@@ -24,8 +24,23 @@ void TerminalPixelPicture::setTerminal(int rows, int columns, CellSize cell) {
     if (cell.width <= 0 || cell.height <= 0) {
         cell = {DisplaySurface::cellWidth, DisplaySurface::cellHeight};
     }
-    const PictureFit fit =
-        fitPicture(columns * cell.width, std::max(usableRows(rows), 0) * cell.height);
+    const int width = columns * cell.width;
+    const int height = std::max(usableHeight(rows, cell.height), 0);
+    PictureFit fit = fitPicture(width, height);
+    // Smaller than the terminal would take, rather than cut off.
+    int largest = fit.scale;
+    if (largestWidth_ > 0 && largestHeight_ > 0) {
+        largest = std::min(largestWidth_ / DisplaySurface::width,
+                           largestHeight_ / DisplaySurface::height);
+    }
+    if (largest < fit.scale) {
+        fit = largest <= 0 ? PictureFit{}
+                           : PictureFit{largest, (width - largest * DisplaySurface::width) / 2,
+                                        (height - largest * DisplaySurface::height) / 2};
+    }
+    if (fit.scale > 0) {
+        fit = settled(fit, rows, cell);
+    }
     if (rows != rows_ || columns != columns_ || cell.width != cell_.width ||
         cell.height != cell_.height || !(fit == fit_)) {
         rows_ = rows;

@@ -43,6 +43,12 @@ class TerminalPicture {
     // The terminal's size in cells (0 counts as 80 or 30: recorders such as script(1) report
     // 0 x 0) and the pixels of one cell. A change re-fits, and the next frame draws all anew.
     virtual void setTerminal(int rows, int columns, CellSize cell) = 0;
+    // The largest image the terminal shows whole (xterm's sixel images stop at 1,000 x 1,000
+    // pixels by default), 0 x 0 when it has not said; taken into account by setTerminal.
+    virtual void setLargestImage(int width, int height) {
+        static_cast<void>(width);
+        static_cast<void>(height);
+    }
     // The screen has room: 80 x 30 cells, or its pixels at their size at least.
     virtual bool fits() const = 0;
     // The next frame draws everything, as after the terminal was cleared.
@@ -61,18 +67,31 @@ class TerminalPicture {
 class TerminalPixelPicture : public TerminalPicture {
   public:
     void setTerminal(int rows, int columns, CellSize cell) final;
+    void setLargestImage(int width, int height) final {
+        largestWidth_ = width;
+        largestHeight_ = height;
+    }
     bool fits() const final { return fit_.scale > 0; }
     std::optional<SurfacePoint> surfacePoint(int row, int column) const final;
     const PictureFit& fit() const { return fit_; }
 
   protected:
-    // The rows the picture may cover of `rows`: sixel keeps out of the last one.
-    virtual int usableRows(int rows) const { return rows; }
+    // The pixel rows the picture may cover of `rows` rows of cells: sixel keeps out of the last.
+    virtual int usableHeight(int rows, int cellHeight) const { return rows * cellHeight; }
+    // The fit moved where the picture's images need it (sixel: up, until an image of it all ends
+    // on a whole sixel row above the last row); scale 0 when there is no such place.
+    virtual PictureFit settled(PictureFit fit, int rows, CellSize cell) const {
+        static_cast<void>(rows);
+        static_cast<void>(cell);
+        return fit;
+    }
 
     PictureFit fit_{1, 0, 0};  // until told otherwise: 80 x 30 cells of 8 x 16 pixels
     CellSize cell_{DisplaySurface::cellWidth, DisplaySurface::cellHeight};
     int rows_ = DisplaySurface::rows;
     int columns_ = DisplaySurface::columns;
+    int largestWidth_ = 0;
+    int largestHeight_ = 0;
 };
 
 // The picture for `mode` (kitty, sixel, else cells with `cells`).

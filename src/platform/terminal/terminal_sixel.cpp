@@ -7,7 +7,7 @@ namespace kitvu {
 
 namespace {
 
-constexpr int sixelRows = 6;
+constexpr int sixelRows = TerminalSixelRenderer::sixelRows;
 
 // A run of equal sixels, with the repeat introducer where that is shorter.
 void appendRun(std::string& out, char sixel, int count) {
@@ -48,8 +48,8 @@ int roundUpToSixels(int height) {
 
 }  // namespace
 
-std::string encodeSixel(const DisplaySurface& surface, const PictureFit& fit, const SixelArea& area,
-                        int paintTop, int paintBottom, const ShownPixels* shown) {
+std::string encodeSixel(const DisplaySurface& surface, const PictureFit& fit,
+                        const SixelArea& area) {
     const int scale = std::max(fit.scale, 1);
     // The surface column of each terminal column of the area, -1 beside the picture.
     std::vector<int> columnOf(static_cast<std::size_t>(area.width), -1);
@@ -60,35 +60,26 @@ std::string encodeSixel(const DisplaySurface& surface, const PictureFit& fit, co
         }
     }
     std::string out;
-    // P2 = 1: bits left 0 in both colours keep the terminal's pixels. The raster attributes fix
-    // the aspect ratio at 1:1 and the size.
+    // P2 = 1: no pixel is cleared before it is painted, and every one is painted. The raster
+    // attributes fix the aspect ratio at 1:1 and the size.
     out += "\x1bP0;1;0q\"1;1;" + std::to_string(area.width) + ";" + std::to_string(area.height) +
            "#0;2;0;0;0#1;2;100;100;100";
     std::vector<char> sixels[2] = {std::vector<char>(static_cast<std::size_t>(area.width)),
                                    std::vector<char>(static_cast<std::size_t>(area.width))};
-    const std::uint8_t* now = surface.pixels().data();
-    const std::uint8_t* was = shown != nullptr ? shown->data() : nullptr;
+    const std::uint8_t* pixels = surface.pixels().data();
     for (int row = 0; row < area.height; row += sixelRows) {
         std::fill(sixels[0].begin(), sixels[0].end(), '?');
         std::fill(sixels[1].begin(), sixels[1].end(), '?');
         for (int bit = 0; bit < sixelRows && row + bit < area.height; ++bit) {
-            const int ty = area.top + row + bit;
-            const int y = ty - fit.top;
-            if (ty < paintTop || ty >= paintBottom || y < 0 ||
-                y >= scale * DisplaySurface::height) {
-                continue;
-            }
-            const std::size_t line = static_cast<std::size_t>(y / scale) * DisplaySurface::width;
+            const int y = area.top + row + bit - fit.top;
+            const bool onPicture = y >= 0 && y < scale * DisplaySurface::height;
+            const std::size_t line =
+                onPicture ? static_cast<std::size_t>(y / scale) * DisplaySurface::width : 0;
             for (int i = 0; i < area.width; ++i) {
                 const int x = columnOf[static_cast<std::size_t>(i)];
-                if (x < 0) {
-                    continue;
-                }
-                const std::uint8_t pixel = now[line + static_cast<std::size_t>(x)];
-                if (was != nullptr && was[line + static_cast<std::size_t>(x)] == pixel) {
-                    continue;
-                }
-                sixels[pixel != 0][static_cast<std::size_t>(i)] += static_cast<char>(1 << bit);
+                const bool white =
+                    onPicture && x >= 0 && pixels[line + static_cast<std::size_t>(x)];
+                sixels[white][static_cast<std::size_t>(i)] += static_cast<char>(1 << bit);
             }
         }
         if (row > 0) {
@@ -107,58 +98,119 @@ std::string encodeSixel(const DisplaySurface& surface, const PictureFit& fit, co
     return out;
 }
 
+std::vector<SurfaceRect> changedRects(const DisplaySurface& now, const ShownPixels& was,
+                                      std::size_t most) {
+    constexpr int bridged = 16;
+    std::vector<SurfaceRect> rects;
+    std::vector<SurfaceRect> open;  // those that reach the row above
+    SurfaceRect bounds{DisplaySurface::width, DisplaySurface::height, -1, -1};
+    bool tooMany = false;
+    for (int y = 0; y < DisplaySurface::height; ++y) {
+        const std::uint8_t* a = now.pixels().data() + y * DisplaySurface::width;
+        const std::uint8_t* b = was.data() + y * DisplaySurface::width;
+        std::vector<SurfaceRect> runs;
+        for (int x = 0; x < DisplaySurface::width; ++x) {
+            if (a[x] == b[x]) {
+                continue;
+            }
+            if (!runs.empty() && x - runs.back().right <= bridged) {
+                runs.back().right = x;
+            } else {
+                runs.push_back({x, y, x, y});
+            }
+            bounds = {std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x),
+                      std::max(bounds.bottom, y)};
+        }
+        if (tooMany) {
+            continue;
+        }
+        std::vector<SurfaceRect> next;
+        for (SurfaceRect run : runs) {
+            for (auto above = open.begin(); above != open.end(); ++above) {
+                if (above->left == run.left && above->right == run.right) {
+                    run.top = above->top;
+                    open.erase(above);
+                    break;
+                }
+            }
+            next.push_back(run);
+        }
+        rects.insert(rects.end(), open.begin(), open.end());
+        open = std::move(next);
+        tooMany = rects.size() + open.size() > most;
+    }
+    if (tooMany) {
+        return {bounds};
+    }
+    rects.insert(rects.end(), open.begin(), open.end());
+    return rects;
+}
+
+PictureFit TerminalSixelRenderer::settled(PictureFit fit, int rows, CellSize cell) const {
+    const int limit = (rows - 1) * cell.height;
+    const int height = fit.scale * DisplaySurface::height;
+    for (int top = fit.top; top >= 0; --top) {
+        for (int row = top / cell.height; row >= 0; --row) {
+            const int start = row * cell.height;
+            if (start + roundUpToSixels(top + height - start) <= limit) {
+                fit.top = top;
+                return fit;
+            }
+        }
+    }
+    return {};
+}
+
+SixelArea TerminalSixelRenderer::areaOf(const SurfaceRect& rect) const {
+    const int scale = fit_.scale;
+    const int left = fit_.left + rect.left * scale;
+    const int top = fit_.top + rect.top * scale;
+    const int right = fit_.left + (rect.right + 1) * scale;  // one past
+    const int bottom = fit_.top + (rect.bottom + 1) * scale;
+    SixelArea area;
+    area.left = left / cell_.width * cell_.width;
+    area.width = right - area.left;
+    int row = top / cell_.height;
+    area.top = row * cell_.height;
+    area.height = roundUpToSixels(bottom - area.top);
+    // The last sixel row sticks out below the rectangle; where that would reach the last row,
+    // the image starts a row or more higher.
+    const int limit = (rows_ - 1) * cell_.height;
+    while (row > 0 && area.top + area.height > limit) {
+        --row;
+        area.top -= cell_.height;
+        area.height = roundUpToSixels(bottom - area.top);
+    }
+    return area;
+}
+
+std::string TerminalSixelRenderer::image(const DisplaySurface& surface,
+                                         const SixelArea& area) const {
+    return "\x1b[" + std::to_string(area.top / cell_.height + 1) + ";" +
+           std::to_string(area.left / cell_.width + 1) + "H" + encodeSixel(surface, fit_, area);
+}
+
 std::string TerminalSixelRenderer::frame(const DisplaySurface& surface) {
     if (fit_.scale == 0) {
         return {};
     }
-    const int scale = fit_.scale;
-    const bool everything = shown_.differs(surface, 0, 0);  // nothing is known of any row
-    const ShownPixels* against = everything ? nullptr : &shown_;
-    const int pictureBottom = fit_.top + scale * DisplaySurface::height;
-    // Terminals scroll the whole screen when an image reaches into their last row.
-    const int limit = usableRows(rows_) * cell_.height;
     std::string out;
-    for (int band = fit_.top / cell_.height; band * cell_.height < pictureBottom; ++band) {
-        const int paintTop = std::max(band * cell_.height, fit_.top);
-        const int paintBottom = std::min((band + 1) * cell_.height, pictureBottom);
-        const int firstRow = (paintTop - fit_.top) / scale;
-        const int lastRow = (paintBottom - 1 - fit_.top) / scale;
-        // The columns that changed on the band's surface rows.
-        int first = 0;
-        int last = DisplaySurface::width - 1;
-        if (!everything) {
-            first = DisplaySurface::width;
-            last = -1;
-            for (int y = firstRow; y <= lastRow; ++y) {
-                const std::uint8_t* now = surface.pixels().data() + y * DisplaySurface::width;
-                const std::uint8_t* was = shown_.data() + y * DisplaySurface::width;
-                for (int x = 0; x < DisplaySurface::width; ++x) {
-                    if (now[x] != was[x]) {
-                        first = std::min(first, x);
-                        last = std::max(last, x);
-                    }
-                }
-            }
-            if (last < 0) {
-                continue;
-            }
+    const SurfaceRect whole{0, 0, DisplaySurface::width - 1, DisplaySurface::height - 1};
+    const bool everything = shown_.differs(surface, 0, 0);  // nothing is known of any row
+    std::vector<SurfaceRect> rects;
+    if (!everything) {
+        rects = changedRects(surface, shown_);
+        for (const SurfaceRect& rect : rects) {
+            areas_.insert(areaOf(rect));
         }
-        const int column = (fit_.left + first * scale) / cell_.width;  // 0-based
-        SixelArea area;
-        area.left = column * cell_.width;
-        area.width = fit_.left + (last + 1) * scale - area.left;
-        // The last sixel row of an image may stick out below it; where that would reach the
-        // last row, the image starts a row or more higher, its rows above left unpainted.
-        int row = band;
-        area.top = row * cell_.height;
-        area.height = paintBottom - area.top;
-        while (row > 0 && area.top + roundUpToSixels(area.height) > limit) {
-            --row;
-            area.top -= cell_.height;
-            area.height += cell_.height;
+    }
+    if (everything || areas_.size() > areaBudget) {
+        areas_.clear();
+        out += image(surface, areaOf(whole));
+    } else {
+        for (const SurfaceRect& rect : rects) {
+            out += image(surface, areaOf(rect));
         }
-        out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-        out += encodeSixel(surface, fit_, area, paintTop, paintBottom, against);
     }
     shown_.note(surface, 0, DisplaySurface::height);
     shown_.frameDone();

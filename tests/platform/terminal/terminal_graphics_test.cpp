@@ -153,13 +153,11 @@ TEST(TerminalSixel, ABandDecodesToItsPixelsAndLeavesThePixelsBelowIt) {
          std::vector<std::pair<int, int>>{{16, 16}, {400, 20}, {100, 7}, {0, 6}}) {
         SCOPED_TRACE(testing::Message() << "pixel rows " << top << " + " << height);
         Canvas canvas(height + 6);
-        const SixelImage image =
-            decodeSixel(encodeSixel(surface, PictureFit{1, 0, 0}, SixelArea{0, top, 640, height},
-                                    top, top + height, nullptr),
-                        canvas, 0);
+        const SixelImage image = decodeSixel(
+            encodeSixel(surface, PictureFit{1, 0, 0}, SixelArea{0, top, 640, height}), canvas, 0);
         expectBandMatches(surface, canvas, top, height);
         ASSERT_GE(image.introducer.size(), 2u);
-        EXPECT_EQ(image.introducer[1], 1) << "zero bits must keep the terminal's pixels";
+        EXPECT_EQ(image.introducer[1], 1) << "bits below the area keep the terminal's pixels";
         EXPECT_EQ(image.raster, (std::vector<int>{1, 1, 640, height}));
         EXPECT_EQ(image.colours.at(0), (std::vector<int>{2, 0, 0, 0}));
         EXPECT_EQ(image.colours.at(1), (std::vector<int>{2, 100, 100, 100}));
@@ -181,17 +179,6 @@ int wrongPixels(const test::PixelTerminal& terminal, const DisplaySurface& surfa
     return wrong;
 }
 
-TEST(TerminalSixel, AFrameTilesThePictureInBandsOfOneTerminalRow) {
-    const DisplaySurface surface = busySurface();
-    TerminalSixelRenderer renderer;
-    renderer.setTerminal(25, 80, {8, 20});
-    const std::string frame = renderer.frame(surface);
-    EXPECT_EQ(imagesOf(frame, "\x1bP", "\x1b\\").size(), 24u);
-    test::PixelTerminal terminal(25, 80, 8, 20);
-    terminal.feed(frame);
-    EXPECT_EQ(wrongPixels(terminal, surface, 0, 0), 0);
-}
-
 TEST(TerminalSixel, NoImageReachesIntoTheLastRowSoTheTerminalNeverScrolls) {
     const DisplaySurface surface = busySurface();
     for (int cellHeight = 13; cellHeight <= 26; ++cellHeight) {
@@ -205,30 +192,77 @@ TEST(TerminalSixel, NoImageReachesIntoTheLastRowSoTheTerminalNeverScrolls) {
         terminal.feed(renderer.frame(surface));
         EXPECT_EQ(terminal.scrolls, 0);
         EXPECT_TRUE(terminal.problems.empty());
-        EXPECT_EQ(wrongPixels(terminal, surface, 0, ((rows - 1) * cellHeight - 480) / 2), 0);
+        EXPECT_EQ(wrongPixels(terminal, surface, 0, renderer.fit().top), 0);
+        EXPECT_LE(renderer.fit().top, ((rows - 1) * cellHeight - 480) / 2);
     }
     TerminalSixelRenderer renderer;
     renderer.setTerminal(24, 80, {8, 20});  // 460 pixels above the last row
     EXPECT_FALSE(renderer.fits());
 }
 
-TEST(TerminalSixel, ABlinkOfTheCursorBoxPaintsOnlyItsPixelsInTheBandsItTouches) {
+TEST(TerminalSixel, ThePictureIsNoLargerThanTheLargestImageTheTerminalShows) {
+    TerminalSixelRenderer renderer;
+    renderer.setLargestImage(1000, 1000);  // xterm's default
+    renderer.setTerminal(60, 200, {10, 20});
+    EXPECT_EQ(renderer.fit(), (PictureFit{1, 680, 350}));  // 2x would fit the terminal
+    renderer.setLargestImage(0, 0);
+    renderer.setTerminal(60, 200, {10, 20});
+    EXPECT_EQ(renderer.fit(), (PictureFit{2, 360, 110}));
+}
+
+TEST(TerminalSixel, ABlinkOfTheCursorBoxGoesAsItsFourEdgesEachReplacingTheOneBefore) {
     DisplaySurface surface = busySurface();
     TerminalSixelRenderer renderer;
     renderer.setTerminal(25, 80, {8, 20});
     test::PixelTerminal terminal(25, 80, 8, 20);
-    terminal.feed(renderer.frame(surface));
+    const std::string first = renderer.frame(surface);
+    EXPECT_EQ(imagesOf(first, "\x1bP", "\x1b\\").size(), 1u) << "the whole picture at once";
+    terminal.feed(first);
     EXPECT_EQ(renderer.frame(surface), "");
-    surface.drawBox(28, 380, 175, 21, 0);
-    const std::string blink = renderer.frame(surface);
-    const auto images = imagesOf(blink, "\x1bP", "\x1b\\");
-    ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[0].first, 20);  // pixel rows 380..399
-    EXPECT_EQ(images[1].first, 21);  // 400..419
-    EXPECT_NE(blink.find("\x1b[20;4H"), std::string::npos) << "from the box's column on";
-    EXPECT_LT(blink.size(), 1024u);
-    terminal.feed(blink);
-    EXPECT_EQ(wrongPixels(terminal, surface, 0, 0), 0);
+    std::vector<std::string> blinks;
+    for (const int colour : {0, 1, 0}) {
+        surface.drawBox(28, 380, 175, 21, colour);
+        blinks.push_back(renderer.frame(surface));
+        terminal.feed(blinks.back());
+        EXPECT_EQ(wrongPixels(terminal, surface, 0, 0), 0);
+    }
+    const auto images = imagesOf(blinks[0], "\x1bP", "\x1b\\");
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_NE(blinks[0].find("\x1b[20;4H"), std::string::npos) << "from the box's corner cell";
+    EXPECT_LT(blinks[0].size(), 1024u);
+    // The same areas each time, so that each image covers the one of the blink before.
+    const auto areas = [](const std::string& frame) {
+        std::vector<std::string> found;
+        for (std::size_t at = frame.find("\x1b["); at != std::string::npos;
+             at = frame.find("\x1b[", at + 1)) {
+            found.push_back(frame.substr(at, frame.find('#', at) - at));
+        }
+        return found;
+    };
+    EXPECT_EQ(areas(blinks[1]), areas(blinks[0]));
+    EXPECT_EQ(areas(blinks[2]), areas(blinks[0]));
+}
+
+TEST(TerminalSixel, ChangedRectanglesAreRunsOfRowsJoinedOrTheirBoundsWhenMany) {
+    DisplaySurface before = busySurface();
+    ShownPixels shown;
+    shown.note(before, 0, 480);
+    shown.frameDone();
+    DisplaySurface after = before;
+    after.drawBox(28, 380, 175, 21, 0);
+    EXPECT_EQ(
+        changedRects(after, shown),
+        (std::vector<SurfaceRect>{
+            {28, 380, 203, 380}, {28, 381, 28, 400}, {203, 381, 203, 400}, {28, 401, 203, 401}}));
+    after = before;
+    after.fillBox(1, 415, 630, 17, 0);  // the strip and its noise go: many different runs
+    after.moveTextCursor(27, 1);
+    after.writeText("a b c d e f");
+    const std::vector<SurfaceRect> many = changedRects(after, shown);
+    ASSERT_EQ(many.size(), 1u);
+    EXPECT_EQ(many[0].top, 415);
+    EXPECT_EQ(many[0].bottom, 432);
+    EXPECT_TRUE(changedRects(before, shown).empty());
 }
 
 struct KittyImage {
