@@ -362,7 +362,8 @@ TEST(WindowDisplay, AnUncoveredWindowIsDrawnAgain) {
 
 // Types with xdotool into the window, which takes the focus first.
 bool typeInto(std::uint64_t window, const std::string& keys) {
-    const std::string command = "xdotool windowfocus --sync " + std::to_string(window) +
+    // Bounded: under heavy load the wait for the focus can miss its event and never end.
+    const std::string command = "timeout 10 xdotool windowfocus --sync " + std::to_string(window) +
                                 " key --delay 15 " + keys + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
@@ -563,7 +564,8 @@ TEST(WindowProgram, AWindowDestroyedByAnotherClientEndsTheProgramAsClosingItDoes
 
 // Clicks with xdotool at surface pixel (x, y) of the window, through its scale and bars.
 bool clickInto(std::uint64_t window, int x, int y) {
-    const std::string geometry = "xdotool getwindowgeometry --shell " + std::to_string(window);
+    const std::string geometry =
+        "timeout 10 xdotool getwindowgeometry --shell " + std::to_string(window);
     FILE* output = ::popen(geometry.c_str(), "r");
     int width = 0;
     int height = 0;
@@ -578,8 +580,9 @@ bool clickInto(std::uint64_t window, int x, int y) {
     const int scale = std::max(1, std::min(width / 640, height / 480));
     const int left = (width - 640 * scale) / 2 + x * scale + scale / 2;
     const int top = (height - 480 * scale) / 2 + y * scale + scale / 2;
-    const std::string command = "xdotool mousemove --window " + std::to_string(window) + " " +
-                                std::to_string(left) + " " + std::to_string(top) +
+    // A click goes to the window under the pointer: no focus needed, none waited for.
+    const std::string command = "timeout 10 xdotool mousemove --window " + std::to_string(window) +
+                                " " + std::to_string(left) + " " + std::to_string(top) +
                                 " click 1 >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
@@ -599,16 +602,48 @@ TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
     ASSERT_FALSE(typed.empty());
     std::filesystem::remove("TEMP.TXT");
 
+    XView x;
     const pid_t program = startProgram({"--display=window"});
     const std::uint64_t window = windowOfProcess(program);
     ASSERT_NE(window, 0u) << "no window came up";
-    // Glyph a at its left edge, the letter under glyph u, glyph M; a click beside the strip
-    // means nothing.
+    // The screen without the row of the blinking box: what a pick changes.
+    const auto screenBesideTheBox = [&]() -> std::optional<std::vector<std::uint8_t>> {
+        const std::optional<Capture> shot = capture(x.get(), window);
+        if (!shot || shot->width < 640 || shot->height < 480) {
+            return std::nullopt;
+        }
+        const int scale = std::min(shot->width / 640, shot->height / 480);
+        const int top = (shot->height - 480 * scale) / 2;
+        std::vector<std::uint8_t> pixels = shot->pixels;
+        const auto rowBytes = pixels.size() / static_cast<std::size_t>(shot->height);
+        std::fill(pixels.begin() + static_cast<std::ptrdiff_t>((top + 370 * scale) * rowBytes),
+                  pixels.begin() + static_cast<std::ptrdiff_t>((top + 410 * scale) * rowBytes), 0);
+        return pixels;
+    };
+    // Waits until the screen beside the box is drawn and differs from `before`.
+    const auto changedFrom = [&](const std::optional<std::vector<std::uint8_t>>& before) {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < until) {
+            const auto now = screenBesideTheBox();
+            if (now && (!before || *now != *before) &&
+                std::any_of(now->begin(), now->end(), [](std::uint8_t p) { return p != 0; })) {
+                return now;
+            }
+            std::this_thread::sleep_for(30ms);
+        }
+        return std::optional<std::vector<std::uint8_t>>{};
+    };
+    std::optional<std::vector<std::uint8_t>> shown = changedFrom(std::nullopt);
+    ASSERT_TRUE(shown) << "the window shows nothing";
+    // Glyph a at its left edge, the letter under glyph u, glyph M: each a pick that shows.
     for (const auto& [x, y] :
-         {std::pair{2, 416}, {16 * 20 + 10, 440}, {300, 200}, std::pair{16 * 38 + 17, 431}}) {
+         {std::pair{2, 416}, std::pair{16 * 20 + 10, 440}, std::pair{16 * 38 + 17, 431}}) {
         ASSERT_TRUE(clickInto(window, x, y));
-        std::this_thread::sleep_for(100ms);
+        shown = changedFrom(shown);
+        ASSERT_TRUE(shown) << "no pick at " << x << ", " << y;
     }
+    ASSERT_TRUE(clickInto(window, 300, 200));  // beside the strip: nothing
+    std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(typeInto(window, "Escape"));
     EXPECT_EQ(waitForExit(program), 0);
     EXPECT_EQ(test::readFile("TEMP.TXT"), typed);
