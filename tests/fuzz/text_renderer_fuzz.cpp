@@ -1,7 +1,9 @@
 // The text renderer's input: any bytes, cut into pieces anywhere (inside a character too),
 // with any style, face, width, alignment and format. Every invalid byte and every missing
 // character is reported, never a value beyond Unicode, and a text block comes out whole: in
-// the plain pixel style each line of a block is as wide as the others of that block.
+// the plain pixel style each line of a block is as wide as the others of that block. With the
+// top bit of the fourth byte set, two more bytes choose effects: flips and turns, frames,
+// spacing and line gaps, vertical pages, colours.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,11 +45,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.crlf = (data[2] & 8) != 0;
     options.format = static_cast<RenderFormat>((data[2] >> 4) % 3);
     const std::size_t piece = 1 + data[3] % 7;
+    std::size_t textStart = 4;
+    const bool effects = (data[3] & 0x80) != 0 && size >= 6;
+    if (effects) {
+        EffectOptions& e = options.effects;
+        const unsigned a = data[4];
+        const unsigned b = data[5];
+        for (unsigned bits = a & 0x3F, n = 0; n < 3; ++n, bits >>= 2) {
+            if ((bits & 3) != 0) {
+                e.transforms.push_back(static_cast<Transform>((bits + n) % 5));
+            }
+        }
+        if ((a & 0x40) != 0) {
+            FrameLayer border;
+            border.border = true;
+            border.style = static_cast<BorderStyle>(b % 5);
+            e.frames.push_back(border);
+            FrameLayer padding;
+            padding.padding = static_cast<int>(b >> 6);
+            e.frames.push_back(padding);
+        }
+        e.vertical = (a & 0x80) != 0;
+        e.height = static_cast<int>(b % 4) * 8;
+        e.spacing = static_cast<int>((b >> 2) % 8) * 3 - 12;
+        e.lineGap = static_cast<int>((b >> 5) % 4);
+        if ((b & 0x80) != 0) {
+            e.color.rainbow = (b & 1) != 0;
+            e.color.ink = Color{{0xdc, 0x14, 0x3c}, -1};
+            e.color.background =
+                Color{{0, 0, 0x80}, static_cast<std::int16_t>((b & 2) != 0 ? 4 : -1)};
+            e.depth = static_cast<ColorDepth>(1 + b % 3);
+        }
+        options.format = static_cast<RenderFormat>((data[2] >> 4) % 6);
+        if (options.format == RenderFormat::png) {
+            options.format = RenderFormat::irc;
+        }
+        textStart = 6;
+    }
 
     TextRenderer renderer(options, font());
     std::string out;
     renderer.begin(out);
-    for (std::size_t at = 4; at < size; at += piece) {
+    for (std::size_t at = textStart; at < size; at += piece) {
         const std::size_t length = std::min(piece, size - at);
         renderer.write(std::string_view(reinterpret_cast<const char*>(data + at), length), out);
     }
@@ -56,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(missing.invalidByte ? missing.value <= 0xFF : missing.value <= 0x10FFFF,
                     "a missing character is a byte or a Unicode value");
     }
-    if (options.style == RenderStyle::pixels && options.format == RenderFormat::text &&
+    if (!effects && options.style == RenderStyle::pixels && options.format == RenderFormat::text &&
         !options.trim && options.align == RenderAlign::left) {
         // Sixteen rows a block, each as long as the first of its block.
         std::size_t row = 0;
