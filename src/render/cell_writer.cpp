@@ -6,6 +6,7 @@
 #include "codes/character_width.h"
 #include "codes/quadrant_blocks.h"
 #include "codes/utf8.h"
+#include "render/text_title.h"
 
 namespace kitvu {
 
@@ -13,26 +14,6 @@ namespace {
 
 // Glyphs of a row made at once: small enough that a piece is a few hundred kilobytes at most.
 constexpr std::size_t piecesGlyphs = 1024;
-
-std::string escapeHtml(std::string_view s) {
-    std::string out;
-    for (const char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // The cell characters of the block styles, by the bits of the cell (1 = inked).
 std::string halfBlock(int top, int bottom, const std::string& blank) {
@@ -118,7 +99,7 @@ CellWriter::CellWriter(const RenderOptions& options)
     for (int i = 0; i < repeat; ++i) {
         blankCell += blank;
     }
-    blankUnit_ = isHtml(options_.format) ? escapeHtml(blankCell) : blankCell;
+    blankUnit_ = isHtml(options_.format) ? escapeMarkup(blankCell) : blankCell;
     chunks_ = makeTable(chunkPixels_, ink, blank);
     cells_ = makeTable(cellPixels_, ink, blank);
     makeRunTable();
@@ -180,7 +161,7 @@ CellWriter::Table CellWriter::makeTable(int pixels, const std::string& ink,
                                         blank);
                     break;
             }
-            entry += html ? escapeHtml(shown) : shown;
+            entry += html ? escapeMarkup(shown) : shown;
         }
         table.ink.push_back((key ^ (options_.invert ? keys - 1 : 0)) != 0);
         table.entries.push_back({static_cast<std::uint32_t>(table.pool.size()),
@@ -198,27 +179,39 @@ CellWriter::Table CellWriter::makeTable(int pixels, const std::string& ink,
 }
 
 void CellWriter::begin() {
-    if (options_.format == RenderFormat::html) {
-        out() += "<!DOCTYPE html>" + lineEnd_ + "<html>" + lineEnd_ + "<head>" + lineEnd_ +
-                 "<meta charset=\"utf-8\">" + lineEnd_ + "<title>kitvu</title>" + lineEnd_ +
-                 "</head>" + lineEnd_ + "<body>" + lineEnd_;
-    }
-    if (isHtml(options_.format)) {
-        // Lines of art touch: no gap between the rows of a block.
-        std::string style = "line-height:1";
-        if (plan_.background()) {
-            style += ";background:" + hexColor(plan_.background()->rgb);
-        }
-        if (plan_.colorsInk() && !plan_.varies()) {
-            style += ";color:" + hexColor(plan_.inkAt(0, 0, 1, 1).rgb);
-        }
-        out() += options_.format == RenderFormat::htmlFragment && style == "line-height:1"
-                     ? "<pre>"
-                     : "<pre style=\"" + style + "\">";
+    // A whole page names itself by its text: its head waits for the first block (or the end),
+    // by when the text has begun to arrive.
+    headPending_ = options_.format == RenderFormat::html;
+    if (options_.format == RenderFormat::htmlFragment) {
+        writeHead();
     }
 }
 
+void CellWriter::writeHead() {
+    headPending_ = false;
+    if (options_.format == RenderFormat::html) {
+        const std::string title = title_.text().empty() ? "kitvu" : escapeMarkup(title_.text());
+        out() += "<!DOCTYPE html>" + lineEnd_ + "<html>" + lineEnd_ + "<head>" + lineEnd_ +
+                 "<meta charset=\"utf-8\">" + lineEnd_ + "<title>" + title + "</title>" + lineEnd_ +
+                 "</head>" + lineEnd_ + "<body>" + lineEnd_;
+    }
+    // Lines of art touch: no gap between the rows of a block.
+    std::string style = "line-height:1";
+    if (plan_.background()) {
+        style += ";background:" + hexColor(plan_.background()->rgb);
+    }
+    if (plan_.colorsInk() && !plan_.varies()) {
+        style += ";color:" + hexColor(plan_.inkAt(0, 0, 1, 1).rgb);
+    }
+    out() += options_.format == RenderFormat::htmlFragment && style == "line-height:1"
+                 ? "<pre>"
+                 : "<pre style=\"" + style + "\">";
+}
+
 void CellWriter::finish() {
+    if (headPending_) {
+        writeHead();
+    }
     if (isHtml(options_.format)) {
         out() += "</pre>";
         out() += lineEnd_;
@@ -244,6 +237,9 @@ bool CellWriter::rowShowsInk(const ArtBlock& block, int row) const {
 }
 
 void CellWriter::block(const ArtBlock& block) {
+    if (headPending_) {
+        writeHead();
+    }
     if (wroteBlock_ && options_.effects.lineGap > 0 && !options_.effects.vertical) {
         for (int i = 0; i < (options_.effects.lineGap + chunkRows_ - 1) / chunkRows_; ++i) {
             out() += lineEnd_;

@@ -12,6 +12,7 @@
 #include "render/color_codes.h"
 #include "render/color_plan.h"
 #include "render/format_writer.h"
+#include "render/text_title.h"
 
 namespace kitvu {
 
@@ -20,6 +21,11 @@ class CellWriter final : public FormatWriter {
     explicit CellWriter(const RenderOptions& options);
 
     void begin() override;
+    void text(std::string_view text) override {
+        if (headPending_) {
+            title_.add(text);
+        }
+    }
     void block(const ArtBlock& block) override;
     void finish() override;
     int cellPixels() const override { return cellPixels_; }
@@ -42,6 +48,7 @@ class CellWriter final : public FormatWriter {
     };
     Table makeTable(int pixels, const std::string& ink, const std::string& blank) const;
 
+    void writeHead();  // HTML: the page's head and the <pre>
     bool rowShowsInk(const ArtBlock& block, int row) const;
     template <std::size_t Length>
     char* writePixelRow(std::span<const PlacedGlyph> glyphs, int row, char* end) const;
@@ -83,6 +90,8 @@ class CellWriter final : public FormatWriter {
     bool decorated_ = false;         // colours or frames
     std::vector<FrameLayer> rings_;  // outermost first
     bool wroteBlock_ = false;
+    bool headPending_ = false;
+    TextTitle title_;
     // The codes that set each colour met so far; the colour of each place along the plan's
     // direction in the block being written, as an index into them (-1: not yet known).
     std::vector<std::string> colorCodes_;

@@ -6,14 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "codes/utf8.h"
+#include "render/text_title.h"
 
 namespace kitvu {
 
 namespace {
-
-// The title holds the start of the text: enough to name the picture, never the whole book.
-constexpr std::size_t titleLength = 200;
 
 // The width of each number of the header: room for any picture.
 constexpr int sizeDigits = 15;
@@ -50,26 +47,6 @@ const std::array<std::array<ByteEdges, 256>, 2>& byteEdges() {
 bool inked(const PlacedGlyph& glyph, int height, int row, int x, bool invert) {
     const bool set = row < height && ((glyph.rows[row * glyph.stride + x / 8] >> (7 - x % 8)) & 1);
     return set != invert;
-}
-
-std::string escapeXml(std::string_view s) {
-    std::string out;
-    for (const char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 std::string header(long long width, long long height, int scale, long long widthPixels,
@@ -152,24 +129,7 @@ std::string SvgWriter::finalHeader() const {
 }
 
 void SvgWriter::text(std::string_view text) {
-    // The start of the text, its lines joined by spaces, cut at a character boundary.
-    while (!titleFull_ && !text.empty()) {
-        const utf8::Decoded d = utf8::decodeFirst(text);
-        const std::size_t length = std::max<std::size_t>(d.length, 1);
-        if (d.status == utf8::Status::truncated) {
-            return;
-        }
-        if (d.status == utf8::Status::ok && d.character >= 0x20 && d.character != 0x7F) {
-            title_.append(text.substr(0, length));
-        } else if (d.character == '\n' && !title_.empty() && title_.back() != ' ') {
-            title_ += ' ';
-        }
-        text.remove_prefix(std::min(length, text.size()));
-        if (++titleCharacters_ >= titleLength) {
-            title_ += "\u2026";
-            titleFull_ = true;
-        }
-    }
+    title_.add(text);
 }
 
 bool SvgWriter::rowShowsInk(const ArtBlock& block, int row) const {
@@ -439,8 +399,8 @@ void SvgWriter::block(const ArtBlock& block) {
 }
 
 void SvgWriter::finish() {
-    if (!title_.empty()) {
-        out() += "<title>" + escapeXml(title_) + "</title>\n";
+    if (!title_.text().empty()) {
+        out() += "<title>" + escapeMarkup(title_.text()) + "</title>\n";
     }
     out() += "</svg>\n";
 }

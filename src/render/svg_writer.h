@@ -13,6 +13,7 @@
 
 #include "render/color_plan.h"
 #include "render/format_writer.h"
+#include "render/text_title.h"
 
 namespace kitvu {
 
@@ -49,9 +50,7 @@ class SvgWriter final : public FormatWriter {
     int gradients_ = 0;
     std::vector<std::int32_t> fragmentOf_;  // by the row's 16 bits; -1: not made yet
     std::vector<RowFragment> fragments_;
-    std::string title_;
-    std::size_t titleCharacters_ = 0;
-    bool titleFull_ = false;
+    TextTitle title_;
 };
 
 }  // namespace kitvu
