@@ -136,8 +136,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_choices() {
             out += out.size() > 1 ? "," : "";
             out += "{\"name\":" + json(entry.name) + ",\"control\":\"" +
                    controls[static_cast<int>(entry.page)] + "\",\"choices\":[";
-            for (std::size_t i = 0; i < entry.choices.size(); ++i) {
-                out += (i > 0 ? "," : "") + json(entry.choices[i]);
+            bool first = true;
+            for (const std::string_view choice : entry.choices) {
+                // The page has neither OpenCC nor the Japanese forms: it leaves out the faces
+                // that need them rather than draw other forms under their names.
+                if (entry.name == "face" && (choice == "hongkong" || choice == "japanese")) {
+                    continue;
+                }
+                out += (first ? "" : ",") + json(choice);
+                first = false;
             }
             out +=
                 "],\"optional\":" +
