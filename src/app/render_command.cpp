@@ -329,14 +329,14 @@ void sayWhereGlyphsCameFrom(const GlyphChain& chain) {
 }
 
 int listTypefaces() {
-    const TypefaceModule* module = typefaceModule();
+    const kitvu_typeface_table* module = typefaceModule();
     if (module == nullptr) {
         std::cerr << "kitvu: " << typefaceModuleProblem() << "\n";
         return 1;
     }
     std::string problem;
-    const std::vector<std::string> lines = module->listTypefaces(problem);
-    if (!problem.empty()) {
+    std::vector<std::string> lines;
+    if (!kitvu::listTypefaces(*module, lines, problem)) {
         std::cerr << "kitvu: " << problem << "\n";
         return 1;
     }
@@ -382,7 +382,7 @@ bool buildGlyphChain(
         }
         return true;
     }
-    const TypefaceModule* module = typefaceModule();
+    const kitvu_typeface_table* module = typefaceModule();
     if (module == nullptr) {
         std::cerr << "kitvu: " << typefaceModuleProblem() << "\n";
         return false;
@@ -394,7 +394,7 @@ bool buildGlyphChain(
                                   : face == FaceChoice::japanese  ? TypefaceRegion::japan
                                                                   : TypefaceRegion::simplified;
     const TypefaceSources typefaces =
-        module->openTypeface({request.size, request.typeface, request.typefaceFile, region});
+        openTypefaces(*module, {request.size, request.typeface, request.typefaceFile, region});
     if (!typefaces.problem.empty()) {
         std::cerr << "kitvu: "
                   << (typefaces.problemFile.empty() ? "" : typefaces.problemFile + ": ")
