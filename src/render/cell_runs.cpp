@@ -44,56 +44,59 @@ void CellWriter::makeRunTable() {
     runStride_ = stride;
 }
 
-template <int Stride, int Rows>
+template <int Stride, int Rows, bool Fixed>
 char* CellWriter::writePackedRow(std::span<const PlacedGlyph> glyphs, int height, int row,
                                  char* end) const {
-    std::size_t pixels = 0;
-    for (const PlacedGlyph& glyph : glyphs) {
-        pixels += static_cast<std::size_t>(glyph.width);
-    }
-    const std::size_t rowBytes = pixels / 8 + 2;
-    packed_.assign(rowBytes * Rows, 0);
-    const std::uint8_t outsideByte = options_.invert ? 0xFF : 0x00;
+    const char* pool = runPool_.data();
+    const std::uint8_t* length = runLength_.data();
+    auto put = [&](unsigned key) {
+        std::memcpy(end, pool + key * Stride, Stride);
+        end += Fixed ? Stride : length[key];
+    };
+    const unsigned outsideByte = options_.invert ? 0xFFu : 0x00u;
+    bool inside[Rows];
     for (int r = 0; r < Rows; ++r) {
-        std::uint8_t* out = packed_.data() + static_cast<std::size_t>(r) * rowBytes;
-        std::size_t at = 0;
-        for (const PlacedGlyph& glyph : glyphs) {
-            const bool inside = row + r < height;
-            const std::uint8_t* bytes =
-                glyph.rows + static_cast<std::ptrdiff_t>(inside ? row + r : 0) * glyph.stride;
-            for (int x = 0; x < glyph.width; x += 8) {
-                const int valid = std::min(8, glyph.width - x);
-                const unsigned value = (inside ? bytes[x / 8] : outsideByte) &
-                                       (0xFF00u >> valid);  // the glyph's own pixels only
-                const std::size_t shift = at % 8;
-                out[at / 8] |= static_cast<std::uint8_t>(value >> shift);
-                out[at / 8 + 1] |= static_cast<std::uint8_t>(value << (8 - shift));
-                at += static_cast<std::size_t>(valid);
+        inside[r] = row + r < height;
+    }
+    // Each glyph's bits are shifted into an accumulator at its own width, up to 16 at a time;
+    // every 8 bits that come out are one table read. At most 7 bits wait, so 23 fit.
+    std::uint32_t waiting[Rows] = {};
+    int bits = 0;
+    for (const PlacedGlyph& glyph : glyphs) {
+        const std::uint8_t* rows[Rows];
+        for (int r = 0; r < Rows; ++r) {
+            rows[r] =
+                glyph.rows + static_cast<std::ptrdiff_t>(inside[r] ? row + r : 0) * glyph.stride;
+        }
+        for (int x = 0; x < glyph.width; x += 16) {
+            const int valid = std::min(16, glyph.width - x);
+            const int k = x / 8;
+            for (int r = 0; r < Rows; ++r) {
+                // The glyph's own pixels only: the top `valid` bits of its two bytes.
+                const unsigned pair = inside[r]
+                                          ? rows[r][k] << 8 | (valid > 8 ? rows[r][k + 1] : 0u)
+                                          : outsideByte * 0x101u;
+                waiting[r] = waiting[r] << valid | pair >> (16 - valid);
+            }
+            bits += valid;
+            while (bits >= 8) {
+                bits -= 8;
+                const unsigned top = (waiting[0] >> bits) & 0xFFu;
+                if constexpr (Rows == 1) {
+                    put(top);
+                } else {
+                    const unsigned bottom = (waiting[1] >> bits) & 0xFFu;
+                    put((top & 0xF0u) | bottom >> 4);
+                    put((top & 0x0Fu) << 4 | (bottom & 0x0Fu));
+                }
             }
         }
     }
-    const char* pool = runPool_.data();
-    const std::uint8_t* length = runLength_.data();
-    const std::uint8_t* top = packed_.data();
-    const std::uint8_t* bottom = packed_.data() + (Rows > 1 ? rowBytes : 0);
-    for (std::size_t k = 0; k < pixels / 8; ++k) {
-        auto put = [&](unsigned key) {
-            std::memcpy(end, pool + key * Stride, Stride);
-            end += length[key];
-        };
-        if constexpr (Rows == 1) {
-            put(top[k]);
-        } else {
-            put((top[k] & 0xF0u) | bottom[k] >> 4);
-            put((top[k] & 0x0Fu) << 4 | (bottom[k] & 0x0Fu));
-        }
-    }
     // The last pixels of the row, fewer than 8: one cell each.
-    for (std::size_t x = pixels - pixels % 8; x < pixels; ++x) {
-        const int bit = 7 - static_cast<int>(x % 8);
-        unsigned key = (top[x / 8] >> bit) & 1u;
+    for (int bit = bits - 1; bit >= 0; --bit) {
+        unsigned key = (waiting[0] >> bit) & 1u;
         if constexpr (Rows > 1) {
-            key = key << 1 | ((bottom[x / 8] >> bit) & 1u);
+            key = key << 1 | ((waiting[1] >> bit) & 1u);
         }
         const Entry& entry = cells_.entries[key];
         std::memcpy(end, cells_.pool.data() + entry.offset, entry.length);
@@ -109,7 +112,7 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
         if (cellPixels_ == 1 &&
             std::any_of(glyphs.begin(), glyphs.end(),
                         [](const PlacedGlyph& glyph) { return glyph.width % 8 != 0; })) {
-            return writePackedRow<Stride, Rows>(glyphs, height, row, end);
+            return writePackedRow<Stride, Rows, Fixed>(glyphs, height, row, end);
         }
     }
     const char* pool = runPool_.data();

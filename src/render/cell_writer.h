@@ -61,9 +61,9 @@ class CellWriter final : public FormatWriter {
     char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
     char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
     // Glyphs that are not whole bytes wide (strikes of 12 or 15 pixels, outlines' Latin), in
-    // styles whose cells are one pixel across: the row's bits packed end to end first, so that
-    // the fast table still takes 8 pixels at a time.
-    template <int Stride, int Rows>
+    // styles whose cells are one pixel across: the row's bits run end to end through an
+    // accumulator, so that the fast table still takes 8 pixels at a time.
+    template <int Stride, int Rows, bool Fixed>
     char* writePackedRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
     // Colours, frames or both: a row at a time, cell by cell (render/decorated_cells.cpp).
     void writeDecorated(const ArtBlock& block, int top, int bottom);
@@ -82,8 +82,7 @@ class CellWriter final : public FormatWriter {
 
     std::vector<char> runPool_;  // entry k at k * runStride_
     std::array<std::uint8_t, 256> runLength_{};
-    int runStride_ = 0;                         // 0: no run table
-    mutable std::vector<std::uint8_t> packed_;  // a row's bits end to end (writePackedRow)
+    int runStride_ = 0;  // 0: no run table
 
     ColorPlan plan_;
     ColorCodes codes_;
