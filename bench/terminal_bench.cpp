@@ -1,5 +1,6 @@
-// The whole program on a pseudo-terminal, in each way the terminal presenter shows the screen:
-// processor time while the cursor box blinks and nobody types (goal: under 1 % of a core), and
+// The whole program on a pseudo-terminal, in each way the terminal presenter shows the screen
+// and at one, two and three times the screen's pixels: processor time while the cursor box
+// blinks and nobody types (goal: under 1 % of a core; at 3x under 0.1 %), and
 // the bytes sent to the terminal for the first screen, for one blink toggle and for one page of
 // the strip (Right; the main loop's box is erased and drawn again with it), and the time from a
 // key to the first bytes of its frame (a page of the strip, a pick).
@@ -86,7 +87,7 @@ std::vector<std::size_t> readBursts(int master, double seconds, double* firstByt
 }
 
 void runSession(benchmark::State& state, const char* mode, unsigned short pixelWidth,
-                unsigned short pixelHeight) {
+                unsigned short pixelHeight, unsigned short rows = 30, unsigned short columns = 80) {
     const double idleSeconds = 10.0;
     for (auto _ : state) {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() /
@@ -96,7 +97,7 @@ void runSession(benchmark::State& state, const char* mode, unsigned short pixelW
             std::filesystem::copy_file(font, folder / "kitvu.fnt",
                                        std::filesystem::copy_options::overwrite_existing);
         }
-        winsize window{30, 80, pixelWidth, pixelHeight};
+        winsize window{rows, columns, pixelWidth, pixelHeight};
         int master = -1;
         const pid_t child = ::forkpty(&master, nullptr, nullptr, &window);
         if (child == 0) {
@@ -156,9 +157,32 @@ void BM_TerminalSessionSixel(benchmark::State& state) {
 void BM_TerminalSessionKitty(benchmark::State& state) {
     runSession(state, "kitty", 800, 600);
 }
+// The graphics modes on terminals of two and three times the pixels (cells of 20 x 40 and
+// 30 x 60), where the picture is scaled by 2 and 3.
+void BM_TerminalSessionKitty2x(benchmark::State& state) {
+    runSession(state, "kitty", 1600, 1200);
+}
+void BM_TerminalSessionKitty3x(benchmark::State& state) {
+    runSession(state, "kitty", 2400, 1800);
+}
+void BM_TerminalSessionSixel2x(benchmark::State& state) {
+    runSession(state, "sixel", 1600, 1200);
+}
+void BM_TerminalSessionSixel3x(benchmark::State& state) {
+    runSession(state, "sixel", 2400, 1800);
+}
+// Cells centred in a larger terminal.
+void BM_TerminalSessionCellsCentred(benchmark::State& state) {
+    runSession(state, "cells", 0, 0, 40, 100);
+}
 
 BENCHMARK(BM_TerminalSessionCells)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TerminalSessionSixel)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TerminalSessionKitty)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TerminalSessionKitty2x)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TerminalSessionKitty3x)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TerminalSessionSixel2x)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TerminalSessionSixel3x)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TerminalSessionCellsCentred)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -145,6 +145,8 @@ std::string usageText() {
            "  F1              remove the last pick\n"
            "  Space           step through face, symbol and output name (Esc goes back)\n"
            "  Esc             write the picks to the file and end\n"
+           "A click on a strip glyph picks it and the wheel over the strip pages it, in the\n"
+           "window and in terminals that report the mouse.\n"
            "See man kitvu.\n"
            "\n"
            "Report bugs to: " KITVU_BUG_ADDRESS "\n";

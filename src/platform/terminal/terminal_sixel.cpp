@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_sixel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace kitvu {
@@ -105,11 +106,14 @@ std::vector<SurfaceRect> changedRects(const DisplaySurface& now, const ShownPixe
     std::vector<SurfaceRect> open;  // those that reach the row above
     SurfaceRect bounds{DisplaySurface::width, DisplaySurface::height, -1, -1};
     bool tooMany = false;
+    std::vector<SurfaceRect> runs;
     for (int y = 0; y < DisplaySurface::height; ++y) {
         const std::uint8_t* a = now.pixels().data() + y * DisplaySurface::width;
         const std::uint8_t* b = was.data() + y * DisplaySurface::width;
-        std::vector<SurfaceRect> runs;
-        for (int x = 0; x < DisplaySurface::width; ++x) {
+        runs.clear();
+        // Most rows of most frames are as they were: one comparison of the whole row.
+        const bool same = std::memcmp(a, b, DisplaySurface::width) == 0;
+        for (int x = 0; x < DisplaySurface::width && !same; ++x) {
             if (a[x] == b[x]) {
                 continue;
             }
