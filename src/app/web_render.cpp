@@ -38,10 +38,28 @@ const kitvu::FontImage* font() {
     return image ? &*image : nullptr;
 }
 
-// The glyph data once the page has handed it over; its bytes are kept for the page's life.
+// The glyph data and the Japanese forms once the page has handed them over; their bytes are
+// kept for the page's life.
 std::optional<kitvu::GlyphData>& glyphData() {
     static std::optional<kitvu::GlyphData> data;
     return data;
+}
+std::optional<kitvu::GlyphData>& japaneseForms() {
+    static std::optional<kitvu::GlyphData> data;
+    return data;
+}
+
+// Opens the bytes the page fetched as glyph data (the bytes are the renderer's from then on).
+bool takeGlyphData(std::uint8_t* bytes, int size, std::optional<kitvu::GlyphData>& into) {
+    std::string problem;
+    std::optional<kitvu::GlyphData> data =
+        kitvu::GlyphData::open({bytes, static_cast<std::size_t>(size < 0 ? 0 : size)}, problem);
+    if (!data) {
+        std::free(bytes);
+        return false;
+    }
+    into = std::move(data);
+    return true;
 }
 
 // A string as a JSON string.
@@ -62,6 +80,7 @@ struct Rendered {
     std::string error;
     std::string missing;  // the characters no glyph shows, UTF-8, one after the other
     bool wantsGlyphs = false;
+    bool wantsJapanese = false;
 };
 
 Rendered& rendered() {
@@ -81,6 +100,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
     last.missing.clear();
     last.error.clear();
     last.wantsGlyphs = false;
+    last.wantsJapanese = false;
     const kitvu::FontImage* image = font();
     if (image == nullptr) {
         return "";
@@ -104,8 +124,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
         renderOptions.width = 80;
     }
     const std::optional<kitvu::GlyphData>& data = glyphData();
-    kitvu::TextRenderer renderer(renderOptions,
-                                 kitvu::RenderFonts{image, data ? &*data : nullptr, nullptr});
+    const std::optional<kitvu::GlyphData>& japanese = japaneseForms();
+    last.wantsJapanese = renderOptions.face == kitvu::FaceChoice::japanese && !japanese;
+    kitvu::TextRenderer renderer(
+        renderOptions, kitvu::RenderFonts{image, data ? &*data : nullptr, nullptr, nullptr,
+                                          japanese ? &*japanese : nullptr});
     renderer.begin(last.art);
     renderer.write(text, last.art);
     renderer.finish(last.art);
@@ -138,9 +161,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_choices() {
                    controls[static_cast<int>(entry.page)] + "\",\"choices\":[";
             bool first = true;
             for (const std::string_view choice : entry.choices) {
-                // The page has neither OpenCC nor the Japanese forms: it leaves out the faces
-                // that need them rather than draw other forms under their names.
-                if (entry.name == "face" && (choice == "hongkong" || choice == "japanese")) {
+                // The page has no OpenCC: it leaves out the face that needs it rather than draw
+                // other forms under its name.
+                if (entry.name == "face" && choice == "hongkong") {
                     continue;
                 }
                 out += (first ? "" : ",") + json(choice);
@@ -168,16 +191,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_wants_glyphs() {
     return rendered().wantsGlyphs ? 1 : 0;
 }
 
+// 1 when the last kitvu_render asked for the Japanese face and its forms are not there yet.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_wants_japanese() {
+    return rendered().wantsJapanese ? 1 : 0;
+}
+
 // Takes the glyph data the page fetched: `bytes` (from malloc) is the renderer's from now on.
 // 1 when it serves, 0 (and the bytes freed) when it is not glyph data.
 extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_take_glyphs(std::uint8_t* bytes, int size) {
-    std::string problem;
-    std::optional<kitvu::GlyphData> data =
-        kitvu::GlyphData::open({bytes, static_cast<std::size_t>(size < 0 ? 0 : size)}, problem);
-    if (!data) {
-        std::free(bytes);
-        return 0;
-    }
-    glyphData() = std::move(data);
-    return 1;
+    return takeGlyphData(bytes, size, glyphData()) ? 1 : 0;
+}
+
+// The same for the Japanese forms.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_take_japanese(std::uint8_t* bytes, int size) {
+    return takeGlyphData(bytes, size, japaneseForms()) ? 1 : 0;
 }

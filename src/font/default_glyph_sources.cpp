@@ -5,10 +5,12 @@
 namespace kitvu {
 
 std::vector<NamedGlyphSource> defaultGlyphSources(const FontImage& font, const GlyphData* data,
-                                                  FaceChoice face, bool converted) {
+                                                  FaceChoice face, bool converted,
+                                                  const GlyphData* japanese) {
     std::vector<NamedGlyphSource> sources;
-    if (data != nullptr && face == FaceChoice::japanese) {
-        sources.push_back({std::make_shared<GlyphDataSource>(*data, japaneseSection),
+    const GlyphData* forms = japanese != nullptr ? japanese : data;
+    if (forms != nullptr && face == FaceChoice::japanese) {
+        sources.push_back({std::make_shared<GlyphDataSource>(*forms, japaneseSection),
                            "GNU Unifont, Japanese forms"});
     }
     sources.push_back(

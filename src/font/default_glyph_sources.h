@@ -21,8 +21,10 @@ struct NamedGlyphSource {
 };
 
 // font must outlive the sources, and so must data, which may be nullptr (kitvu.fnt alone).
-// converted: the text reaches the glyphs in the face's forms already.
+// converted: the text reaches the glyphs in the face's forms already. japanese: where the
+// Japanese forms are, when not in data (the page fetches them apart).
 std::vector<NamedGlyphSource> defaultGlyphSources(const FontImage& font, const GlyphData* data,
-                                                  FaceChoice face, bool converted);
+                                                  FaceChoice face, bool converted,
+                                                  const GlyphData* japanese = nullptr);
 
 }  // namespace kitvu

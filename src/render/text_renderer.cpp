@@ -24,7 +24,8 @@ TextRenderer::TextRenderer(const RenderOptions& options, const RenderFonts& font
     // time.
     chain_ = std::make_unique<GlyphChain>(fontGlyphSize);
     for (NamedGlyphSource& named :
-         defaultGlyphSources(*fonts.font, fonts.glyphData, options.face, fonts.faces != nullptr)) {
+         defaultGlyphSources(*fonts.font, fonts.glyphData, options.face, fonts.faces != nullptr,
+                             fonts.japaneseForms)) {
         chain_->add(std::move(named.source), std::move(named.name));
     }
     build({chain_.get()}, fonts.faces, fonts.breaks);

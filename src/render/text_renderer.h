@@ -44,6 +44,8 @@ struct RenderFonts {
     const FaceConverter* faces = nullptr;
     // Unicode's line breaking rules; nullptr: lines break between any two glyphs.
     LineBreakRules breaks = nullptr;
+    // The Japanese forms where they are not in glyphData (the page's, fetched apart).
+    const GlyphData* japaneseForms = nullptr;
 };
 
 class TextRenderer {

@@ -53,6 +53,7 @@ describe('the text box shows what kitvu render prints', () => {
     ['half blocks in the traditional face', '汉字简体', 'half', 'traditional', 80],
     ['quadrants in the simplified face', '漢字繁體', 'quadrant', 'simplified', 80],
     ['braille, with a character the font lacks', '龘龍 ok', 'braille', 'as-typed', 80],
+    ['the Japanese face, its forms fetched apart', '直す 日本語', 'half', 'japanese', 80],
     ['an empty text', '', 'pixels', 'as-typed', 80],
   ];
   for (const [what, text, style, face, width] of cases) {
@@ -106,6 +107,7 @@ test('the glyphs beyond the font are fetched once, from the page, when a text ne
                  nativeRender(text, 'half', 'as-typed', 0).toString('utf8'));
     await boxArt(page, 'Здравствуйте ok', 'pixels', 'as-typed', 80);
     assert.deepEqual(glyphRequests(), [server.url + 'kitvu.glyphs']);
+    assert.deepEqual(requests.filter((url) => url.endsWith('/kitvu-japanese.glyphs')), []);
   } finally {
     await fresh.context.close();
   }

@@ -12,9 +12,9 @@
 //   u16 width in pixels, u16 height (16);
 //   the glyphs: height rows of (width + 7) / 8 bytes each, the most significant bit leftmost.
 //
-// In the same run it writes the page's copy, which leaves out what the page has already: the
-// characters kitvu.fnt holds (the page loads the font with the program), and the Japanese
-// forms (the page offers no Japanese face).
+// In the same run it writes the page's two copies: the glyphs less what the page has already
+// (the characters kitvu.fnt holds: the page loads the font with the program), and apart, the
+// Japanese forms alone, which the page fetches only for its Japanese face.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -230,8 +230,9 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: mkglyphs UNIFONT.hex UNIFONT-UPPER.otf UNIFONT-JP.hex OUT OUT-WEB\n";
+    if (argc != 7) {
+        std::cerr << "usage: mkglyphs UNIFONT.hex UNIFONT-UPPER.otf UNIFONT-JP.hex OUT OUT-PAGE "
+                     "OUT-PAGE-JAPANESE\n";
         return 2;
     }
     try {
@@ -258,6 +259,7 @@ int main(int argc, char** argv) {
         }
         const Glyphs none;
         writeFile(argv[5], buildFile({&page, &none}));
+        writeFile(argv[6], buildFile({&none, &japanese}));
         std::cout << "mkglyphs: " << main.size() << " glyphs, " << japanese.size()
                   << " Japanese forms, " << file.size() << " bytes\n";
     } catch (const Failure& failure) {

@@ -1,7 +1,8 @@
 // The page around the program: sizes the screen, starts a run, shows and offers the written
 // file, and runs the program again. Everything the program needs comes with the page; the one
 // request of its own is for the text box's glyphs beyond the font (kitvu.glyphs, from the
-// page's own folder), made once, the first time a text needs one.
+// page's own folder), made once, the first time a text needs one, and for the Japanese forms
+// (kitvu-japanese.glyphs), the first time that face is chosen.
 'use strict';
 
 const kitvuPage = {
@@ -201,26 +202,29 @@ const kitvuPage = {
   const renderCapped = document.getElementById('render-capped');
   const renderControls = [];
   let renderReady = false;
-  let glyphs = 'none';  // 'none', 'loading', 'loaded' or 'failed': the glyphs beyond the font
+  // The glyphs beyond the font and the Japanese forms, each fetched once, when first needed:
+  // their state is 'none', 'loading', 'loaded' or 'failed'.
+  const extra = {glyphs: 'none', japanese: 'none'};
 
-  // Fetches the glyph data once and hands it to the renderer, then draws the text again.
-  async function fetchGlyphs() {
-    glyphs = 'loading';
-    renderArt.dataset.pending = 'glyphs';
+  async function fetchExtra(which, file, take) {
+    extra[which] = 'loading';
+    renderArt.dataset.pending = which;
     try {
-      const response = await fetch('kitvu.glyphs');
+      const response = await fetch(file);
       if (!response.ok) {
-        throw new Error(`kitvu.glyphs: ${response.status}`);
+        throw new Error(`${file}: ${response.status}`);
       }
       const bytes = new Uint8Array(await response.arrayBuffer());
       const at = Module._malloc(bytes.length);
       Module.HEAPU8.set(bytes, at);
-      glyphs = Module._kitvu_render_take_glyphs(at, bytes.length) ? 'loaded' : 'failed';
+      extra[which] = take(at, bytes.length) ? 'loaded' : 'failed';
     } catch (error) {
       console.warn(error);
-      glyphs = 'failed';
+      extra[which] = 'failed';
     }
-    delete renderArt.dataset.pending;
+    if (!Object.values(extra).includes('loading')) {
+      delete renderArt.dataset.pending;
+    }
     render();
   }
   // The art is made on the page's own thread as the text is typed: a text this long is drawn in
@@ -323,8 +327,11 @@ const kitvuPage = {
     const missing = Module.UTF8ToString(Module._kitvu_render_missing());
     renderMissing.hidden = missing === '';
     renderMissing.textContent = 'Not in the font, shown as \u25A1: ' + Array.from(missing).join(' ');
-    if (glyphs === 'none' && Module._kitvu_render_wants_glyphs()) {
-      fetchGlyphs();
+    if (extra.glyphs === 'none' && Module._kitvu_render_wants_glyphs()) {
+      fetchExtra('glyphs', 'kitvu.glyphs', Module._kitvu_render_take_glyphs);
+    }
+    if (extra.japanese === 'none' && Module._kitvu_render_wants_japanese()) {
+      fetchExtra('japanese', 'kitvu-japanese.glyphs', Module._kitvu_render_take_japanese);
     }
   }
   renderText.addEventListener('input', render);
