@@ -15,7 +15,7 @@ constexpr std::uint32_t firstPlaced = 2;
 
 }  // namespace
 
-void GlyphStage::FreeTable::operator()(std::uint32_t* table) const {
+void GlyphStage::FreeTable::operator()(void* table) const {
     std::free(table);
 }
 
@@ -23,8 +23,9 @@ GlyphStage::GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next, 
     : chain_(std::move(chain)),
       next_(next),
       fullWidth_(fullWidth),
-      planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t)))) {
-    if (!planeZero_) {
+      planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t)))),
+      kinds_(static_cast<std::uint8_t*>(std::calloc(0x10000, 1))) {
+    if (!planeZero_ || !kinds_) {
         throw std::bad_alloc();
     }
     lineHeight_ = chain_.empty() ? 16 : chain_.front()->lineHeight();
@@ -74,11 +75,22 @@ void GlyphStage::addMissing(MissingCharacter missing) {
     }
 }
 
+CharacterKind GlyphStage::kindOf(char32_t c) {
+    if (c >= 0x10000) {
+        return characterKind(c);
+    }
+    std::uint8_t& known = kinds_.get()[c];  // 0: not known yet, else the kind + 1
+    if (known == 0) {
+        known = static_cast<std::uint8_t>(static_cast<int>(characterKind(c)) + 1);
+    }
+    return static_cast<CharacterKind>(known - 1);
+}
+
 void GlyphStage::character(char32_t c) {
     if (fullWidth_ && c > U' ' && c <= U'~') {
         c = U'\uFF01' + (c - U'!');
     }
-    const CharacterKind kind = characterKind(c);
+    const CharacterKind kind = kindOf(c);
     if (kind == CharacterKind::invisible) {
         next_.add(c, nothing_);
         return;

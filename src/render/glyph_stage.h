@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "codes/character_width.h"
 #include "font/glyph_choice.h"
 #include "font/glyph_source.h"
 #include "render/character_sink.h"
@@ -44,6 +45,7 @@ class GlyphStage final : public CharacterSink {
     // nullptr: no source holds c.
     const PlacedGlyph* glyphOf(char32_t c);
     const PlacedGlyph* lookUp(char32_t c);
+    CharacterKind kindOf(char32_t c);
     void addMissing(MissingCharacter missing);
 
     std::vector<const GlyphSource*> chain_;
@@ -58,9 +60,11 @@ class GlyphStage final : public CharacterSink {
     // 0: not looked up yet, 1: no source holds it); the pages of characters never seen are
     // never touched. Other planes go in a map.
     struct FreeTable {
-        void operator()(std::uint32_t* table) const;
+        void operator()(void* table) const;
     };
     std::unique_ptr<std::uint32_t, FreeTable> planeZero_;
+    // The kind of each character of plane 0 once asked (codes/character_width.h), + 1.
+    std::unique_ptr<std::uint8_t, FreeTable> kinds_;
     std::unordered_map<char32_t, std::uint32_t> otherPlanes_;
 
     std::unordered_set<std::uint32_t> seenMissing_;

@@ -41,33 +41,21 @@ bool hangulFollower(char32_t c) {
     return (c >= 0x1161 && c <= 0x1175) || (c >= 0x11A8 && c <= 0x11C2);
 }
 
-// Whether c may join the character before it in normalisation: a mark, or a character that
-// utf8proc's composition table or the Hangul rule may compose.
-bool mayJoin(char32_t c) {
-    const utf8proc_property_t* p = propertyOf(c);
-    return p->combining_class != 0 || p->comb_index != UINT16_MAX || hangulFollower(c);
-}
-
-// Whether normalisation may change c or what follows it.
-bool needsWork(char32_t c) {
-    if (c < 0x80) {
-        return false;
-    }
-    const utf8proc_property_t* p = propertyOf(c);
-    return p->combining_class != 0 || p->comb_index != UINT16_MAX ||
-           p->decomp_seqindex != UINT16_MAX || (c >= 0x1100 && c <= 0x11FF) ||
-           (c >= 0xAC00 && c <= 0xD7A3);
-}
-
 }  // namespace
 
 void NfcStage::character(char32_t c) {
-    if (!run_.empty() && ((!mayJoin(c) && propertyOf(c)->combining_class == 0) ||
-                          (run_.size() >= runLimit && propertyOf(c)->combining_class == 0))) {
+    // One look at the character's properties decides both whether it may join the run and
+    // whether normalisation may change anything.
+    const utf8proc_property_t* p = propertyOf(c);
+    const bool starter = p->combining_class == 0;
+    const bool composes = p->comb_index != UINT16_MAX || hangulFollower(c);
+    if (!run_.empty() && starter && (!composes || run_.size() >= runLimit)) {
         flush();
     }
     run_.push_back(c);
-    runNeedsWork_ = runNeedsWork_ || needsWork(c);
+    runNeedsWork_ = runNeedsWork_ ||
+                    (c >= 0x80 && (!starter || composes || p->decomp_seqindex != UINT16_MAX ||
+                                   (c >= 0x1100 && c <= 0x11FF) || (c >= 0xAC00 && c <= 0xD7A3)));
 }
 
 void NfcStage::invalidByte(std::uint8_t byte) {
