@@ -17,6 +17,41 @@
 
 namespace kitvu::test {
 
+// The bytes of base64 text; other characters are skipped.
+inline std::vector<unsigned char> fromBase64(std::string_view text) {
+    std::vector<unsigned char> bytes;
+    unsigned value = 0;
+    int bits = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= 'A' && c <= 'Z')
+            digit = c - 'A';
+        if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            digit = c - '0' + 52;
+        if (c == '+')
+            digit = 62;
+        if (c == '/')
+            digit = 63;
+        if (digit < 0)
+            continue;
+        value = value << 6 | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<unsigned char>(value >> bits));
+        }
+    }
+    return bytes;
+}
+
+inline std::uint32_t bigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) << 24 |
+           static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
 class PixelTerminal {
   public:
     static constexpr int untouched = -1;
@@ -246,40 +281,6 @@ class PixelTerminal {
             return;
         }
         images_[std::stoul(chunkKeys_["i"])] = std::move(image);
-    }
-
-    static std::vector<unsigned char> fromBase64(std::string_view text) {
-        std::vector<unsigned char> bytes;
-        unsigned value = 0;
-        int bits = 0;
-        for (const char c : text) {
-            int digit = -1;
-            if (c >= 'A' && c <= 'Z')
-                digit = c - 'A';
-            if (c >= 'a' && c <= 'z')
-                digit = c - 'a' + 26;
-            if (c >= '0' && c <= '9')
-                digit = c - '0' + 52;
-            if (c == '+')
-                digit = 62;
-            if (c == '/')
-                digit = 63;
-            if (digit < 0)
-                continue;
-            value = value << 6 | static_cast<unsigned>(digit);
-            bits += 6;
-            if (bits >= 8) {
-                bits -= 8;
-                bytes.push_back(static_cast<unsigned char>(value >> bits));
-            }
-        }
-        return bytes;
-    }
-
-    static std::uint32_t bigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
-        return static_cast<std::uint32_t>(bytes[at]) << 24 |
-               static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
-               static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
     }
 
     // A one-bit greyscale PNG whose rows are filtered "none" or "up".

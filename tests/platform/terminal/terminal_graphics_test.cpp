@@ -272,39 +272,8 @@ struct KittyImage {
     std::size_t largestChunk = 0;
 };
 
-std::vector<unsigned char> fromBase64(std::string_view text) {
-    std::vector<unsigned char> bytes;
-    unsigned value = 0;
-    int bits = 0;
-    for (const char c : text) {
-        int digit = -1;
-        if (c >= 'A' && c <= 'Z')
-            digit = c - 'A';
-        if (c >= 'a' && c <= 'z')
-            digit = c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            digit = c - '0' + 52;
-        if (c == '+')
-            digit = 62;
-        if (c == '/')
-            digit = 63;
-        if (digit < 0)
-            continue;
-        value = value << 6 | static_cast<unsigned>(digit);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(static_cast<unsigned char>(value >> bits));
-        }
-    }
-    return bytes;
-}
-
-std::uint32_t bigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) << 24 |
-           static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
-}
+using test::bigEndian;
+using test::fromBase64;
 
 // The pixels of a one-bit greyscale PNG without filters, as the kitty images are sent; its
 // width and height go into `keys` as "s" and "v".
