@@ -1,11 +1,14 @@
 #include "app/render_fonts.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <span>
 #include <variant>
 
 #include "app/font_file.h"
@@ -15,6 +18,45 @@
 #include "font/font_loader.h"
 
 namespace kitvu {
+
+namespace {
+
+// The font on `fd` (closed here), mapped when its size is a font's: a run then reads only the
+// pages of the glyphs it draws, where reading the file whole cleared and filled seventy pages,
+// a third of what `kitvu render` touches. Any other size, and a file the system cannot map,
+// goes to the one loader, which reads it and says what is wrong. (Like the glyph data's, the
+// mapping trusts that no one cuts the font short while the run uses it.)
+std::variant<FontImage, std::string> readFontFile(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 &&
+        static_cast<std::uint64_t>(info.st_size) >= fontImageMinimumSize &&
+        static_cast<std::uint64_t>(info.st_size) <= fontImageMaximumSize) {
+        std::string problem;
+        std::optional<MappedFile> mapping =
+            MappedFile::map(fd, static_cast<std::size_t>(info.st_size), problem);
+        if (mapping) {
+            ::close(fd);
+            auto kept = std::make_shared<const MappedFile>(std::move(*mapping));
+            const std::span<const std::uint8_t> bytes = kept->bytes();
+            FontImage font(std::move(kept), bytes);
+            if (std::optional<std::string> wrong = fontImageProblem(font)) {
+                return *std::move(wrong);
+            }
+            return font;
+        }
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        const std::string problem = std::strerror(errno);
+        ::close(fd);
+        return problem;
+    }
+    std::variant<FontImage, std::string> loaded = loadFontImage(file);
+    std::fclose(file);
+    return loaded;
+}
+
+}  // namespace
 
 RenderFonts LoadedFonts::view() const {
     return {&font_, data_ ? &*data_ : nullptr, faces_.get(), unicodeLineBreaks()};
@@ -27,22 +69,15 @@ std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, Face
         std::cerr << "kitvu: kitvu.fnt: no font file found\n" << fontSearchHelp(executable);
         return std::nullopt;
     }
-    // Opened without waiting, so that a FIFO or a device is refused at once; the one loader
-    // reads the file from the stream.
+    // Opened without waiting, so that a FIFO or a device is refused at once.
     const std::string& fontPath = location->path;
     std::string openProblem;
     const int fd = openFontFile(fontPath, openProblem);
-    std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
-    if (file == nullptr) {
-        if (fd >= 0) {
-            openProblem = std::strerror(errno);
-            ::close(fd);
-        }
+    if (fd < 0) {
         std::cerr << "kitvu: " << fontPath << ": " << openProblem << "\n";
         return std::nullopt;
     }
-    std::variant<FontImage, std::string> loaded = loadFontImage(file);
-    std::fclose(file);
+    std::variant<FontImage, std::string> loaded = readFontFile(fd);
     if (const std::string* problem = std::get_if<std::string>(&loaded)) {
         std::cerr << "kitvu: " << fontPath << ": " << *problem << "\n";
         return std::nullopt;

@@ -1,5 +1,5 @@
-// What `kitvu render` and `kitvu font` draw with, found and opened once: kitvu.fnt read whole,
-// the glyph data beside it mapped (only the glyphs a text uses are ever read), and OpenCC's
+// What `kitvu render` and `kitvu font` draw with, found and opened once: kitvu.fnt and the
+// glyph data beside it mapped (only the glyphs a text uses are ever read), and OpenCC's
 // converter for a face that converts phrases, opened only when that face is chosen.
 #pragma once
 

@@ -4,8 +4,14 @@
 
 namespace kitvu {
 
+FontImage::FontImage(std::vector<std::uint8_t> bytes) {
+    auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    bytes_ = *owned;
+    keeper_ = std::move(owned);
+}
+
 std::optional<std::string> fontImageProblem(const FontImage& font) {
-    const std::size_t size = font.bytes.size();
+    const std::size_t size = font.bytes().size();
     if (size < fontImageMinimumSize) {
         return "not a kitvu font: " + std::to_string(size) + " bytes, too short for two faces of " +
                std::to_string(faceSize) + " bytes";
@@ -18,7 +24,7 @@ std::optional<std::string> fontImageProblem(const FontImage& font) {
 
 const std::uint8_t* glyphRecord(const FontImage& font, int face, GlyphNumber n) {
     const std::int32_t position = glyphPosition(face * faceSize, 16, n, 1);
-    return font.bytes.data() + (position - 1);
+    return font.bytes().data() + (position - 1);
 }
 
 }  // namespace kitvu

@@ -27,7 +27,7 @@ std::variant<FontImage, std::string> loadFontImage(const std::string& path) {
 }
 
 std::variant<FontImage, std::string> loadFontImage(std::FILE* file) {
-    FontImage font;
+    std::vector<std::uint8_t> bytes;
     // One byte more than a font may hold tells a file that is too big without reading it all.
     // A regular file is given room for the size it says and a byte more, to see it grow: what
     // is cleared and never read would only cost pages.
@@ -40,15 +40,14 @@ std::variant<FontImage, std::string> loadFontImage(std::FILE* file) {
         }
     }
     const bool sized = length >= 0 && static_cast<std::uint64_t>(length) < fontImageMaximumSize;
-    font.bytes.resize(sized ? static_cast<std::size_t>(length) + 1 : fontImageMaximumSize + 1);
+    bytes.resize(sized ? static_cast<std::size_t>(length) + 1 : fontImageMaximumSize + 1);
     std::size_t size = 0;
     errno = 0;
-    while (size < font.bytes.size() || font.bytes.size() <= fontImageMaximumSize) {
-        if (size == font.bytes.size()) {
-            font.bytes.resize(fontImageMaximumSize + 1);  // it grew since: read on
+    while (size < bytes.size() || bytes.size() <= fontImageMaximumSize) {
+        if (size == bytes.size()) {
+            bytes.resize(fontImageMaximumSize + 1);  // it grew since: read on
         }
-        const std::size_t got =
-            std::fread(font.bytes.data() + size, 1, font.bytes.size() - size, file);
+        const std::size_t got = std::fread(bytes.data() + size, 1, bytes.size() - size, file);
         size += got;
         if (got == 0) {
             if (std::ferror(file)) {
@@ -57,7 +56,8 @@ std::variant<FontImage, std::string> loadFontImage(std::FILE* file) {
             break;
         }
     }
-    font.bytes.resize(size);
+    bytes.resize(size);
+    FontImage font(std::move(bytes));
     if (std::optional<std::string> problem = fontImageProblem(font)) {
         return *std::move(problem);
     }

@@ -119,6 +119,8 @@ TEST(RenderCommand, WhatTheFontLacksIsNamedOnStandardErrorAndStrictFails) {
 TEST(RenderCommand, AFontThatCannotServeIsSaidWithItsNameAndNothingIsPrinted) {
     const std::string folder = scratchFolder();
     writeFile(folder + "/short.fnt", std::string(1000, '\0'));
+    // One byte more than a font may hold: the size alone makes it no font.
+    writeFile(folder + "/long.fnt", std::string(282752 + 65536 + 1, '\0'));
     struct Case {
         std::string font;
         std::string message;
@@ -128,6 +130,9 @@ TEST(RenderCommand, AFontThatCannotServeIsSaidWithItsNameAndNothingIsPrinted) {
          "kitvu: " + folder +
              "/short.fnt: not a kitvu font: 1000 bytes, too short for two faces of 141376 "
              "bytes\n"},
+        {folder + "/long.fnt",
+         "kitvu: " + folder +
+             "/long.fnt: not a kitvu font: 348289 bytes, far more than a font holds\n"},
         {folder + "/none.fnt", "kitvu: " + folder + "/none.fnt: No such file or directory\n"},
         {folder, "kitvu: " + folder + ": Is a directory\n"},
     };

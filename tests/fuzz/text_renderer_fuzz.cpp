@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "font/font_image.h"
 #include "fuzz_checks.h"
@@ -17,12 +18,11 @@ namespace {
 
 const kitvu::FontImage& font() {
     static const kitvu::FontImage made = [] {
-        kitvu::FontImage image;
-        image.bytes.resize(kitvu::fontImageMinimumSize + 1);
-        for (std::size_t i = 0; i < image.bytes.size() - 1; ++i) {
-            image.bytes[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 13);
+        std::vector<std::uint8_t> bytes(kitvu::fontImageMinimumSize + 1);
+        for (std::size_t i = 0; i < bytes.size() - 1; ++i) {
+            bytes[i] = static_cast<std::uint8_t>((i * 2654435761U) >> 13);
         }
-        return image;
+        return kitvu::FontImage(std::move(bytes));
     }();
     return made;
 }

@@ -22,16 +22,18 @@ std::optional<MappedFile> MappedFile::open(const std::string& path, std::string&
         ::close(fd);
         return std::nullopt;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
+    std::optional<MappedFile> mapping = map(fd, static_cast<std::size_t>(info.st_size), problem);
+    ::close(fd);
+    return mapping;
+}
+
+std::optional<MappedFile> MappedFile::map(int fd, std::size_t size, std::string& problem) {
     if (size == 0) {
-        ::close(fd);
         return MappedFile(nullptr, 0);
     }
     void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    const int error = errno;
-    ::close(fd);
     if (data == MAP_FAILED) {
-        problem = std::strerror(error);
+        problem = std::strerror(errno);
         return std::nullopt;
     }
     return MappedFile(static_cast<const std::uint8_t*>(data), size);

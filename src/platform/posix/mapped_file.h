@@ -13,6 +13,8 @@ class MappedFile {
   public:
     // The mapping of path, or nullopt with the system's reason in `problem`.
     static std::optional<MappedFile> open(const std::string& path, std::string& problem);
+    // The first `size` bytes of the file open on `fd` (which stays the caller's to close).
+    static std::optional<MappedFile> map(int fd, std::size_t size, std::string& problem);
 
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&&) = delete;
