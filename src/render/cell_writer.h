@@ -68,6 +68,20 @@ class CellWriter final : public FormatWriter {
     // Colours, frames or both: a row at a time, cell by cell (render/decorated_cells.cpp).
     void writeDecorated(const ArtBlock& block, int top, int bottom);
     int colorId(int x, int y, int width, int height);
+    // A chunk of coloured cells, made once: when the colours of a chunk's cells are known by
+    // one number (the row's one colour, or where a repeating plan stands at the chunk's first
+    // pixel), the chunk is its key's blank lead, the code of its first ink and the rest as one
+    // copy, instead of a look-up and two copies per cell.
+    struct ColoredChunk {
+        std::int32_t firstId = -2;  // the colour of the first ink; -1: no ink; -2: not made
+        std::int32_t lastId = -1;   // the colour set after the chunk
+        std::uint32_t lead = 0;     // bytes of blank cells before the first ink
+        std::uint32_t body = 0;     // the first ink on: an offset into coloredPool_
+        std::uint32_t bodyLength = 0;
+    };
+    const ColoredChunk& coloredChunk(std::size_t phase, unsigned key, int pixelX, int pixelY,
+                                     int pixelWidth, int pixelHeight);
+    int placeId(int pixelX, int pixelY, int pixelWidth, int pixelHeight);
 
     RenderOptions options_;
     int chunkPixels_ = 8;  // pixels across one entry of the main table
@@ -112,6 +126,10 @@ class CellWriter final : public FormatWriter {
     std::vector<int> colorAt_;
     std::vector<int> placeIds_;  // the same by place along the direction, not repeated
     int colorWidth_ = -1;        // the size of the block colorAt_ was made for
+    int alongX_ = 0;             // the place of a pixel: alongX_ * x + alongY_ * y
+    int alongY_ = 0;
+    std::vector<ColoredChunk> coloredChunks_;  // phase * 256 + key
+    std::string coloredPool_;
     int colorHeight_ = -1;
 };
 

@@ -93,6 +93,69 @@ int CellWriter::colorId(int x, int y, int width, int height) {
     return id;
 }
 
+int CellWriter::placeId(int pixelX, int pixelY, int pixelWidth, int pixelHeight) {
+    const auto place = static_cast<std::size_t>(alongX_ * pixelX + alongY_ * pixelY);
+    int& id = placeIds_[place];
+    if (id < 0) {
+        id = colorId(pixelX, pixelY, pixelWidth, pixelHeight);
+    }
+    return id;
+}
+
+const CellWriter::ColoredChunk& CellWriter::coloredChunk(std::size_t phase, unsigned key,
+                                                         int pixelX, int pixelY, int pixelWidth,
+                                                         int pixelHeight) {
+    const std::size_t index = phase * 256 + key;
+    if (index >= coloredChunks_.size()) {
+        coloredChunks_.resize((phase + 1) * 256);
+    }
+    if (coloredChunks_[index].firstId != -2) {
+        return coloredChunks_[index];
+    }
+    // The cells one by one, as the cell-by-cell rows write them, from a colour of another
+    // than the first ink's on.
+    const int chunkCells = chunkPixels_ / cellPixels_;
+    const unsigned cellMask = (1u << cellPixels_) - 1;
+    std::string body;
+    int first = -1;
+    int current = -1;
+    std::uint32_t lead = 0;
+    for (int c = 0; c < chunkCells; ++c) {
+        unsigned cellKey = 0;
+        for (int r = 0; r < chunkRows_; ++r) {
+            const int shift =
+                (chunkRows_ - 1 - r) * chunkPixels_ + chunkPixels_ - cellPixels_ - c * cellPixels_;
+            cellKey = cellKey << cellPixels_ | ((key >> shift) & cellMask);
+        }
+        const int id = placeId(pixelX + c * cellPixels_, pixelY, pixelWidth, pixelHeight);
+        const Entry& entry = cells_.entries[cellKey];
+        const std::string_view shown(cells_.pool.data() + entry.offset, entry.length);
+        if (cells_.ink[cellKey] != 0) {
+            if (first < 0) {
+                first = id;
+                current = id;
+            } else if (id != current) {
+                body += codes_.inkEnd();
+                body += colorCodes_[static_cast<std::size_t>(id)];
+                current = id;
+            }
+            body += shown;
+        } else if (first < 0) {
+            lead += entry.length;
+        } else {
+            body += shown;
+        }
+    }
+    ColoredChunk& chunk = coloredChunks_[index];
+    chunk.firstId = first;
+    chunk.lastId = current;
+    chunk.lead = lead;
+    chunk.body = static_cast<std::uint32_t>(coloredPool_.size());
+    chunk.bodyLength = static_cast<std::uint32_t>(body.size());
+    coloredPool_ += body;
+    return chunk;
+}
+
 void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     std::string& o = out();
     const int contentRows = (bottom - top + chunkRows_ - 1) / chunkRows_;
@@ -137,6 +200,18 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     const GradientDirection direction = plan_.direction();
     const int alongX = plan_.varies() && direction != GradientDirection::vertical ? 1 : 0;
     const int alongY = plan_.varies() && direction != GradientDirection::horizontal ? 1 : 0;
+    alongX_ = alongX;
+    alongY_ = alongY;
+    // Chunks of coloured cells made once, by the row's one colour (alongX == 0) or by where a
+    // repeating plan stands at the chunk's first pixel; not for plans spanning the block
+    // across, whose every place may be a colour of its own.
+    constexpr std::size_t mostPhases = 1024;
+    // A chunk of one cell (braille) gains nothing over the cell by cell rows.
+    const bool chunked = colorsInk && runStride_ > 0 && chunkPixels_ > cellPixels_ &&
+                         (alongX == 0 || plan_.period() > 0);
+    if (chunked && alongX != 0) {
+        coloredChunks_.resize(static_cast<std::size_t>(plan_.period()) * 256);
+    }
     const auto places = static_cast<std::size_t>(pixelWidth + pixelHeight + 8);
     if (anew || placeIds_.size() < places) {
         if (anew) {
@@ -249,6 +324,77 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                         pixelRow + r < block.height
                             ? glyph.rows + static_cast<std::ptrdiff_t>(pixelRow + r) * glyph.stride
                             : outsideRow;
+                }
+                const std::size_t rowPhase =
+                    chunked && alongX == 0
+                        ? static_cast<std::size_t>(placeId(pixelX, pixelY, pixelWidth, pixelHeight))
+                        : 0;
+                if (chunked && whole && rowPhase < mostPhases) {
+                    const unsigned chunkMask = (1u << chunkPixels_) - 1;
+                    const int chunkColumns = chunkPixels_ / cellPixels_ * cellColumns_;
+                    const auto period = static_cast<std::size_t>(std::max(plan_.period(), 1));
+                    std::size_t phase =
+                        alongX != 0 ? static_cast<std::size_t>(pixelX + alongY * pixelY) % period
+                                    : rowPhase;
+                    if (alongX == 0 && coloredChunks_.size() < (rowPhase + 1) * 256) {
+                        coloredChunks_.resize((rowPhase + 1) * 256);
+                    }
+                    const auto stride = static_cast<std::size_t>(runStride_);
+                    // Room for the fixed copies past the end of what is written.
+                    const std::size_t slack = stride + 2 * codeStride;
+                    for (int x = 0; x < glyph.width; x += chunkPixels_) {
+                        const int shift = 8 - chunkPixels_ - x % 8;
+                        unsigned key = 0;
+                        for (int r = 0; r < chunkRows_; ++r) {
+                            key = key << chunkPixels_ | ((rows[r][x / 8] >> shift) & chunkMask);
+                        }
+                        const ColoredChunk* known = &coloredChunks_[phase * 256 + key];
+                        const ColoredChunk& chunk =
+                            known->firstId != -2
+                                ? *known
+                                : coloredChunk(phase, key, pixelX, pixelY, pixelWidth, pixelHeight);
+                        const std::size_t used = static_cast<std::size_t>(at - cellBuffer_.data());
+                        if (used + slack + longestCode_ + chunk.bodyLength > cellBuffer_.size()) {
+                            cellBuffer_.resize(2 *
+                                               (used + slack + longestCode_ + chunk.bodyLength));
+                            at = cellBuffer_.data() + used;
+                        }
+                        std::memcpy(at, runPool_.data() + key * stride, stride);
+                        at += chunk.lead;
+                        if (chunk.firstId >= 0) {
+                            if (chunk.firstId != current) {
+                                const auto code = static_cast<std::size_t>(chunk.firstId);
+                                if (fixedCodes_) {
+                                    const std::size_t which = current >= 0 ? 1 : 0;
+                                    std::memcpy(at,
+                                                codePool_.data() + (2 * code + which) * codeStride,
+                                                codeStride);
+                                    at += which != 0 ? codeLength_[code].switched
+                                                     : codeLength_[code].alone;
+                                } else {
+                                    if (current >= 0) {
+                                        const std::string& end = codes_.inkEnd();
+                                        std::memcpy(at, end.data(), end.size());
+                                        at += end.size();
+                                    }
+                                    const std::string& start = colorCodes_[code];
+                                    std::memcpy(at, start.data(), start.size());
+                                    at += start.size();
+                                }
+                            }
+                            std::memcpy(at, coloredPool_.data() + chunk.body, chunk.bodyLength);
+                            at += chunk.bodyLength;
+                            current = chunk.lastId;
+                        }
+                        column += chunkColumns;
+                        pixelX += chunkPixels_;
+                        if (alongX != 0) {
+                            phase += static_cast<std::size_t>(chunkPixels_);
+                            phase -= phase >= period ? period : 0;
+                        }
+                    }
+                    o.append(cellBuffer_.data(), static_cast<std::size_t>(at - cellBuffer_.data()));
+                    continue;
                 }
                 const unsigned cellMask = (1u << cellPixels_) - 1;
                 for (int x = 0; x < glyph.width; x += cellPixels_) {
