@@ -1,0 +1,155 @@
+// Coloured cell rows, however the writer puts them together, say what a cell-by-cell reading
+// of the art says: each ink cell in the colour of its place, a code only where the colour
+// changes, and every coloured line back to the default.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "render/color_codes.h"
+#include "render/color_plan.h"
+#include "render/text_renderer.h"
+
+namespace kitvu {
+namespace {
+
+constexpr int glyphHeight = 16;
+
+// Glyphs of random pixels (the same every run), 16 across; 'n' is 12 across, so that a row
+// also holds glyphs that are not whole bytes wide.
+class RandomSource : public GlyphSource {
+  public:
+    std::int16_t lineHeight() const override { return glyphHeight; }
+    bool holds(char32_t c) const override { return c >= U'a' && c <= U'z'; }
+    bool glyph(char32_t c, GlyphBitmap& out) const override {
+        std::mt19937 random(static_cast<unsigned>(c));
+        out.width = c == U'n' ? 12 : 16;
+        out.height = glyphHeight;
+        out.rows.assign(static_cast<std::size_t>(out.stride() * glyphHeight), 0);
+        for (std::uint8_t& byte : out.rows) {
+            // Sparse, dense and mixed rows alike.
+            const unsigned a = random() & 0xFF;
+            const unsigned b = random() & 0xFF;
+            byte = static_cast<std::uint8_t>(c % 3 == 0 ? a & b : c % 3 == 1 ? a | b : a);
+        }
+        if (out.width % 8 != 0) {
+            for (int y = 0; y < glyphHeight; ++y) {
+                out.rows[static_cast<std::size_t>(y * out.stride() + 1)] &= 0xF0;
+            }
+        }
+        return true;
+    }
+};
+
+// The pixels of "text" side by side, as the writer's art shows them (inverted or not).
+std::vector<std::vector<bool>> shownPixels(const std::string& text, bool invert) {
+    const RandomSource source;
+    std::vector<std::vector<bool>> rows(glyphHeight);
+    for (const char c : text) {
+        GlyphBitmap glyph;
+        source.glyph(static_cast<char32_t>(c), glyph);
+        for (int y = 0; y < glyphHeight; ++y) {
+            for (int x = 0; x < glyph.width; ++x) {
+                const bool bit =
+                    (glyph.rows[static_cast<std::size_t>(y * glyph.stride() + x / 8)] >>
+                     (7 - x % 8)) &
+                    1;
+                rows[static_cast<std::size_t>(y)].push_back(bit != invert);
+            }
+        }
+    }
+    return rows;
+}
+
+std::string expectedArt(const std::string& text, RenderStyle style, bool invert,
+                        const ColorOptions& color, ColorDepth depth) {
+    const auto pixels = shownPixels(text, invert);
+    const ColorPlan plan(color);
+    const ColorCodes codes(ColorSyntax::terminal, depth, color.background);
+    const int rowPixels = style == RenderStyle::half ? 2 : 1;
+    const int width = static_cast<int>(pixels[0].size());
+    std::string out;
+    for (int y = 0; y < glyphHeight; y += rowPixels) {
+        out += codes.lineStart();
+        std::string current;
+        for (int x = 0; x < width; ++x) {
+            const bool top = pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            const bool bottom =
+                rowPixels == 2 &&
+                pixels[static_cast<std::size_t>(y + 1)][static_cast<std::size_t>(x)];
+            const bool ink = top || bottom;
+            if (ink && plan.colorsInk()) {
+                const std::string code = codes.inkStart(plan.inkAt(x, y, width, glyphHeight));
+                if (code != current) {
+                    out += current.empty() ? "" : codes.inkEnd();
+                    out += code;
+                    current = code;
+                }
+            }
+            if (style == RenderStyle::half) {
+                out += top && bottom ? "\u2588" : top ? "\u2580" : bottom ? "\u2584" : " ";
+            } else {
+                out += ink ? "#" : ".";
+            }
+        }
+        out += current.empty() ? "" : codes.inkEnd();
+        out += !current.empty() || !codes.lineStart().empty() ? codes.lineEnd() : "";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string renderedArt(const std::string& text, RenderStyle style, bool invert,
+                        const ColorOptions& color, ColorDepth depth) {
+    const RandomSource source;
+    RenderOptions options;
+    options.style = style;
+    options.width = 0;
+    options.invert = invert;
+    if (style == RenderStyle::pixels) {
+        options.ink = "#";
+        options.blank = ".";
+    }
+    options.effects.color = color;
+    options.effects.depth = depth;
+    TextRenderer renderer(options, std::vector<const GlyphSource*>{&source});
+    std::string out;
+    renderer.begin(out);
+    renderer.write(text, out);
+    renderer.finish(out);
+    return out;
+}
+
+TEST(ColoredCells, EveryInkCellIsInTheColourOfItsPlaceAndCodesComeOnlyWithAChange) {
+    ColorOptions rainbow;
+    rainbow.rainbow = true;
+    ColorOptions metal;  // one colour a row
+    metal.metal = true;
+    ColorOptions solid;
+    solid.ink = parseColor("crimson");
+    ColorOptions acrossOnBlue;  // a colour of its own at many places, and a line start
+    acrossOnBlue.gradient = {*parseColor("red"), *parseColor("lime"), *parseColor("blue")};
+    acrossOnBlue.background = parseColor("navy");
+    const struct {
+        const char* name;
+        ColorOptions color;
+    } plans[] = {
+        {"rainbow", rainbow}, {"metal", metal}, {"solid", solid}, {"gradient", acrossOnBlue}};
+    // Eleven glyphs: the rainbow's 48 pixels do not divide the row, and 'n' is 12 across.
+    const std::string text = "abcdenfghij";
+    for (const auto& plan : plans) {
+        for (const ColorDepth depth : {ColorDepth::trueColor, ColorDepth::sixteen}) {
+            for (const RenderStyle style : {RenderStyle::pixels, RenderStyle::half}) {
+                for (const bool invert : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << plan.name << " depth " << static_cast<int>(depth) << " style "
+                                 << static_cast<int>(style) << " invert " << invert);
+                    EXPECT_EQ(renderedArt(text, style, invert, plan.color, depth),
+                              expectedArt(text, style, invert, plan.color, depth));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kitvu
