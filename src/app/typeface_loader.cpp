@@ -26,7 +26,7 @@ bool complete(const kitvu_typeface_table& t) {
            t.baseline != nullptr && t.noticeCount != nullptr && t.notice != nullptr &&
            t.sourceCount != nullptr && t.sourceName != nullptr &&
            t.characterSourceName != nullptr && t.holds != nullptr && t.glyph != nullptr &&
-           t.drawAhead != nullptr && t.listTypefaces != nullptr;
+           t.drawsAhead != nullptr && t.drawAhead != nullptr && t.listTypefaces != nullptr;
 }
 
 const kitvu_typeface_table* open(const std::string& path, std::string& reason) {

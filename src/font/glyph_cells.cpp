@@ -38,12 +38,31 @@ GlyphBitmap placeGlyph(const std::uint8_t* ink, int inkWidth, int inkHeight, int
                        int top, int advance, int height, int baseline) {
     GlyphBitmap cell = blankCell(std::max(advance, 0), height);
     const int firstRow = baseline - top;
+    const int stride = rowBytes(cell.width);
+    // Ink that lies across the cell whole (nearly every glyph) is shifted in a byte at a time;
+    // ink that sticks out at a side is cut pixel by pixel.
+    const bool whole = left >= 0 && left + inkWidth <= cell.width;
+    const int shift = left % 8;
     for (int y = 0; y < inkHeight; ++y) {
         const int cellY = firstRow + y;
         if (cellY < 0 || cellY >= height) {
             continue;
         }
         const std::uint8_t* row = ink + static_cast<std::ptrdiff_t>(y) * pitch;
+        std::uint8_t* out = cell.rows.data() + static_cast<std::ptrdiff_t>(cellY) * stride;
+        if (whole) {
+            for (int k = 0; k * 8 < inkWidth; ++k) {
+                const int valid = std::min(8, inkWidth - k * 8);
+                const unsigned byte = row[k] & (0xFF00u >> valid);  // the ink's own pixels only
+                const int at = left / 8 + k;
+                out[at] |= static_cast<std::uint8_t>(byte >> shift);
+                // Bits carried into the next byte are pixels of the cell, so that byte is too.
+                if (const unsigned carried = (byte << (8 - shift)) & 0xFFu; carried != 0) {
+                    out[at + 1] |= static_cast<std::uint8_t>(carried);
+                }
+            }
+            continue;
+        }
         for (int x = 0; x < inkWidth; ++x) {
             const int cellX = left + x;
             if (cellX >= 0 && cellX < cell.width && ((row[x / 8] >> (7 - x % 8)) & 1) != 0) {

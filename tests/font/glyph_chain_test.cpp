@@ -79,6 +79,14 @@ TEST(GlyphCells, InkIsPutOnTheBaselineAndWhatFallsOutsideIsCut) {
     EXPECT_EQ(rowsOf(placeGlyph(ink, 3, 2, 1, 0, 4, 3, 3, 2)), (Rows{"...", "...", "..."}));
 }
 
+TEST(GlyphCells, InkWithinTheCellIsShiftedAcrossItsBytesWithoutItsPaddingBits) {
+    // Ink 10 wide, its rows of 2 bytes ending in 6 bits that are not pixels (set here), 5 right
+    // of the pen in a cell 16 wide: it spans the cell's two bytes, and the padding stays out.
+    const std::uint8_t ink[] = {0b10000000, 0b01111111, 0b11111111, 0b11111111};
+    EXPECT_EQ(rowsOf(placeGlyph(ink, 10, 2, 2, 5, 2, 16, 2, 2)),
+              (Rows{".....#........#.", ".....##########."}));
+}
+
 TEST(GlyphCells, WholeFactorsRepeatPixelsAndOtherSizesTakeTheNearest) {
     const GlyphBitmap cell = cellOf({"#.", ".#"});
     EXPECT_EQ(rowsOf(scaledCell(cell, 4)), (Rows{"##..", "##..", "..##", "..##"}));

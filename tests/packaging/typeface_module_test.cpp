@@ -65,6 +65,7 @@ TEST(TypefaceModule, DrawsARequestThroughTheCTableIntoTheCallersBuffers) {
     EXPECT_EQ(sourceName(*t, opened, 1), "fontconfig's fallback");
 
     const uint32_t zhong = U'中';
+    EXPECT_EQ(t->drawsAhead(opened), 1);  // an outline
     t->drawAhead(opened, &zhong, 1);
     EXPECT_EQ(t->holds(opened, 0, zhong), 1);
     uint8_t small[4];
@@ -87,6 +88,12 @@ TEST(TypefaceModule, DrawsARequestThroughTheCTableIntoTheCallersBuffers) {
     EXPECT_EQ(t->glyph(opened, 0, 0x10FFFD, &glyph), KITVU_GLYPH_NOT_HELD);
     EXPECT_EQ(t->holds(opened, 7, zhong), 0);
     EXPECT_EQ(t->glyph(opened, 7, zhong, &glyph), KITVU_GLYPH_NOT_HELD);
+    t->close(opened);
+
+    // UMing's own 12-pixel bitmaps: nothing to draw ahead.
+    const kitvu_typeface_request strike{12, "AR PL UMing CN", nullptr, 0};
+    ASSERT_EQ(t->open(&strike, &opened, nullptr, 0, nullptr, 0), KITVU_TYPEFACE_OK);
+    EXPECT_EQ(t->drawsAhead(opened), 0);
     t->close(opened);
 }
 

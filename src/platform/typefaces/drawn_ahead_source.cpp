@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <thread>
 
 namespace kitvu {
 
@@ -10,20 +9,58 @@ namespace {
 
 // Below this many new characters the threads cost more than they save.
 constexpr std::size_t fewestForThreads = 64;
-constexpr unsigned mostThreads = 4;
+// Each thread opens a face of its own (some 8 MB for Noto CJK); past 8 the glyphs come no
+// faster than the renderer writes them.
+constexpr unsigned mostThreads = 8;
+
+unsigned threadsToSpare() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 2 ? 0 : std::min(mostThreads, cores - 1);
+}
 
 }  // namespace
 
 DrawnAheadSource::DrawnAheadSource(std::shared_ptr<const GlyphSource> source,
-                                   std::function<std::shared_ptr<const GlyphSource>()> copy)
-    : source_(std::move(source)), copy_(std::move(copy)) {}
+                                   std::function<std::shared_ptr<const GlyphSource>()> copy,
+                                   unsigned threads)
+    : source_(std::move(source)),
+      copy_(std::move(copy)),
+      threads_(threads != 0 ? threads : threadsToSpare()) {}
+
+DrawnAheadSource::~DrawnAheadSource() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    queuedSome_.notify_all();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
 
 bool DrawnAheadSource::glyph(char32_t c, GlyphBitmap& out) const {
-    const auto found = ahead_.find(c);
-    if (found != ahead_.end()) {
-        out = std::move(found->second);
-        ahead_.erase(found);
-        return true;
+    if (!workers_.empty()) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const auto drawn = ahead_.find(c);
+            if (drawn != ahead_.end()) {
+                out = std::move(drawn->second);
+                ahead_.erase(drawn);
+                return true;
+            }
+            const auto pending = pending_.find(c);
+            if (pending == pending_.end()) {
+                break;  // not told of, or no thread could draw it: drawn here
+            }
+            if (pending->second == Pending::queued) {
+                pending_.erase(pending);  // no thread has it yet: drawn here, and skipped there
+                break;
+            }
+            waitingFor_ = c;
+            drawnOne_.wait(lock);
+            waitingFor_ = noCharacter;
+        }
     }
     return source_->glyph(c, out);
 }
@@ -35,51 +72,66 @@ void DrawnAheadSource::drawAhead(std::span<const char32_t> text) {
             fresh.push_back(c);
         }
     }
-    const unsigned threads =
-        std::min(mostThreads, std::max(1u, std::thread::hardware_concurrency()));
-    if (fresh.size() < fewestForThreads || threads < 2 || !copy_) {
+    if (workers_.empty() && (fresh.size() < fewestForThreads || threads_ == 0 || !copy_)) {
         return;  // drawn when asked
     }
-    while (copies_.size() + 1 < threads) {
-        std::shared_ptr<const GlyphSource> copy = copy_();
-        if (copy == nullptr) {
-            break;
-        }
-        copies_.push_back(std::move(copy));
-    }
-    // Slice i of the characters goes to source i: the source itself on this thread, each copy
-    // on a thread of its own.
-    const std::size_t slices = copies_.size() + 1;
-    struct Slice {
-        std::vector<std::pair<char32_t, GlyphBitmap>> drawn;
-    };
-    std::vector<Slice> results(slices);
-    auto draw = [&](std::size_t slice, const GlyphSource& source) {
-        for (std::size_t i = slice; i < fresh.size(); i += slices) {
-            GlyphBitmap cell;
-            if (source.glyph(fresh[i], cell)) {
-                results[slice].drawn.emplace_back(fresh[i], std::move(cell));
+    {
+        const std::lock_guard lock(mutex_);
+        for (const char32_t c : fresh) {
+            if (pending_.emplace(c, Pending::queued).second) {
+                queue_.push_back(c);
             }
         }
-    };
-    std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < copies_.size(); ++i) {
+    }
+    queuedSome_.notify_all();
+    while (workers_.size() < threads_) {
         try {
-            workers.emplace_back(draw, i + 1, std::cref(*copies_[i]));
+            workers_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
-            break;  // no more threads to be had: this thread draws the slices left
+            break;  // no more threads to be had: what they leave is drawn when asked
         }
     }
-    draw(0, *source_);
-    for (std::size_t i = workers.size(); i < copies_.size(); ++i) {
-        draw(i + 1, *copies_[i]);
+}
+
+void DrawnAheadSource::work() {
+    std::shared_ptr<const GlyphSource> own;
+    try {
+        own = copy_();
+    } catch (...) {  // no face for this thread: the others, or the asking thread, draw
     }
-    for (std::thread& worker : workers) {
-        worker.join();
+    if (own == nullptr) {
+        return;
     }
-    for (Slice& slice : results) {
-        for (auto& [c, cell] : slice.drawn) {
-            ahead_.emplace(c, std::move(cell));
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        queuedSome_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) {
+            return;
+        }
+        const char32_t c = queue_.front();
+        queue_.pop_front();
+        const auto pending = pending_.find(c);
+        if (pending == pending_.end() || pending->second != Pending::queued) {
+            continue;  // taken by the asking thread
+        }
+        pending->second = Pending::drawing;
+        lock.unlock();
+        GlyphBitmap cell;
+        bool drawn = false;
+        try {
+            drawn = own->glyph(c, cell);
+        } catch (...) {  // out of memory: left to be drawn when asked
+        }
+        lock.lock();
+        pending_.erase(c);
+        if (drawn) {
+            try {
+                ahead_.emplace(c, std::move(cell));
+            } catch (...) {  // no room to keep it: drawn again when asked
+            }
+        }
+        if (c == waitingFor_) {
+            drawnOne_.notify_one();  // only then: a wake-up is dear when the asker is busy
         }
     }
 }

@@ -169,6 +169,10 @@ int glyph(const kitvu_typefaces* typefaces, size_t source, uint32_t character,
     }
 }
 
+int drawsAhead(const kitvu_typefaces* typefaces) noexcept {
+    return typefaces != nullptr && typefaces->sources.drawAhead ? 1 : 0;
+}
+
 void drawAhead(kitvu_typefaces* typefaces, const uint32_t* characters, size_t count) noexcept {
     if (typefaces == nullptr || characters == nullptr || !typefaces->sources.drawAhead) {
         return;
@@ -230,6 +234,7 @@ kitvu_typeface_table_get() {
         characterSourceName,
         holds,
         glyph,
+        drawsAhead,
         drawAhead,
         listTypefaces,
     };

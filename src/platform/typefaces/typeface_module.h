@@ -20,7 +20,7 @@ extern "C" {
 
 /* Raised with every change of the table or its structures, so that a program never drives a
  * module left over from another build. */
-#define KITVU_TYPEFACE_TABLE_VERSION 4
+#define KITVU_TYPEFACE_TABLE_VERSION 5
 
 /* The forms the text is written in, for typefaces that come one per region. */
 enum kitvu_typeface_region {
@@ -97,11 +97,15 @@ typedef struct kitvu_typeface_table {
                                   uint32_t character, char* text, size_t textSize);
 
     /* Whether a source holds `character`, and its glyph: an enum kitvu_typeface_glyph_status.
-     * A source may be asked from several threads at once. */
+     * The sources are asked from one thread at a time (they draw ahead on threads of their
+     * own). */
     int (*holds)(const kitvu_typefaces* typefaces, size_t source, uint32_t character);
     int (*glyph)(const kitvu_typefaces* typefaces, size_t source, uint32_t character,
                  kitvu_typeface_glyph* glyph);
 
+    /* 1 when the sources gain by being told the text ahead (outlines), 0 when not (strikes):
+     * then the caller need not decode it for drawAhead(). */
+    int (*drawsAhead)(const kitvu_typefaces* typefaces);
     /* Draws the `count` characters of a piece of text ahead, on several threads, before they
      * are asked for; does nothing for sources that gain nothing by it. */
     void (*drawAhead)(kitvu_typefaces* typefaces, const uint32_t* characters, size_t count);

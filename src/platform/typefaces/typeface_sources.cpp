@@ -130,13 +130,16 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
             return own != nullptr ? FreeTypeSource::open(own, file, index, drawSize, cells, ignored)
                                   : nullptr;
         };
-        // A strike's glyphs are copied, not rasterised: no threads for them.
-        const bool strike = primary->drawsFromStrike();
-        auto ahead = std::make_shared<DrawnAheadSource>(
-            std::shared_ptr<const GlyphSource>(std::move(primary)),
-            strike ? std::function<std::shared_ptr<const GlyphSource>()>{} : copy);
-        out.drawAhead = [ahead](std::span<const char32_t> text) { ahead->drawAhead(text); };
-        out.sources.push_back({ahead, family, {}});
+        // A strike's glyphs are copied, not rasterised: no threads for them, and no text to be
+        // told of.
+        if (primary->drawsFromStrike()) {
+            out.sources.push_back({std::move(primary), family, {}});
+        } else {
+            auto ahead = std::make_shared<DrawnAheadSource>(
+                std::shared_ptr<const GlyphSource>(std::move(primary)), copy);
+            out.drawAhead = [ahead](std::span<const char32_t> text) { ahead->drawAhead(text); };
+            out.sources.push_back({ahead, family, {}});
+        }
     }
     if (choice.face != nullptr) {
         auto openCatalogue = [catalogue] {
