@@ -130,44 +130,90 @@ CellWriter::Table CellWriter::makeTable(int pixels, const std::string& ink,
     // in the high bits, each row's leftmost pixel highest.
     const int keys = 1 << (pixels * chunkRows_);
     const int cells = pixels / cellPixels_;
+    table.entries.reserve(static_cast<std::size_t>(keys));
+    table.ink.reserve(static_cast<std::size_t>(keys));
+    if (cells % 2 == 0) {
+        // The table is made at every start, and making each entry cell by cell was a third of
+        // what `kitvu render` did for a word: an entry is its left half's entry and then its
+        // right half's, from the table of half as many pixels.
+        const int halfPixels = pixels / 2;
+        const Table half = makeTable(halfPixels, ink, blank);
+        // Every half entry comes twice for each entry of the other half.
+        table.pool.resize(half.pool.size() * 2 *
+                          (static_cast<std::size_t>(1) << (halfPixels * chunkRows_)));
+        char* out = table.pool.data();
+        const unsigned rowMask = (1u << pixels) - 1;
+        const unsigned halfMask = (1u << halfPixels) - 1;
+        for (int key = 0; key < keys; ++key) {
+            unsigned left = 0;
+            unsigned right = 0;
+            for (int row = 0; row < chunkRows_; ++row) {
+                const unsigned bits =
+                    (static_cast<unsigned>(key) >> ((chunkRows_ - 1 - row) * pixels)) & rowMask;
+                left = left << halfPixels | bits >> halfPixels;
+                right = right << halfPixels | (bits & halfMask);
+            }
+            const Entry& first = half.entries[left];
+            const Entry& second = half.entries[right];
+            const std::size_t start = static_cast<std::size_t>(out - table.pool.data());
+            std::memcpy(out, half.pool.data() + first.offset, first.length);
+            out += first.length;
+            std::memcpy(out, half.pool.data() + second.offset, second.length);
+            out += second.length;
+            const std::size_t length = first.length + second.length;
+            table.ink.push_back((key ^ (options_.invert ? keys - 1 : 0)) != 0);
+            table.entries.push_back(
+                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
+            table.longest = std::max(table.longest, length);
+        }
+        table.fixed = half.fixed * 2;
+        return table;
+    }
+    table.pool.reserve(static_cast<std::size_t>(keys * cells * repeat) *
+                       std::max(ink.size(), blank.size()));
+    auto put = [&](std::string_view shown) {
+        if (html) {
+            table.pool += escapeMarkup(shown);
+        } else {
+            table.pool += shown;
+        }
+    };
     for (int key = 0; key < keys; ++key) {
         auto pixel = [&](int x, int row) {
             const int shift = (chunkRows_ - 1 - row) * pixels + (pixels - 1 - x);
             return ((key >> shift) & 1) ^ (options_.invert ? 1 : 0);
         };
-        std::string entry;
+        const std::size_t start = table.pool.size();
         for (int cell = 0; cell < cells; ++cell) {
             const int x = cell * cellPixels_;
-            std::string shown;
             switch (style) {
                 case RenderStyle::pixels:
                 case RenderStyle::wide:
                     for (int i = 0; i < repeat; ++i) {
-                        shown += pixel(x, 0) ? ink : blank;
+                        put(pixel(x, 0) ? ink : blank);
                     }
                     break;
                 case RenderStyle::half:
-                    shown = halfBlock(pixel(x, 0), pixel(x, 1), blank);
+                    put(halfBlock(pixel(x, 0), pixel(x, 1), blank));
                     break;
                 case RenderStyle::quadrant:
-                    shown = quadrantBlock(pixel(x, 0), pixel(x + 1, 0), pixel(x, 1),
-                                          pixel(x + 1, 1), blank);
+                    put(quadrantBlock(pixel(x, 0), pixel(x + 1, 0), pixel(x, 1), pixel(x + 1, 1),
+                                      blank));
                     break;
                 case RenderStyle::braille:
-                    shown = brailleCell(pixel(x, 0) | pixel(x, 1) << 1 | pixel(x, 2) << 2 |
-                                            pixel(x + 1, 0) << 3 | pixel(x + 1, 1) << 4 |
-                                            pixel(x + 1, 2) << 5 | pixel(x, 3) << 6 |
-                                            pixel(x + 1, 3) << 7,
-                                        blank);
+                    put(brailleCell(pixel(x, 0) | pixel(x, 1) << 1 | pixel(x, 2) << 2 |
+                                        pixel(x + 1, 0) << 3 | pixel(x + 1, 1) << 4 |
+                                        pixel(x + 1, 2) << 5 | pixel(x, 3) << 6 |
+                                        pixel(x + 1, 3) << 7,
+                                    blank));
                     break;
             }
-            entry += html ? escapeMarkup(shown) : shown;
         }
+        const std::size_t length = table.pool.size() - start;
         table.ink.push_back((key ^ (options_.invert ? keys - 1 : 0)) != 0);
-        table.entries.push_back({static_cast<std::uint32_t>(table.pool.size()),
-                                 static_cast<std::uint32_t>(entry.size())});
-        table.pool += entry;
-        table.longest = std::max(table.longest, entry.size());
+        table.entries.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length)});
+        table.longest = std::max(table.longest, length);
     }
     table.fixed = table.longest;
     for (const Entry& entry : table.entries) {
