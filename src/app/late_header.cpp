@@ -26,7 +26,10 @@ std::string temporaryFolder() {
 bool LateHeaderOutput::open() {
     struct stat info {};
     const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-    if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
+    // Written over where it stands: a regular file, or a device that seeks (a disk, /dev/null:
+    // no copy of the whole picture through a temporary file). A terminal or a pipe does not.
+    if (::fstat(STDOUT_FILENO, &info) == 0 &&
+        (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) && flags >= 0 &&
         (flags & O_APPEND) == 0) {
         const off_t at = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
         if (at >= 0) {

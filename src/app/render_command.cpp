@@ -145,7 +145,7 @@ class Output {
                 // written here, without the cost of starting a thread.
                 int error = 0;
                 const WriteState written =
-                    pending.empty() ? WriteState::fine : writeAll(pending, error);
+                    pending.empty() ? WriteState::fine : writeAll(pending, error, fd_);
                 if (written != WriteState::fine) {
                     error_ = error;
                     state_.store(written);

@@ -71,16 +71,16 @@ SvgWriter::SvgWriter(const RenderOptions& options)
     : options_(options), plan_(options.effects.color), scale_(options.effects.scale) {}
 
 const SvgWriter::RowFragment& SvgWriter::rowFragment(unsigned bits) {
-    if (fragmentOf_.empty()) {
-        fragmentOf_.assign(1 << 16, -1);
+    if (fragments_.empty()) {
+        fragments_.assign(1 << 16, RowFragment{});
     }
-    std::int32_t& index = fragmentOf_[bits];
-    if (index < 0) {
-        RowFragment fragment;
+    RowFragment& fragment = fragments_[bits];
+    if (!fragment.made) {
+        std::string tail;
         int previous = -1;
         char number[24];
         auto add = [&](long long value) {
-            fragment.tail.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+            tail.append(number, std::to_chars(number, number + sizeof number, value).ptr);
         };
         for (int p = 0; p < 16;) {
             if (((bits >> (15 - p)) & 1) == 0) {
@@ -92,27 +92,29 @@ const SvgWriter::RowFragment& SvgWriter::rowFragment(unsigned bits) {
                 ++p;
             }
             if (previous < 0) {
-                fragment.first = start;
+                fragment.first = static_cast<std::uint8_t>(start);
             } else {
-                fragment.tail += 'm';
+                tail += 'm';
                 add(static_cast<long long>(start - previous) * scale_);
-                fragment.tail += " 0";
+                tail += " 0";
             }
             const long long width = static_cast<long long>(p - start) * scale_;
-            fragment.tail += 'h';
+            tail += 'h';
             add(width);
-            fragment.tail += 'v';
+            tail += 'v';
             add(scale_);
-            fragment.tail += 'h';
+            tail += 'h';
             add(-width);
-            fragment.tail += 'z';
+            tail += 'z';
             previous = start;
         }
-        fragment.lastStart = std::max(previous, 0);
-        index = static_cast<std::int32_t>(fragments_.size());
-        fragments_.push_back(std::move(fragment));
+        fragment.lastStart = static_cast<std::uint8_t>(std::max(previous, 0));
+        fragment.offset = static_cast<std::uint32_t>(fragmentPool_.size());
+        fragment.length = static_cast<std::uint32_t>(tail.size());
+        fragment.made = true;
+        fragmentPool_ += tail;
     }
-    return fragments_[static_cast<std::size_t>(index)];
+    return fragment;
 }
 
 void SvgWriter::begin() {
@@ -216,32 +218,36 @@ void SvgWriter::block(const ArtBlock& block) {
     const int artTop = y0 + ring;
 
     const std::string fill = inkFill(0, y0, boxWidth, boxHeight);
-    std::string path;
-    // A line of any length goes out in paths of some tens of kilobytes as they are made, never
-    // held whole (a million glyphs on one line are hundreds of megabytes of path).
+    const std::string pathStart = "<path fill=\"" + fill + "\" d=\"";
+    // The path is written through a pointer into room made ahead, in a buffer kept from block
+    // to block, and goes out in one copy. A line of any length goes out in paths of some tens
+    // of kilobytes as they are made, never held whole (a million glyphs on one line are
+    // hundreds of megabytes of path).
+    std::size_t used = 0;
+    auto room = [&](std::size_t need) {
+        if (pathBuffer_.size() < used + need) {
+            pathBuffer_.resize(std::max(2 * pathBuffer_.size(), used + need));
+        }
+        return pathBuffer_.data() + used;
+    };
     auto writePath = [&] {
-        if (!path.empty()) {
-            out() += "<path fill=\"" + fill + "\" d=\"" + path + "\"/>\n";
-            path.clear();
+        if (used != 0) {
+            std::string& o = out();
+            o += pathStart;
+            o.append(pathBuffer_.data(), used);
+            o += "\"/>\n";
+            used = 0;
             handOn();
         }
     };
-    // The path is written through a pointer into room made ahead: a run is at most six
-    // numbers and a few letters.
+    // A run is at most six numbers and a few letters.
     constexpr std::size_t runRoom = 6 * 21 + 8;
-    std::size_t used = 0;
     auto add = [&](char* at, long long value) { return std::to_chars(at, at + 21, value).ptr; };
     // Each run of a row is a subpath: the first of the row placed absolutely, the others moved
     // to from the one before, so that most numbers are short.
     long long y = 0;
     long long last = -1;  // where the row's last subpath began, in units; -1: none yet
-    auto addRun = [&](int start, int end) {
-        const long long left = static_cast<long long>(start) * scale_;
-        const long long width = static_cast<long long>(end - start) * scale_;
-        if (path.size() < used + runRoom) {
-            path.resize(std::max(2 * path.size(), used + runRoom));
-        }
-        char* at = path.data() + used;
+    auto moveTo = [&](char* at, long long left) {
         if (last < 0) {
             *at++ = 'M';
             at = add(at, left);
@@ -253,6 +259,19 @@ void SvgWriter::block(const ArtBlock& block) {
             *at++ = ' ';
             *at++ = '0';
         }
+        return at;
+    };
+    auto endIfLong = [&] {
+        if (used >= 64 * 1024) {
+            writePath();
+            last = -1;  // a new path starts absolutely
+        }
+    };
+    auto addRun = [&](int start, int end) {
+        const long long left = static_cast<long long>(start) * scale_;
+        const long long width = static_cast<long long>(end - start) * scale_;
+        char* const base = room(runRoom);
+        char* at = moveTo(base, left);
         *at++ = 'h';
         at = add(at, width);
         *at++ = 'v';
@@ -260,34 +279,16 @@ void SvgWriter::block(const ArtBlock& block) {
         *at++ = 'h';
         at = add(at, -width);
         *at++ = 'z';
-        used = static_cast<std::size_t>(at - path.data());
+        used += static_cast<std::size_t>(at - base);
         last = left;
-        if (used >= 64 * 1024) {
-            path.resize(used);
-            writePath();
-            used = 0;
-            last = -1;  // a new path starts absolutely
-        }
+        endIfLong();
     };
     // A row's runs made before: moved to, then the rest as it was made.
-    auto addFragment = [&](long long start, const std::string& tail) {
-        if (path.size() < used + runRoom + tail.size()) {
-            path.resize(std::max(2 * path.size(), used + runRoom + tail.size()));
-        }
-        char* at = path.data() + used;
-        if (last < 0) {
-            *at++ = 'M';
-            at = add(at, start);
-            *at++ = ' ';
-            at = add(at, y);
-        } else {
-            *at++ = 'm';
-            at = add(at, start - last);
-            *at++ = ' ';
-            *at++ = '0';
-        }
-        std::memcpy(at, tail.data(), tail.size());
-        used = static_cast<std::size_t>(at - path.data()) + tail.size();
+    auto addFragment = [&](long long start, const RowFragment& fragment) {
+        char* const base = room(runRoom + fragment.length);
+        char* at = moveTo(base, start);
+        std::memcpy(at, fragmentPool_.data() + fragment.offset, fragment.length);
+        used += static_cast<std::size_t>(at - base) + fragment.length;
     };
     const unsigned flip = options_.invert ? 0xFF : 0x00;
     for (int row = top; row < bottom; ++row) {
@@ -310,16 +311,11 @@ void SvgWriter::block(const ArtBlock& block) {
                     (bytes != nullptr ? static_cast<unsigned>(bytes[0] << 8 | bytes[1]) : 0u) ^
                     (flip << 8 | flip);
                 const RowFragment& fragment = rowFragment(value);
-                if (!fragment.tail.empty()) {
+                if (fragment.length != 0) {
                     const long long left = static_cast<long long>(x) * scale_;
-                    addFragment(left + fragment.first * scale_, fragment.tail);
+                    addFragment(left + fragment.first * scale_, fragment);
                     last = left + fragment.lastStart * scale_;
-                    if (used >= 64 * 1024) {
-                        path.resize(used);
-                        writePath();
-                        used = 0;
-                        last = -1;
-                    }
+                    endIfLong();
                 }
                 x += 16;
                 continue;
@@ -350,7 +346,6 @@ void SvgWriter::block(const ArtBlock& block) {
             addRun(runStart, x);
         }
     }
-    path.resize(used);
     writePath();
     // The borders, from the innermost out.
     int inset = ring;

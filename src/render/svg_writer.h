@@ -29,11 +29,13 @@ class SvgWriter final : public FormatWriter {
 
   private:
     // The runs of a 16-pixel row, once made: where the first starts, where the last starts,
-    // and the path from the first run's corner on (empty: no ink).
+    // and the path from the first run's corner on, in fragmentPool_ (length 0: no ink).
     struct RowFragment {
-        int first = 0;
-        int lastStart = 0;
-        std::string tail;
+        std::uint32_t offset = 0;
+        std::uint16_t length = 0;
+        std::uint8_t first = 0;
+        std::uint8_t lastStart = 0;
+        bool made = false;
     };
     const RowFragment& rowFragment(unsigned bits);
 
@@ -48,8 +50,9 @@ class SvgWriter final : public FormatWriter {
     long long height_ = 0;  // pixels
     bool wroteBlock_ = false;
     int gradients_ = 0;
-    std::vector<std::int32_t> fragmentOf_;  // by the row's 16 bits; -1: not made yet
-    std::vector<RowFragment> fragments_;
+    std::vector<RowFragment> fragments_;  // by the row's 16 bits
+    std::string fragmentPool_;
+    std::vector<char> pathBuffer_;  // the path being made
     TextTitle title_;
 };
 

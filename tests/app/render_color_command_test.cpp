@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,31 @@ TEST(RenderColorCommand, TheSvgOfAMillionHanziIsValidXmlToAFileAndThroughAPipe) 
                     "set -o pipefail; " + render +
                         " | tee >(xmllint --stream --noout -) | cmp - '" + svg + "'"});
     EXPECT_EQ(throughPipe.exitCode, 0) << throughPipe.err;
+    std::filesystem::remove_all(folder);
+}
+
+// Art of a few words goes out in one piece, without the writing thread: through a pipe it too
+// comes with its size, and once; a device that seeks (/dev/null) takes it as a file does.
+TEST(RenderColorCommand, TheSvgOfAWordThroughAPipeIsTheFilesBytes) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kitvu-svg-word-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string svg = (folder / "art.svg").string();
+    const std::string render = std::string("'") + KITVU_PROGRAM + "' render --font='" + builtFont +
+                               "' --format=svg --fg=crimson";
+    for (const std::string& how : {render + " 中国", "echo 中国 | " + render}) {
+        SCOPED_TRACE(how);
+        const ProcessResult toFile = runProcess({"/bin/sh", "-c", how + " > '" + svg + "'"});
+        ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+        const ProcessResult throughPipe = runProcess({"/bin/sh", "-c", how + " | cat"});
+        EXPECT_EQ(throughPipe.exitCode, 0) << throughPipe.err;
+        std::ifstream in(svg, std::ios::binary);
+        const std::string file((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(file.find("width=\"256\" height=\"128\""), std::string::npos) << file;
+        EXPECT_EQ(throughPipe.out, file);
+        const ProcessResult discarded = runProcess({"/bin/sh", "-c", how + " > /dev/null"});
+        EXPECT_EQ(discarded.exitCode, 0) << discarded.err;
+    }
     std::filesystem::remove_all(folder);
 }
 
