@@ -127,6 +127,23 @@ void chooseVideoDriver() {
     }
 }
 
+// An X server reaps a closed connection in its own time: a connection made at once after
+// another closed (the display probe's, then the window's own) is now and then refused, and SDL
+// then says the driver is not available. A few short waits ride that out; a display that is
+// really gone costs the waits once.
+bool startVideo() {
+    constexpr int tries = 4;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+        if (attempt == tries) {
+            return false;
+        }
+        SDL_Delay(static_cast<Uint32>(20 * attempt));
+    }
+}
+
 }  // namespace
 
 struct WindowDisplay::Window {
@@ -160,7 +177,7 @@ bool WindowDisplay::canOpenDisplay(std::string& why) {
         }
     }
     chooseVideoDriver();
-    const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const bool opened = startVideo();
     const std::string driver =
         opened && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const std::string error = SDL_GetError();
@@ -204,7 +221,7 @@ bool WindowDisplay::start() {
     }
     destroyWatch_.begin();
     chooseVideoDriver();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!startVideo()) {
         destroyWatch_.stop();
         return false;
     }
