@@ -203,9 +203,12 @@ TypefaceSources openTypefaces(const kitvu_typeface_table& module, const Typeface
         };
         out.sources.push_back(std::move(named));
     }
-    out.drawAhead = [&module, opened](std::span<const char32_t> text) {
-        module.drawAhead(opened.get(), reinterpret_cast<const uint32_t*>(text.data()), text.size());
-    };
+    if (module.drawsAhead(handle) != 0) {
+        out.drawAhead = [&module, opened](std::span<const char32_t> text) {
+            module.drawAhead(opened.get(), reinterpret_cast<const uint32_t*>(text.data()),
+                             text.size());
+        };
+    }
     return out;
 }
 
