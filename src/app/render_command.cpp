@@ -46,7 +46,7 @@ namespace kitvu {
 
 namespace {
 
-constexpr std::size_t outputBufferSize = 256 * 1024;  // written in pieces of at least this
+constexpr std::size_t outputBufferSize = 1024 * 1024;  // written in pieces of at least this
 // Small enough that the art of one piece stays near the output buffer's size.
 constexpr std::size_t inputPieceSize = 4 * 1024;
 
