@@ -23,11 +23,11 @@ GlyphStage::GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next, 
     : chain_(std::move(chain)),
       next_(next),
       fullWidth_(fullWidth),
-      planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t)))),
-      kinds_(static_cast<std::uint8_t*>(std::calloc(0x10000, 1))) {
-    if (!planeZero_ || !kinds_) {
+      planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t) + 1))) {
+    if (!planeZero_) {
         throw std::bad_alloc();
     }
+    kinds_ = reinterpret_cast<std::uint8_t*>(planeZero_.get() + 0x10000);
     lineHeight_ = chain_.empty() ? 16 : chain_.front()->lineHeight();
     if (const PlacedGlyph* box = glyphOf(placeholderCharacter)) {
         placeholder_ = *box;
@@ -79,7 +79,7 @@ CharacterKind GlyphStage::kindOf(char32_t c) {
     if (c >= 0x10000) {
         return characterKind(c);
     }
-    std::uint8_t& known = kinds_.get()[c];  // 0: not known yet, else the kind + 1
+    std::uint8_t& known = kinds_[c];  // 0: not known yet, else the kind + 1
     if (known == 0) {
         known = static_cast<std::uint8_t>(static_cast<int>(characterKind(c)) + 1);
     }

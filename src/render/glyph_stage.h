@@ -63,8 +63,11 @@ class GlyphStage final : public CharacterSink {
         void operator()(void* table) const;
     };
     std::unique_ptr<std::uint32_t, FreeTable> planeZero_;
-    // The kind of each character of plane 0 once asked (codes/character_width.h), + 1.
-    std::unique_ptr<std::uint8_t, FreeTable> kinds_;
+    // The kind of each character of plane 0 once asked (codes/character_width.h), + 1. It
+    // follows planeZero_'s slots in the same block: a table of its own (64 KB) came from the
+    // heap, which calloc clears page by page, where the block together is big enough to be
+    // mapped, whose pages are zero until written.
+    std::uint8_t* kinds_ = nullptr;
     std::unordered_map<char32_t, std::uint32_t> otherPlanes_;
 
     std::unordered_set<std::uint32_t> seenMissing_;
