@@ -10,10 +10,25 @@ namespace {
 // Three hanzi of the rainbow's diagonal go once round the colour wheel.
 constexpr int rainbowPeriod = 48;
 
+// fmod and lround as libm gives them, written with what the compiler puts inline (trunc), so
+// that the program needs nothing of libm, whose loading was a tenth of every start.
+// x modulo y (y > 0): in double the quotient's whole part and the rest are exact for
+// |x| < 2^24, far beyond the degrees of the wheel.
+float remainderOf(float x, float y) {
+    const double turns = std::trunc(static_cast<double>(x) / y);
+    return static_cast<float>(x - turns * y);
+}
+
+// Halves away from zero.
+long rounded(float v) {
+    const float whole = std::trunc(v);
+    return static_cast<long>(whole) + (v - whole >= 0.5f ? 1 : 0) - (whole - v >= 0.5f ? 1 : 0);
+}
+
 Color hue(float degrees) {
     // Full saturation and value: the six corners of the colour wheel and the blends between.
-    const float h = std::fmod(degrees, 360.0f) / 60.0f;
-    const float x = 1.0f - std::fabs(std::fmod(h, 2.0f) - 1.0f);
+    const float h = remainderOf(degrees, 360.0f) / 60.0f;
+    const float x = 1.0f - std::fabs(remainderOf(h, 2.0f) - 1.0f);
     float r = 0, g = 0, b = 0;
     switch (static_cast<int>(h)) {
         case 0:
@@ -35,7 +50,7 @@ Color hue(float degrees) {
             r = 1, b = x;
             break;
     }
-    auto level = [](float v) { return static_cast<std::uint8_t>(std::lround(v * 255.0f)); };
+    auto level = [](float v) { return static_cast<std::uint8_t>(rounded(v * 255.0f)); };
     return Color{{level(r), level(g), level(b)}, -1};
 }
 
@@ -44,7 +59,7 @@ Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 std::uint8_t blend(std::uint8_t a, std::uint8_t b, float t) {
-    return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+    return static_cast<std::uint8_t>(rounded(a + (b - a) * t));
 }
 
 }  // namespace

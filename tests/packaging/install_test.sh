@@ -258,11 +258,12 @@ if [[ -f $deb ]]; then
     [[ $(cd "$scratch/prefix" && find share/kitvu -type f | sort) == \
         $(cd "$scratch/deb/usr" && find share/kitvu -type f | sort) ]] ||
         fail "the kitvu package does not hold the whole installed data folder"
-    # What the program links, as shipped: the C library and nothing that a window needs (a
-    # sanitised build links the sanitizers' run-times and the C++ library as well).
+    # What the program links, as shipped: the C library alone, not even libm, whose loading
+    # is a tenth of a start (a sanitised build links the sanitizers' run-times and the C++
+    # and maths libraries as well).
     readelf -d "$scratch/deb/usr/bin/kitvu" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' |
-        grep -vE '^(libc|libm|ld-linux-x86-64)\.so' | grep -vE "$([[ $sanitised == ON ]] &&
-            echo '^lib(asan|ubsan|stdc\+\+|gcc_s)\.so' || echo '^$')" &&
+        grep -vE '^(libc|ld-linux-x86-64)\.so' | grep -vE "$([[ $sanitised == ON ]] &&
+            echo '^lib(asan|ubsan|stdc\+\+|gcc_s|m)\.so' || echo '^$')" &&
         fail "the program links more than the C library"
     check_program package "$scratch/deb/usr/bin/kitvu" "$scratch/deb/usr/share/kitvu/kitvu.fnt"
     if [[ $with_window == ON ]]; then

@@ -21,8 +21,10 @@ void RealClock::pause(double seconds) {
     if (!(seconds > 0)) {
         return;
     }
-    double whole = 0;
-    const double fraction = std::modf(seconds, &whole);
+    // trunc, which the compiler writes inline, rather than modf from libm, which the program
+    // would then load at every start.
+    const double whole = std::trunc(seconds);
+    const double fraction = seconds - whole;
     timespec left{static_cast<std::time_t>(whole), static_cast<long>(fraction * 1e9)};
     // A signal (a resize, a child ending) only shortens the sleep; the rest is slept after it.
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
