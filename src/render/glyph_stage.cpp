@@ -90,6 +90,13 @@ void GlyphStage::character(char32_t c) {
     if (fullWidth_ && c > U' ' && c <= U'~') {
         c = U'\uFF01' + (c - U'!');
     }
+    if (c == U'\t') {
+        // Text from files and terminals lines its columns up with tabs.
+        if (const PlacedGlyph* space = glyphOf(U' ')) {
+            next_.addTab(*space);
+            return;
+        }
+    }
     const CharacterKind kind = kindOf(c);
     if (kind == CharacterKind::invisible) {
         next_.add(c, nothing_);

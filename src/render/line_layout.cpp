@@ -24,6 +24,18 @@ void LineLayout::add(char32_t c, const PlacedGlyph& glyph) {
     linePixels_ += glyph.width;
 }
 
+void LineLayout::addTab(const PlacedGlyph& space) {
+    constexpr int spacesPerStop = 8;
+    if (space.width <= 0) {
+        return;
+    }
+    const std::int32_t stop = spacesPerStop * space.width;
+    const std::int32_t room = stop - linePixels_ % stop;
+    for (std::int32_t filled = 0; filled < room; filled += space.width) {
+        add(U' ', space);
+    }
+}
+
 void LineLayout::addMark(const PlacedGlyph& mark) {
     if (line_.empty()) {
         add(U'\u25CC', mark);  // nothing to go over: the mark stands alone, as on a dotted circle

@@ -44,6 +44,9 @@ class LineLayout {
     // c is the character the glyph stands for (the placeholder for what has none); the glyph's
     // bytes must stay valid until the block that holds it is handed on.
     void add(char32_t c, const PlacedGlyph& glyph);
+    // A tab: spaces up to the next stop, every eight spaces as a terminal sets them, counted
+    // from the start of the line as drawn (a wrapped line starts anew).
+    void addTab(const PlacedGlyph& space);
     // A combining mark: drawn over the glyph before it on the line, centred on it.
     void addMark(const PlacedGlyph& mark);
     void lineEnd();

@@ -105,6 +105,25 @@ TEST(TextShaping, InvisibleCharactersTakeNoSpaceAndAreNoMiss) {
     EXPECT_TRUE(missingOf(text).empty());
 }
 
+TEST(TextShaping, ATabIsSpacesToTheNextStopOfEightSpaces) {
+    struct Case {
+        const char* text;
+        const char* sameAs;
+    };
+    const Case cases[] = {
+        {"a\tb", "a       b"},
+        {"\tb", "        b"},
+        {"abcdefgh\tb", "abcdefgh        b"},
+        {"中\t国", "中      国"},
+        {"a\t\tb", "a               b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(art(c.text), art(c.sameAs));
+        EXPECT_TRUE(missingOf(c.text).empty());
+    }
+}
+
 TEST(TextShaping, ACombiningMarkIsDrawnOverTheCharacterBeforeIt) {
     // Composed first (NFC): e and the acute are é, which Unifont holds whole.
     EXPECT_EQ(art("e\u0301"), art("\u00E9"));
