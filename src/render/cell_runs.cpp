@@ -79,7 +79,8 @@ char* CellWriter::writePackedRow(std::span<const PlacedGlyph> glyphs, int height
                 waiting[r] = waiting[r] << valid | pair >> (16 - valid);
             }
             bits += valid;
-            while (bits >= 8) {
+            // At most 7 bits waited and at most 16 came: one or two bytes are whole.
+            auto emit = [&] {
                 bits -= 8;
                 const unsigned top = (waiting[0] >> bits) & 0xFFu;
                 if constexpr (Rows == 1) {
@@ -88,6 +89,12 @@ char* CellWriter::writePackedRow(std::span<const PlacedGlyph> glyphs, int height
                     const unsigned bottom = (waiting[1] >> bits) & 0xFFu;
                     put((top & 0xF0u) | bottom >> 4);
                     put((top & 0x0Fu) << 4 | (bottom & 0x0Fu));
+                }
+            };
+            if (bits >= 8) {
+                emit();
+                if (bits >= 8) {
+                    emit();
                 }
             }
         }
