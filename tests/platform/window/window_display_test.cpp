@@ -644,6 +644,9 @@ TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
     }
     ASSERT_TRUE(clickInto(window, 300, 200));  // beside the strip: nothing
     std::this_thread::sleep_for(200ms);
+    // The pointer goes to the screen's far corner, away from where the next tests' windows open.
+    [[maybe_unused]] const int moved =
+        std::system("timeout 10 xdotool mousemove 1919 1079 >/dev/null 2>&1");
     ASSERT_TRUE(typeInto(window, "Escape"));
     EXPECT_EQ(waitForExit(program), 0);
     EXPECT_EQ(test::readFile("TEMP.TXT"), typed);
