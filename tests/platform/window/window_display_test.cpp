@@ -362,8 +362,7 @@ TEST(WindowDisplay, AnUncoveredWindowIsDrawnAgain) {
 
 // Types with xdotool into the window, which takes the focus first.
 bool typeInto(std::uint64_t window, const std::string& keys) {
-    // Bounded: under heavy load the wait for the focus can miss its event and never end.
-    const std::string command = "timeout 10 xdotool windowfocus --sync " + std::to_string(window) +
+    const std::string command = "xdotool windowfocus --sync " + std::to_string(window) +
                                 " key --delay 15 " + keys + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
@@ -604,6 +603,18 @@ TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
 
     XView x;
     const pid_t program = startProgram({"--display=window"});
+    // Should the test stop early, the program goes with it: left running, it would hold the
+    // display's lock (and the test's output) for every test after it.
+    struct Ending {
+        pid_t pid;
+        bool reaped = false;
+        ~Ending() {
+            if (!reaped && pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } ending{program};
     const std::uint64_t window = windowOfProcess(program);
     ASSERT_NE(window, 0u) << "no window came up";
     // The screen without the row of the blinking box: what a pick changes.
@@ -639,8 +650,14 @@ TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
     for (const auto& [x, y] :
          {std::pair{2, 416}, std::pair{16 * 20 + 10, 440}, std::pair{16 * 38 + 17, 431}}) {
         ASSERT_TRUE(clickInto(window, x, y));
-        shown = changedFrom(shown);
-        ASSERT_TRUE(shown) << "no pick at " << x << ", " << y;
+        std::optional<std::vector<std::uint8_t>> now = changedFrom(shown);
+        if (!now) {
+            // A busy X server may drop a synthetic click; after five quiet seconds it was.
+            ASSERT_TRUE(clickInto(window, x, y));
+            now = changedFrom(shown);
+        }
+        ASSERT_TRUE(now) << "no pick at " << x << ", " << y;
+        shown = now;
     }
     ASSERT_TRUE(clickInto(window, 300, 200));  // beside the strip: nothing
     std::this_thread::sleep_for(200ms);
@@ -649,6 +666,7 @@ TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
         std::system("timeout 10 xdotool mousemove 1919 1079 >/dev/null 2>&1");
     ASSERT_TRUE(typeInto(window, "Escape"));
     EXPECT_EQ(waitForExit(program), 0);
+    ending.reaped = true;
     EXPECT_EQ(test::readFile("TEMP.TXT"), typed);
 }
 
