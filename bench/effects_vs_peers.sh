@@ -64,6 +64,9 @@ done
 sample() {
     local name=$1 target=$2
     shift 2
+    # Each run writes a new file: truncating the run before's (up to 200 MB of page cache)
+    # would be charged to whichever command comes next.
+    rm -f "$work/out"
     local start=${EPOCHREALTIME/./}
     if [[ $target == null ]]; then "$@" >/dev/null; else "$@" >"$work/out"; fi
     local end=${EPOCHREALTIME/./}
