@@ -95,6 +95,8 @@ int nextEvent(kitvu_window* window, kitvu_window_event* event) noexcept {
                 event->button = static_cast<int16_t>(pointer.button);
             } else {
                 event->type = KITVU_WINDOW_EVENT_WHEEL;
+                event->x = static_cast<int16_t>(pointer.x);
+                event->y = static_cast<int16_t>(pointer.y);
                 event->wheel = pointer.wheel;
             }
             return 1;

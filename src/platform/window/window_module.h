@@ -35,7 +35,8 @@ enum kitvu_window_event_type {
     /* A mouse button pressed over the surface: `x`, `y` in surface pixels (0..639, 0..479),
      * `button` 1 left, 2 middle, 3 right. Presses on the black bars are not reported. */
     KITVU_WINDOW_EVENT_CLICK = 2,
-    /* The wheel turned over the window: `wheel` positive away from the user, negative towards. */
+    /* The wheel turned over the window: `wheel` positive away from the user, negative towards;
+       `x`, `y` where the mouse is, in surface pixels. */
     KITVU_WINDOW_EVENT_WHEEL = 3
 };
 

@@ -561,8 +561,9 @@ TEST(WindowProgram, AWindowDestroyedByAnotherClientEndsTheProgramAsClosingItDoes
     EXPECT_FALSE(std::filesystem::exists("TEMP.TXT"));
 }
 
-// Clicks with xdotool at surface pixel (x, y) of the window, through its scale and bars.
-bool clickInto(std::uint64_t window, int x, int y) {
+// Clicks with xdotool at surface pixel (x, y) of the window, through its scale and bars;
+// button 5 is a turn of the wheel towards the user.
+bool clickInto(std::uint64_t window, int x, int y, int button = 1) {
     const std::string geometry =
         "timeout 10 xdotool getwindowgeometry --shell " + std::to_string(window);
     FILE* output = ::popen(geometry.c_str(), "r");
@@ -581,12 +582,12 @@ bool clickInto(std::uint64_t window, int x, int y) {
     const int top = (height - 480 * scale) / 2 + y * scale + scale / 2;
     // A click goes to the window under the pointer: no focus needed, none waited for.
     const std::string command = "timeout 10 xdotool mousemove --window " + std::to_string(window) +
-                                " " + std::to_string(left) + " " + std::to_string(top) +
-                                " click 1 >/dev/null 2>&1";
+                                " " + std::to_string(left) + " " + std::to_string(top) + " click " +
+                                std::to_string(button) + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
-TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
+TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDoAndTheWheelPages) {
     if (!WindowDisplay::reachable()) {
         GTEST_SKIP() << "no graphical display";
     }
@@ -596,7 +597,7 @@ TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
     DisplayLock lock;
     test::TemporaryFolder folder;
     std::filesystem::copy_file(KITVU_BUILD_DIR "/kitvu.fnt", "kitvu.fnt");
-    ASSERT_EQ(test::runKitvu({"--display=none", "--keys=auM<Esc>"}).exitCode, 0);
+    ASSERT_EQ(test::runKitvu({"--display=none", "--keys=au<Right>M<Esc>"}).exitCode, 0);
     const std::string typed = test::readFile("TEMP.TXT");
     ASSERT_FALSE(typed.empty());
     std::filesystem::remove("TEMP.TXT");
@@ -646,17 +647,23 @@ TEST(WindowProgram, ClicksOnStripGlyphsPickAsTheirLettersDo) {
     };
     std::optional<std::vector<std::uint8_t>> shown = changedFrom(std::nullopt);
     ASSERT_TRUE(shown) << "the window shows nothing";
-    // Glyph a at its left edge, the letter under glyph u, glyph M: each a pick that shows.
-    for (const auto& [x, y] :
-         {std::pair{2, 416}, std::pair{16 * 20 + 10, 440}, std::pair{16 * 38 + 17, 431}}) {
-        ASSERT_TRUE(clickInto(window, x, y));
+    // Glyph a at its left edge, the letter under glyph u, the wheel over the strip (the next
+    // page), glyph M: each a change that shows.
+    struct Press {
+        int x;
+        int y;
+        int button;
+    };
+    for (const Press& press : {Press{2, 416, 1}, Press{16 * 20 + 10, 440, 1},
+                               Press{16 * 10, 430, 5}, Press{16 * 38 + 17, 431, 1}}) {
+        ASSERT_TRUE(clickInto(window, press.x, press.y, press.button));
         std::optional<std::vector<std::uint8_t>> now = changedFrom(shown);
         if (!now) {
             // A busy X server may drop a synthetic click; after five quiet seconds it was.
-            ASSERT_TRUE(clickInto(window, x, y));
+            ASSERT_TRUE(clickInto(window, press.x, press.y, press.button));
             now = changedFrom(shown);
         }
-        ASSERT_TRUE(now) << "no pick at " << x << ", " << y;
+        ASSERT_TRUE(now) << "nothing changed at " << press.x << ", " << press.y;
         shown = now;
     }
     ASSERT_TRUE(clickInto(window, 300, 200));  // beside the strip: nothing
