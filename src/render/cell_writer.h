@@ -128,7 +128,8 @@ class CellWriter final : public FormatWriter {
     int colorWidth_ = -1;        // the size of the block colorAt_ was made for
     int alongX_ = 0;             // the place of a pixel: alongX_ * x + alongY_ * y
     int alongY_ = 0;
-    std::vector<ColoredChunk> coloredChunks_;  // phase * 256 + key
+    std::vector<ColoredChunk> coloredChunks_;     // phase * 256 + key
+    static constexpr std::size_t bodyCopy = 128;  // bodies up to this long: one copy of this size
     std::string coloredPool_;
     int colorHeight_ = -1;
 };

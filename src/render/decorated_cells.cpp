@@ -150,9 +150,15 @@ const CellWriter::ColoredChunk& CellWriter::coloredChunk(std::size_t phase, unsi
     chunk.firstId = first;
     chunk.lastId = current;
     chunk.lead = lead;
-    chunk.body = static_cast<std::uint32_t>(coloredPool_.size());
+    // The pool always ends in bodyCopy blank bytes, so that a body is copied at that fixed size.
+    if (coloredPool_.empty()) {
+        coloredPool_.assign(bodyCopy, '\0');
+    }
+    chunk.body = static_cast<std::uint32_t>(coloredPool_.size() - bodyCopy);
     chunk.bodyLength = static_cast<std::uint32_t>(body.size());
+    coloredPool_.resize(chunk.body);
     coloredPool_ += body;
+    coloredPool_.append(bodyCopy, '\0');
     return chunk;
 }
 
@@ -341,7 +347,7 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                     }
                     const auto stride = static_cast<std::size_t>(runStride_);
                     // Room for the fixed copies past the end of what is written.
-                    const std::size_t slack = stride + 2 * codeStride;
+                    const std::size_t slack = stride + 2 * codeStride + bodyCopy;
                     for (int x = 0; x < glyph.width; x += chunkPixels_) {
                         const int shift = 8 - chunkPixels_ - x % 8;
                         unsigned key = 0;
@@ -382,7 +388,12 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                                     at += start.size();
                                 }
                             }
-                            std::memcpy(at, coloredPool_.data() + chunk.body, chunk.bodyLength);
+                            const char* body = coloredPool_.data() + chunk.body;
+                            if (chunk.bodyLength <= bodyCopy) {
+                                std::memcpy(at, body, bodyCopy);
+                            } else {
+                                std::memcpy(at, body, chunk.bodyLength);
+                            }
                             at += chunk.bodyLength;
                             current = chunk.lastId;
                         }
