@@ -95,13 +95,19 @@ for ((round = 1; round <= rounds; ++round)); do
     for ((c = 0; c < ${#configs[@]}; ++c)); do
         start=${EPOCHREALTIME/./}; run_config "$c" "$work/hanzi" >/dev/null; end=${EPOCHREALTIME/./}
         echo $((end - start)) >>"$work/null-$c"
+        # Each run to a file writes a new one: truncating the run before's (up to 250 MB of page
+        # cache) would be charged to whichever command comes next.
+        rm -f "$work/out"
         start=${EPOCHREALTIME/./}; run_config "$c" "$work/hanzi" >"$work/out"; end=${EPOCHREALTIME/./}
         echo $((end - start)) >>"$work/file-$c"
+        rm -f "$work/out"
         start=${EPOCHREALTIME/./}; dd if="$work/art-$c" bs=256K status=none >"$work/out"; end=${EPOCHREALTIME/./}
         echo $((end - start)) >>"$work/dd-$c"
     done
+    rm -f "$work/out"
     start=${EPOCHREALTIME/./}; figlet -C utf8 -w 161 -f "$work/kitvu.flf" <"$work/hanzi" >"$work/out"; end=${EPOCHREALTIME/./}
     echo $((end - start)) >>"$work/figlet"
+    rm -f "$work/out"
     start=${EPOCHREALTIME/./}; toilet -w 160 -d "$work" -f kitvu <"$work/hanzi" >"$work/out"; end=${EPOCHREALTIME/./}
     echo $((end - start)) >>"$work/toilet"
     echo "  round $round of $rounds done" >&2
@@ -153,6 +159,7 @@ for ((i = 0; i < startup_runs; ++i)); do
             echo $((end - start)) >>"$work/startup-$program-$command"
         done
     done
+    rm -f "$work/out"
     start=${EPOCHREALTIME/./}; figlet hello >/dev/null; end=${EPOCHREALTIME/./}
     echo $((end - start)) >>"$work/startup-figlet"
 done
