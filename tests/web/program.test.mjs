@@ -282,7 +282,21 @@ test('clicks on strip glyphs and the wheel over the strip write what their keys 
     await shown(() => page.mouse.click(...at(2, 416)));         // glyph a, its corner
     await shown(() => page.mouse.click(...at(16 * 20 + 10, 440)));  // the letter u
     await page.mouse.move(...at(300, 424));
-    await shown(() => page.mouse.wheel(0, 120));                // the next page
+    // The next page. A busy browser may lose a synthetic wheel turn, which then shows nothing:
+    // the strip is watched, and a turn that changed nothing is made once more.
+    const strip = () => page.evaluate(() => Array.from(
+        document.getElementById('screen').getContext('2d').getImageData(0, 416, 640, 16).data)
+        .join(','));
+    const stripBefore = await strip();
+    await shown(() => page.mouse.wheel(0, 120));
+    const paged = () => page.waitForFunction((before) => Array.from(
+        document.getElementById('screen').getContext('2d').getImageData(0, 416, 640, 16).data)
+        .join(',') !== before, stripBefore, {timeout: 3000}).then(() => true, () => false);
+    if (!(await paged())) {
+      await page.waitForTimeout(300);  // past the pause that makes a turn a new one
+      await shown(() => page.mouse.wheel(0, 120));
+      assert.ok(await paged(), 'the wheel over the strip pages it');
+    }
     await shown(() => page.mouse.click(...at(16 * 38 + 17, 431)));  // glyph M, its corner
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => !kitvuPage.running);
