@@ -74,6 +74,8 @@ TEST(ArtBitmap, FlipsFlopsAndTurnsPutEveryPixelWhereItBelongs) {
         Transform transform;
         Picture expected;
     };
+    // One transform a line.
+    // clang-format off
     const Case cases[] = {
         {Transform::flip, {"###", "#.."}},
         {Transform::flop, {"..#", "###"}},
@@ -81,6 +83,7 @@ TEST(ArtBitmap, FlipsFlopsAndTurnsPutEveryPixelWhereItBelongs) {
         {Transform::rotate90, {"##", "#.", "#."}},
         {Transform::rotate270, {".#", ".#", "##"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.transform));
         EXPECT_EQ(pictureOf(bitmap.transformed(c.transform)), c.expected);

@@ -23,11 +23,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    const kitvu::test::PtySize size{
-        static_cast<unsigned short>(std::atoi(argv[2])),
-        static_cast<unsigned short>(std::atoi(argv[3])),
-        static_cast<unsigned short>(std::atoi(argv[4])),
-        static_cast<unsigned short>(std::atoi(argv[5]))};
+    const kitvu::test::PtySize size{static_cast<unsigned short>(std::atoi(argv[2])),
+                                    static_cast<unsigned short>(std::atoi(argv[3])),
+                                    static_cast<unsigned short>(std::atoi(argv[4])),
+                                    static_cast<unsigned short>(std::atoi(argv[5]))};
     if (size.rows == 0 || size.columns == 0 || size.pixelWidth == 0 || size.pixelHeight == 0) {
         std::cerr << "kitvu_terminal_graphics_shot: the sizes must be numbers above 0\n";
         return 2;
