@@ -392,11 +392,13 @@ TEST(WindowDisplay, KeysTypedIntoTheWindowArriveAsADosKeyboardGivesThem) {
     surface.setScreenMode();
     window.present(surface);
     // Characters beyond US keys are left to the translation's own tests: xdotool lends them a
-    // spare key code and may take it back before the window has read the key.
+    // spare key code and may take it back before the window has read the key. The keyboard
+    // map changes twice around such a key, so the keys after it go in a run of their own.
     ASSERT_TRUE(typeInto(window.nativeWindow(),
                          "a shift+b space Return Escape BackSpace Tab shift+Tab ctrl+a ctrl+z "
                          "F1 F10 F11 F12 Left Right Up Down Home End Prior Next Insert Delete "
-                         "alt+q alt+m EuroSign shift+F1 ctrl+1 z"));
+                         "alt+q alt+m EuroSign"));
+    ASSERT_TRUE(typeInto(window.nativeWindow(), "shift+F1 ctrl+1 z"));
     const std::vector<std::string> expected = {
         "a",         "B",         " ",         "\r",        "\x1b",      "\b",         "\t",
         scanKey(15), "\x01",      "\x1a",      scanKey(59), scanKey(68), scanKey(133), scanKey(134),
