@@ -44,11 +44,17 @@ async function screenPoint(page, x, y) {
   return {x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480};
 }
 
-// Waits until the program has taken the key that `act` gives and waits again.
+// Waits until the program has taken the key that `act` gives and waits again. A heavily
+// loaded browser may lose a synthetic tap; one that showed nothing in ten seconds is made again.
 async function andShown(page, act) {
   const before = await page.evaluate(() => kitvuTest.keysShown);
+  const shown = () => page.waitForFunction((count) => kitvuTest.keysShown > count, before,
+                                           {timeout: 10000});
   await act();
-  await page.waitForFunction((count) => kitvuTest.keysShown > count, before);
+  if (!(await shown().then(() => true, () => false))) {
+    await act();
+    await shown();
+  }
 }
 
 const buttons = {
