@@ -123,7 +123,10 @@ check_window_opens() {
         return
     fi
     mkdir -p "$scratch/$name-window"
-    (cd "$scratch/$name-window" && "$program" --display=window --keys='a<Esc>' </dev/null \
+    # The display's lock of the window tests: a window of ours opened beside one of theirs
+    # would take the keys they type.
+    (cd "$scratch/$name-window" && flock "$build/window-tests.lock" \
+        "$program" --display=window --keys='a<Esc>' </dev/null \
         >/dev/null 2>"$scratch/$name-window.err") ||
         fail "$name: the window did not open: $(cat "$scratch/$name-window.err")"
     cmp -s "$scratch/$name-window/TEMP.TXT" "$expected" ||
