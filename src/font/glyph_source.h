@@ -28,6 +28,10 @@ class GlyphSource {
     virtual bool holds(char32_t c) const = 0;
     // Fills `out` with the glyph of c; false (and `out` untouched) when the source holds none.
     virtual bool glyph(char32_t c, GlyphBitmap& out) const = 0;
+    // True when holds() and glyph() may be called from several threads at once. A source
+    // that says false is only ever asked from one thread at a time (the renderer puts a lock
+    // around it when it renders on several threads).
+    virtual bool concurrent() const { return false; }
 };
 
 }  // namespace kitvu
