@@ -73,15 +73,31 @@ class CellWriter final : public FormatWriter {
     // pixel), the chunk is its key's blank lead, the code of its first ink and the rest as one
     // copy, instead of a look-up and two copies per cell.
     struct ColoredChunk {
-        std::int32_t firstId = -2;  // the colour of the first ink; -1: no ink; -2: not made
-        std::int32_t lastId = -1;   // the colour set after the chunk
-        std::uint32_t lead = 0;     // bytes of blank cells before the first ink
-        std::uint32_t body = 0;     // the first ink on: an offset into coloredPool_
+        std::uint32_t generation = 0;  // made for chunkGeneration_ (0: never made)
+        std::int32_t firstId = -1;     // the colour of the first ink; -1: no ink
+        std::int32_t lastId = -1;      // the colour set after the chunk
+        std::uint16_t lead = 0;        // bytes of blank cells before the first ink
+        std::uint16_t code = 0;        // bytes of the first ink's code that start the body
+        std::uint32_t body = 0;        // the first ink on: an offset into coloredPool_
         std::uint32_t bodyLength = 0;
     };
     const ColoredChunk& coloredChunk(std::size_t phase, unsigned key, int pixelX, int pixelY,
                                      int pixelWidth, int pixelHeight);
     int placeId(int pixelX, int pixelY, int pixelWidth, int pixelHeight);
+    // Where a row of coloured chunks stands: the pixel of the next chunk in the framed block,
+    // the block's size, the colour set, and the row's one colour where the plan has one.
+    struct ChunkCursor {
+        int pixelX, pixelY, pixelWidth, pixelHeight;
+        int current;
+        std::size_t rowPhase;
+    };
+    // The glyphs of a row from `first` on as coloured chunks of `Rows` pixel rows, for as
+    // long as they are whole bytes wide: appended to out(); returns the glyph it stopped at.
+    std::size_t writeColoredRow(std::span<const PlacedGlyph> glyphs, std::size_t first,
+                                int pixelRow, int height, ChunkCursor& cursor);
+    template <int Rows, std::size_t Lead>
+    std::size_t writeColoredChunks(std::span<const PlacedGlyph> glyphs, std::size_t first,
+                                   int pixelRow, int height, ChunkCursor& cursor);
 
     RenderOptions options_;
     int chunkPixels_ = 8;  // pixels across one entry of the main table
@@ -131,6 +147,8 @@ class CellWriter final : public FormatWriter {
     std::vector<ColoredChunk> coloredChunks_;     // phase * 256 + key
     static constexpr std::size_t bodyCopy = 128;  // bodies up to this long: one copy of this size
     std::string coloredPool_;
+    std::size_t longestBody_ = 0;
+    std::uint32_t chunkGeneration_ = 1;  // a spanning plan's chunks hold for one block size
     int colorHeight_ = -1;
 };
 

@@ -28,6 +28,9 @@ const BorderLines& borderLines(BorderStyle style) {
 
 constexpr int outsideBytes = 4096 / 8;
 
+// Glyphs of a row written before what is made so far is handed on.
+constexpr std::size_t piecesGlyphs = 1024;
+
 // The bytes of a row below the glyph: blank, or inked when inverted.
 const std::uint8_t* clearBytes() {
     static const std::array<std::uint8_t, outsideBytes> bytes{};
@@ -109,7 +112,7 @@ const CellWriter::ColoredChunk& CellWriter::coloredChunk(std::size_t phase, unsi
     if (index >= coloredChunks_.size()) {
         coloredChunks_.resize((phase + 1) * 256);
     }
-    if (coloredChunks_[index].firstId != -2) {
+    if (coloredChunks_[index].generation == chunkGeneration_) {
         return coloredChunks_[index];
     }
     // The cells one by one, as the cell-by-cell rows write them, from a colour of another
@@ -147,19 +150,163 @@ const CellWriter::ColoredChunk& CellWriter::coloredChunk(std::size_t phase, unsi
         }
     }
     ColoredChunk& chunk = coloredChunks_[index];
+    chunk.generation = chunkGeneration_;
     chunk.firstId = first;
     chunk.lastId = current;
-    chunk.lead = lead;
+    chunk.lead = static_cast<std::uint16_t>(lead);
+    // The body starts with the code of the first ink, skipped when that colour is set already:
+    // one copy either way.
+    const std::string& code = first >= 0 ? colorCodes_[static_cast<std::size_t>(first)] : "";
+    chunk.code = static_cast<std::uint16_t>(code.size());
     // The pool always ends in bodyCopy blank bytes, so that a body is copied at that fixed size.
     if (coloredPool_.empty()) {
         coloredPool_.assign(bodyCopy, '\0');
     }
     chunk.body = static_cast<std::uint32_t>(coloredPool_.size() - bodyCopy);
-    chunk.bodyLength = static_cast<std::uint32_t>(body.size());
+    chunk.bodyLength = static_cast<std::uint32_t>(code.size() + body.size());
     coloredPool_.resize(chunk.body);
+    coloredPool_ += code;
     coloredPool_ += body;
     coloredPool_.append(bodyCopy, '\0');
+    longestBody_ = std::max<std::size_t>(longestBody_, chunk.bodyLength);
     return chunk;
+}
+
+std::size_t CellWriter::writeColoredRow(std::span<const PlacedGlyph> glyphs, std::size_t first,
+                                        int pixelRow, int height, ChunkCursor& cursor) {
+    // The blank lead of a chunk is copied at the size that holds the longest.
+    if (chunkRows_ == 1) {
+        return runStride_ <= 16 ? writeColoredChunks<1, 16>(glyphs, first, pixelRow, height, cursor)
+               : runStride_ <= 32
+                   ? writeColoredChunks<1, 32>(glyphs, first, pixelRow, height, cursor)
+                   : writeColoredChunks<1, 64>(glyphs, first, pixelRow, height, cursor);
+    }
+    return runStride_ <= 16   ? writeColoredChunks<2, 16>(glyphs, first, pixelRow, height, cursor)
+           : runStride_ <= 32 ? writeColoredChunks<2, 32>(glyphs, first, pixelRow, height, cursor)
+                              : writeColoredChunks<2, 64>(glyphs, first, pixelRow, height, cursor);
+}
+
+template <int Rows, std::size_t Lead>
+std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, std::size_t first,
+                                           int pixelRow, int height, ChunkCursor& cursor) {
+    // Four pixels of two rows (half, quadrant) or eight of one (pixels, wide) make a key.
+    constexpr int pixels = 8 / Rows;
+    const std::uint8_t* outsideRow = options_.invert ? inkedBytes() : clearBytes();
+    const GradientDirection direction = plan_.direction();
+    const bool along = plan_.varies() && direction != GradientDirection::vertical;
+    const int alongY = plan_.varies() && direction != GradientDirection::horizontal ? 1 : 0;
+    const auto period = static_cast<std::size_t>(plan_.period());
+    // Where the plan stands at the next chunk: the row's colour, or the place along the plan
+    // (round the period of a repeating one), a chunk further each time.
+    const std::size_t step = along ? pixels : 0;
+    const std::size_t wrap = period > 0 ? period : SIZE_MAX;
+    std::size_t phase = cursor.rowPhase;
+    if (along) {
+        phase = static_cast<std::size_t>(cursor.pixelX + alongY * cursor.pixelY);
+        phase = period > 0 ? phase % period : phase;
+    }
+    // The blank cells before a chunk's first ink are a prefix of the all-blank chunk: copied
+    // at one size from here.
+    char blankLead[64] = {};
+    const std::size_t blankKey = options_.invert ? 255 : 0;
+    std::memcpy(blankLead, runPool_.data() + blankKey * static_cast<std::size_t>(runStride_),
+                static_cast<std::size_t>(runStride_));
+    // The most a chunk writes, with the fixed copies past its end.
+    auto chunkRoom = [&] { return Lead + 2 * codeStride + std::max(bodyCopy, longestBody_); };
+    std::size_t room = chunkRoom();
+    const ColoredChunk* chunks = coloredChunks_.data();
+    const std::uint32_t generation = chunkGeneration_;
+    // What ends one colour's ink before another's (HTML's </span>), at one size.
+    char inkEnd[16] = {};
+    const std::size_t inkEndLength = std::min(codes_.inkEnd().size(), sizeof inkEnd);
+    std::memcpy(inkEnd, codes_.inkEnd().data(), inkEndLength);
+    const char* bodies = coloredPool_.data();
+    int current = cursor.current;
+    int pixelX = cursor.pixelX;
+
+    char* at = cellBuffer_.data();
+    // Room for `chunks` more chunks from `at` on.
+    auto makeRoom = [&](std::size_t count) {
+        const auto used = static_cast<std::size_t>(at - cellBuffer_.data());
+        if (cellBuffer_.size() < used + count * room) {
+            cellBuffer_.resize(2 * (used + count * room));
+        }
+        at = cellBuffer_.data() + used;
+    };
+    auto put = [&](unsigned key, std::size_t left) __attribute__((always_inline)) {
+        const ColoredChunk* chunk = chunks + phase * 256 + key;
+        if (chunk->generation != generation) [[unlikely]] {
+            // Made once; making it may meet new colours and longer bodies.
+            chunk = &coloredChunk(phase, key, pixelX, cursor.pixelY, cursor.pixelWidth,
+                                  cursor.pixelHeight);
+            bodies = coloredPool_.data();
+            chunks = coloredChunks_.data();
+            room = chunkRoom();
+            makeRoom(left);
+        }
+        std::memcpy(at, blankLead, Lead);
+        at += chunk->lead;
+        if (chunk->firstId >= 0) {
+            const char* body = bodies + chunk->body;
+            std::size_t length = chunk->bodyLength;
+            if (chunk->firstId == current) {
+                body += chunk->code;
+                length -= chunk->code;
+            } else if (current >= 0 && inkEndLength != 0) {
+                std::memcpy(at, inkEnd, sizeof inkEnd);
+                at += inkEndLength;
+            }
+            if (length <= bodyCopy) {
+                std::memcpy(at, body, bodyCopy);
+            } else {
+                std::memcpy(at, body, length);
+            }
+            at += length;
+            current = chunk->lastId;
+        }
+        pixelX += pixels;
+        phase += step;
+        phase -= phase >= wrap ? wrap : 0;
+    };
+    auto appendPiece = [&] {
+        out().append(cellBuffer_.data(), static_cast<std::size_t>(at - cellBuffer_.data()));
+        at = cellBuffer_.data();
+    };
+    std::size_t i = first;
+    for (; i < glyphs.size(); ++i) {
+        const PlacedGlyph& glyph = glyphs[i];
+        if (glyph.width % 8 != 0 || glyph.stride > outsideBytes) {
+            break;
+        }
+        const auto bytes = static_cast<std::size_t>(glyph.width / 8);
+        makeRoom(bytes * Rows);
+        const std::uint8_t* rows[Rows];
+        for (int r = 0; r < Rows; ++r) {
+            rows[r] = pixelRow + r < height
+                          ? glyph.rows + static_cast<std::ptrdiff_t>(pixelRow + r) * glyph.stride
+                          : outsideRow;
+        }
+        for (std::size_t k = 0; k < bytes; ++k) {
+            const std::size_t left = (bytes - k) * Rows;
+            if constexpr (Rows == 1) {
+                put(rows[0][k], left);
+            } else {
+                const unsigned top = rows[0][k];
+                const unsigned bottom = rows[1][k];
+                put((top & 0xF0u) | bottom >> 4, left);
+                put((top & 0x0Fu) << 4 | (bottom & 0x0Fu), left - 1);
+            }
+        }
+        if ((i - first) % piecesGlyphs == piecesGlyphs - 1) {
+            // A line of any length goes out in pieces, never held whole.
+            appendPiece();
+            handOn();
+        }
+    }
+    appendPiece();
+    cursor.current = current;
+    cursor.pixelX = pixelX;
+    return i;
 }
 
 void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
@@ -208,15 +355,26 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     const int alongY = plan_.varies() && direction != GradientDirection::horizontal ? 1 : 0;
     alongX_ = alongX;
     alongY_ = alongY;
-    // Chunks of coloured cells made once, by the row's one colour (alongX == 0) or by where a
-    // repeating plan stands at the chunk's first pixel; not for plans spanning the block
-    // across, whose every place may be a colour of its own.
+    // Chunks of coloured cells made once, keyed by the row's one colour (alongX == 0), by where
+    // a repeating plan stands at the chunk's first pixel, or, for a plan spanning the block
+    // across, by that pixel's place itself while the block is not too wide for a table.
     constexpr std::size_t mostPhases = 1024;
+    const auto reach = static_cast<std::size_t>(pixelWidth + alongY * pixelHeight + chunkPixels_);
     // A chunk of one cell (braille) gains nothing over the cell by cell rows.
-    const bool chunked = colorsInk && runStride_ > 0 && chunkPixels_ > cellPixels_ &&
-                         (alongX == 0 || plan_.period() > 0);
+    const bool chunked = colorsInk && codes_.inkEnd().size() <= 16 && runStride_ > 0 &&
+                         chunkPixels_ > cellPixels_ && chunkRows_ <= 2 &&
+                         (alongX == 0 || plan_.period() > 0 || reach <= mostPhases);
     if (chunked && alongX != 0) {
-        coloredChunks_.resize(static_cast<std::size_t>(plan_.period()) * 256);
+        if (plan_.period() == 0 && anew) {
+            // The places of a spanning plan take other colours in a block of another size.
+            ++chunkGeneration_;
+            coloredPool_.clear();
+        }
+        const std::size_t phases =
+            plan_.period() > 0 ? static_cast<std::size_t>(plan_.period()) : reach;
+        if (coloredChunks_.size() < phases * 256) {
+            coloredChunks_.resize(phases * 256);
+        }
     }
     const auto places = static_cast<std::size_t>(pixelWidth + pixelHeight + 8);
     if (anew || placeIds_.size() < places) {
@@ -317,8 +475,32 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                 char* end = writeRunRow(block.glyphs, block.height, pixelRow, cellBuffer_.data());
                 o.append(cellBuffer_.data(), static_cast<std::size_t>(end - cellBuffer_.data()));
             }
-            for (const PlacedGlyph& glyph :
-                 colorsInk || runStride_ == 0 ? block.glyphs : std::span<const PlacedGlyph>()) {
+            const std::span<const PlacedGlyph> glyphs =
+                colorsInk || runStride_ == 0 ? block.glyphs : std::span<const PlacedGlyph>();
+            const std::size_t rowPhase =
+                chunked && alongX == 0
+                    ? static_cast<std::size_t>(placeId(pixelX, pixelY, pixelWidth, pixelHeight))
+                    : 0;
+            const bool chunkRow = chunked && rowPhase < mostPhases;
+            if (chunkRow && alongX == 0 && coloredChunks_.size() < (rowPhase + 1) * 256) {
+                coloredChunks_.resize((rowPhase + 1) * 256);
+            }
+            for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                if (chunkRow) {
+                    // As many glyphs as are whole bytes wide, as chunks; then one cell by cell.
+                    ChunkCursor cursor{pixelX, pixelY, pixelWidth, pixelHeight, current, rowPhase};
+                    const std::size_t next =
+                        writeColoredRow(glyphs, i, pixelRow, block.height, cursor);
+                    for (; i < next; ++i) {
+                        column += glyphs[i].width / cellPixels_ * cellColumns_;
+                    }
+                    pixelX = cursor.pixelX;
+                    current = cursor.current;
+                    if (i == glyphs.size()) {
+                        break;
+                    }
+                }
+                const PlacedGlyph& glyph = glyphs[i];
                 const auto cells =
                     static_cast<std::size_t>((glyph.width + cellPixels_ - 1) / cellPixels_);
                 cellBuffer_.resize(cells * cellRoom);
@@ -330,82 +512,6 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                         pixelRow + r < block.height
                             ? glyph.rows + static_cast<std::ptrdiff_t>(pixelRow + r) * glyph.stride
                             : outsideRow;
-                }
-                const std::size_t rowPhase =
-                    chunked && alongX == 0
-                        ? static_cast<std::size_t>(placeId(pixelX, pixelY, pixelWidth, pixelHeight))
-                        : 0;
-                if (chunked && whole && rowPhase < mostPhases) {
-                    const unsigned chunkMask = (1u << chunkPixels_) - 1;
-                    const int chunkColumns = chunkPixels_ / cellPixels_ * cellColumns_;
-                    const auto period = static_cast<std::size_t>(std::max(plan_.period(), 1));
-                    std::size_t phase =
-                        alongX != 0 ? static_cast<std::size_t>(pixelX + alongY * pixelY) % period
-                                    : rowPhase;
-                    if (alongX == 0 && coloredChunks_.size() < (rowPhase + 1) * 256) {
-                        coloredChunks_.resize((rowPhase + 1) * 256);
-                    }
-                    const auto stride = static_cast<std::size_t>(runStride_);
-                    // Room for the fixed copies past the end of what is written.
-                    const std::size_t slack = stride + 2 * codeStride + bodyCopy;
-                    for (int x = 0; x < glyph.width; x += chunkPixels_) {
-                        const int shift = 8 - chunkPixels_ - x % 8;
-                        unsigned key = 0;
-                        for (int r = 0; r < chunkRows_; ++r) {
-                            key = key << chunkPixels_ | ((rows[r][x / 8] >> shift) & chunkMask);
-                        }
-                        const ColoredChunk* known = &coloredChunks_[phase * 256 + key];
-                        const ColoredChunk& chunk =
-                            known->firstId != -2
-                                ? *known
-                                : coloredChunk(phase, key, pixelX, pixelY, pixelWidth, pixelHeight);
-                        const std::size_t used = static_cast<std::size_t>(at - cellBuffer_.data());
-                        if (used + slack + longestCode_ + chunk.bodyLength > cellBuffer_.size()) {
-                            cellBuffer_.resize(2 *
-                                               (used + slack + longestCode_ + chunk.bodyLength));
-                            at = cellBuffer_.data() + used;
-                        }
-                        std::memcpy(at, runPool_.data() + key * stride, stride);
-                        at += chunk.lead;
-                        if (chunk.firstId >= 0) {
-                            if (chunk.firstId != current) {
-                                const auto code = static_cast<std::size_t>(chunk.firstId);
-                                if (fixedCodes_) {
-                                    const std::size_t which = current >= 0 ? 1 : 0;
-                                    std::memcpy(at,
-                                                codePool_.data() + (2 * code + which) * codeStride,
-                                                codeStride);
-                                    at += which != 0 ? codeLength_[code].switched
-                                                     : codeLength_[code].alone;
-                                } else {
-                                    if (current >= 0) {
-                                        const std::string& end = codes_.inkEnd();
-                                        std::memcpy(at, end.data(), end.size());
-                                        at += end.size();
-                                    }
-                                    const std::string& start = colorCodes_[code];
-                                    std::memcpy(at, start.data(), start.size());
-                                    at += start.size();
-                                }
-                            }
-                            const char* body = coloredPool_.data() + chunk.body;
-                            if (chunk.bodyLength <= bodyCopy) {
-                                std::memcpy(at, body, bodyCopy);
-                            } else {
-                                std::memcpy(at, body, chunk.bodyLength);
-                            }
-                            at += chunk.bodyLength;
-                            current = chunk.lastId;
-                        }
-                        column += chunkColumns;
-                        pixelX += chunkPixels_;
-                        if (alongX != 0) {
-                            phase += static_cast<std::size_t>(chunkPixels_);
-                            phase -= phase >= period ? period : 0;
-                        }
-                    }
-                    o.append(cellBuffer_.data(), static_cast<std::size_t>(at - cellBuffer_.data()));
-                    continue;
                 }
                 const unsigned cellMask = (1u << cellPixels_) - 1;
                 for (int x = 0; x < glyph.width; x += cellPixels_) {
