@@ -60,11 +60,12 @@ std::vector<std::vector<bool>> shownPixels(const std::string& text, bool invert)
     return rows;
 }
 
-std::string expectedArt(const std::string& text, RenderStyle style, bool invert,
-                        const ColorOptions& color, ColorDepth depth) {
+// One line of art, read cell by cell.
+std::string expectedLine(const std::string& text, RenderStyle style, bool invert,
+                         const ColorOptions& color, ColorDepth depth, ColorSyntax syntax) {
     const auto pixels = shownPixels(text, invert);
     const ColorPlan plan(color);
-    const ColorCodes codes(ColorSyntax::terminal, depth, color.background);
+    const ColorCodes codes(syntax, depth, color.background);
     const int rowPixels = style == RenderStyle::half ? 2 : 1;
     const int width = static_cast<int>(pixels[0].size());
     std::string out;
@@ -98,8 +99,22 @@ std::string expectedArt(const std::string& text, RenderStyle style, bool invert,
     return out;
 }
 
+std::string expectedArt(const std::string& text, RenderStyle style, bool invert,
+                        const ColorOptions& color, ColorDepth depth,
+                        ColorSyntax syntax = ColorSyntax::terminal) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        out += expectedLine(text.substr(start, end - start), style, invert, color, depth, syntax);
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string renderedArt(const std::string& text, RenderStyle style, bool invert,
-                        const ColorOptions& color, ColorDepth depth) {
+                        const ColorOptions& color, ColorDepth depth,
+                        RenderFormat format = RenderFormat::text) {
     const RandomSource source;
     RenderOptions options;
     options.style = style;
@@ -111,11 +126,17 @@ std::string renderedArt(const std::string& text, RenderStyle style, bool invert,
     }
     options.effects.color = color;
     options.effects.depth = depth;
+    options.format = format;
     TextRenderer renderer(options, std::vector<const GlyphSource*>{&source});
     std::string out;
     renderer.begin(out);
     renderer.write(text, out);
     renderer.finish(out);
+    if (format == RenderFormat::htmlFragment) {
+        // The rows within the <pre>.
+        const std::size_t open = out.find('>') + 1;
+        return out.substr(open, out.rfind("</pre>") - open);
+    }
     return out;
 }
 
@@ -146,6 +167,44 @@ TEST(ColoredCells, EveryInkCellIsInTheColourOfItsPlaceAndCodesComeOnlyWithAChang
                     EXPECT_EQ(renderedArt(text, style, invert, plan.color, depth),
                               expectedArt(text, style, invert, plan.color, depth));
                 }
+            }
+        }
+    }
+}
+
+TEST(ColoredCells, LinesOfOtherWidthsTakeTheColoursOfTheirOwnSizeInEveryFormat) {
+    // A gradient that spans each line gives a place another colour in a line of another
+    // width: what was made for one line must not be reused for the next.
+    ColorOptions across;
+    across.gradient = {*parseColor("red"), *parseColor("blue")};
+    ColorOptions down = across;
+    down.gradient.push_back(*parseColor("lime"));
+    down.direction = GradientDirection::vertical;
+    ColorOptions diagonal = across;
+    diagonal.direction = GradientDirection::diagonal;
+    ColorOptions rainbow;
+    rainbow.rainbow = true;
+    const struct {
+        const char* name;
+        ColorOptions color;
+    } plans[] = {{"across", across}, {"down", down}, {"diagonal", diagonal}, {"rainbow", rainbow}};
+    const struct {
+        RenderFormat format;
+        ColorSyntax syntax;
+    } formats[] = {{RenderFormat::text, ColorSyntax::terminal},
+                   {RenderFormat::irc, ColorSyntax::irc},
+                   {RenderFormat::htmlFragment, ColorSyntax::html}};
+    const std::string text = "abcdefgh\nabc\nabcdenfghijkl\nab\nabc";
+    for (const auto& plan : plans) {
+        for (const auto& format : formats) {
+            for (const RenderStyle style : {RenderStyle::pixels, RenderStyle::half}) {
+                SCOPED_TRACE(::testing::Message()
+                             << plan.name << " format " << static_cast<int>(format.format)
+                             << " style " << static_cast<int>(style));
+                EXPECT_EQ(renderedArt(text, style, false, plan.color, ColorDepth::trueColor,
+                                      format.format),
+                          expectedArt(text, style, false, plan.color, ColorDepth::trueColor,
+                                      format.syntax));
             }
         }
     }
