@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/typefaces/strike_tables.h"
+
 namespace kitvu {
 
 namespace {
@@ -95,7 +97,8 @@ std::vector<InstalledFace> FontconfigCatalogue::faces(
                                           index = entry.face.index] {
                 std::vector<int> strikes;
                 FT_Face face = nullptr;
-                if (FT_New_Face(library->handle(), file.c_str(), index, &face) == 0) {
+                if (mayEmbedStrikes(file, index) &&
+                    FT_New_Face(library->handle(), file.c_str(), index, &face) == 0) {
                     for (int s = 0; s < face->num_fixed_sizes; ++s) {
                         strikes.push_back(
                             static_cast<int>((face->available_sizes[s].y_ppem + 32) / 64));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "font/glyph_cells.h"
@@ -39,8 +40,41 @@ std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLib
         problem = std::strerror(errno);
         return nullptr;
     }
+    // Mapped by us rather than by FreeType, so that the faces of the drawing threads share the
+    // one mapping. A file that cannot be mapped (a device, a pipe) FreeType reads itself, and
+    // says what is wrong with it as ever.
+    std::string unmapped;
+    std::optional<MappedFile> mapping = MappedFile::open(file, unmapped);
+    std::shared_ptr<const MappedFile> bytes;
+    if (mapping && !mapping->bytes().empty()) {
+        bytes = std::make_shared<const MappedFile>(std::move(*mapping));
+    }
+    std::unique_ptr<FreeTypeSource> source =
+        sized(std::move(library), std::move(bytes), file, index, drawSize, problem);
+    if (source == nullptr) {
+        return nullptr;
+    }
+    if (cells.height > 0) {
+        source->cells_ = cells;
+        return source;
+    }
+    const Cells own = source->ownCells();
+    auto scaled = [&](int rows) { return (rows * cells.size + drawSize / 2) / drawSize; };
+    source->cells_ = {cells.size, scaled(own.height), scaled(own.baseline)};
+    return source;
+}
+
+std::unique_ptr<FreeTypeSource> FreeTypeSource::sized(std::shared_ptr<FreeTypeLibrary> library,
+                                                      std::shared_ptr<const MappedFile> bytes,
+                                                      const std::string& file, int index,
+                                                      int drawSize, std::string& problem) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library->handle(), file.c_str(), index, &face) != 0) {
+    const FT_Error error =
+        bytes != nullptr
+            ? FT_New_Memory_Face(library->handle(), bytes->bytes().data(),
+                                 static_cast<FT_Long>(bytes->bytes().size()), index, &face)
+            : FT_New_Face(library->handle(), file.c_str(), index, &face);
+    if (error != 0) {
         problem = "not a font file that FreeType can read";
         return nullptr;
     }
@@ -57,16 +91,22 @@ std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLib
         FT_Done_Face(face);
         return nullptr;
     }
-    std::unique_ptr<FreeTypeSource> source(new FreeTypeSource(std::move(library), face, drawSize));
+    std::unique_ptr<FreeTypeSource> source(
+        new FreeTypeSource(std::move(library), std::move(bytes), face, index, drawSize));
+    source->file_ = file;
     source->strike_ = strike >= 0;
-    if (cells.height > 0) {
-        source->cells_ = cells;
-        return source;
-    }
-    const Cells own = source->ownCells();
-    auto scaled = [&](int rows) { return (rows * cells.size + drawSize / 2) / drawSize; };
-    source->cells_ = {cells.size, scaled(own.height), scaled(own.baseline)};
     return source;
+}
+
+std::unique_ptr<FreeTypeSource> FreeTypeSource::copy(
+    std::shared_ptr<FreeTypeLibrary> library) const {
+    std::string ignored;
+    std::unique_ptr<FreeTypeSource> other =
+        sized(std::move(library), bytes_, file_, index_, drawSize_, ignored);
+    if (other != nullptr) {
+        other->cells_ = cells_;
+    }
+    return other;
 }
 
 FreeTypeSource::Cells FreeTypeSource::ownCells() const {

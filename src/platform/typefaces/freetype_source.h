@@ -10,6 +10,7 @@
 #include <string>
 
 #include "font/glyph_source.h"
+#include "platform/posix/mapped_file.h"
 #include "platform/typefaces/freetype_library.h"
 
 namespace kitvu {
@@ -31,6 +32,13 @@ class FreeTypeSource : public GlyphSource {
                                                 const std::string& file, int index, int drawSize,
                                                 Cells cells, std::string& problem);
     ~FreeTypeSource() override;
+    FreeTypeSource(const FreeTypeSource&) = delete;
+    FreeTypeSource& operator=(const FreeTypeSource&) = delete;
+
+    // Another source drawing as this one does, with a face of its own (a face serves one
+    // thread at a time) from `library`, over the same mapping of the file: the pages of the
+    // font are the process's once, however many faces read them. Null when it cannot open.
+    std::unique_ptr<FreeTypeSource> copy(std::shared_ptr<FreeTypeLibrary> library) const;
 
     int16_t lineHeight() const override { return static_cast<int16_t>(cells_.height); }
     bool holds(char32_t c) const override;
@@ -46,15 +54,28 @@ class FreeTypeSource : public GlyphSource {
     bool holdsCjk() const;
 
   private:
-    FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library, FT_Face face, int drawSize)
-        : library_(std::move(library)), face_(face), drawSize_(drawSize) {}
+    FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library,
+                   std::shared_ptr<const MappedFile> bytes, FT_Face face, int index, int drawSize)
+        : library_(std::move(library)),
+          bytes_(std::move(bytes)),
+          face_(face),
+          index_(index),
+          drawSize_(drawSize) {}
+    // Face `index` of the font, sized to `drawSize`; null with `problem` set.
+    static std::unique_ptr<FreeTypeSource> sized(std::shared_ptr<FreeTypeLibrary> library,
+                                                 std::shared_ptr<const MappedFile> bytes,
+                                                 const std::string& file, int index, int drawSize,
+                                                 std::string& problem);
     // The cells of the face itself at the drawing size.
     Cells ownCells() const;
     // Draws c at the drawing size into a cell of `height` rows; false when not held.
     bool drawn(char32_t c, int height, int baseline, GlyphBitmap& out) const;
 
     std::shared_ptr<FreeTypeLibrary> library_;
+    std::shared_ptr<const MappedFile> bytes_;  // null: FreeType reads the file itself
+    std::string file_;
     FT_Face face_;
+    int index_;
     int drawSize_;
     Cells cells_;
     bool strike_ = false;

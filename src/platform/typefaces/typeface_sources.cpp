@@ -105,7 +105,7 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
     }
     std::string family;
     if (choice.face != nullptr) {
-        std::unique_ptr<FreeTypeSource> primary =
+        std::shared_ptr<const FreeTypeSource> primary =
             FreeTypeSource::open(library, choice.face->file, choice.face->index, choice.drawSize,
                                  {request.size, 0, 0}, problem);
         if (primary == nullptr) {
@@ -120,23 +120,19 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         }
         out.baseline = primary->baseline();
         out.lineHeight = primary->lineHeight();
-        const FreeTypeSource::Cells cells = primary->cells();
         family = choice.face->family;
-        // Copies for the threads that draw ahead, each with a FreeType of its own.
-        auto copy = [file = choice.face->file, index = choice.face->index,
-                     drawSize = choice.drawSize, cells]() -> std::shared_ptr<const GlyphSource> {
+        // Copies for the threads that draw ahead, each with a FreeType of its own, all over the
+        // one mapping of the font.
+        auto copy = [primary]() -> std::shared_ptr<const GlyphSource> {
             const std::shared_ptr<FreeTypeLibrary> own = FreeTypeLibrary::start();
-            std::string ignored;
-            return own != nullptr ? FreeTypeSource::open(own, file, index, drawSize, cells, ignored)
-                                  : nullptr;
+            return own != nullptr ? primary->copy(own) : nullptr;
         };
         // A strike's glyphs are copied, not rasterised: no threads for them, and no text to be
         // told of.
         if (primary->drawsFromStrike()) {
             out.sources.push_back({std::move(primary), family, {}});
         } else {
-            auto ahead = std::make_shared<DrawnAheadSource>(
-                std::shared_ptr<const GlyphSource>(std::move(primary)), copy);
+            auto ahead = std::make_shared<DrawnAheadSource>(primary, copy);
             out.drawAhead = [ahead](std::span<const char32_t> text) { ahead->drawAhead(text); };
             out.sources.push_back({ahead, family, {}});
         }
