@@ -1,6 +1,7 @@
 #include "font/glyph_cells.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kitvu {
 
@@ -79,13 +80,42 @@ GlyphBitmap scaledCell(const GlyphBitmap& cell, int height) {
     }
     const int width = std::max(1, (cell.width * height + cell.height / 2) / cell.height);
     GlyphBitmap out = blankCell(width, height);
+    if (cell.width <= 0) {
+        return out;  // nothing to take pixels from
+    }
+    // Where each column of the result takes its pixel from, worked out once for the glyph
+    // rather than once per pixel: the byte of a source row and the bit in it.
+    struct From {
+        std::uint16_t byte;
+        std::uint8_t shift;
+    };
+    std::vector<From> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const int fromX = std::min<int>(x * cell.width / width, cell.width - 1);
+        columns[static_cast<std::size_t>(x)] = {static_cast<std::uint16_t>(fromX / 8),
+                                                static_cast<std::uint8_t>(7 - fromX % 8)};
+    }
+    const int inStride = rowBytes(cell.width);
+    const int outStride = rowBytes(width);
+    int madeFrom = -1;  // the source row of the row made last
     for (int y = 0; y < height; ++y) {
         const int fromY = y * cell.height / height;
-        for (int x = 0; x < width; ++x) {
-            const int fromX = std::min<int>(x * cell.width / width, cell.width - 1);
-            if (cellPixel(cell, fromX, fromY)) {
-                setCellPixel(out, x, y);
+        std::uint8_t* row = out.rows.data() + static_cast<std::ptrdiff_t>(y) * outStride;
+        if (fromY == madeFrom) {
+            // Enlarged: the rows that come from one source row are alike.
+            std::copy_n(row - outStride, outStride, row);
+            continue;
+        }
+        madeFrom = fromY;
+        const std::uint8_t* from = cell.rows.data() + static_cast<std::ptrdiff_t>(fromY) * inStride;
+        for (int x0 = 0; x0 < width; x0 += 8) {
+            const int stop = std::min(width, x0 + 8);
+            unsigned byte = 0;
+            for (int x = x0; x < stop; ++x) {
+                const From& at = columns[static_cast<std::size_t>(x)];
+                byte |= ((from[at.byte] >> at.shift) & 1u) << (7 - (x - x0));
             }
+            row[x0 / 8] = static_cast<std::uint8_t>(byte);
         }
     }
     return out;
