@@ -1,6 +1,7 @@
 #include "font/glyph_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace kitvu {
@@ -9,6 +10,30 @@ namespace {
 
 int rowBytes(int width) {
     return (width + 7) / 8;
+}
+
+// Enlarging by a whole factor up to this one spreads each byte through a table.
+constexpr int spreadFactors = 8;
+
+// Each byte's 8 pixels as 8 * factor pixels, each repeated `factor` times, the leftmost
+// highest in the low 8 * factor bits.
+using SpreadTable = std::array<std::uint64_t, 256>;
+const SpreadTable& spreadTable(int factor) {
+    static const std::array<SpreadTable, spreadFactors + 1> tables = [] {
+        std::array<SpreadTable, spreadFactors + 1> made{};
+        for (int f = 1; f <= spreadFactors; ++f) {
+            const std::uint64_t run = (std::uint64_t{1} << f) - 1;
+            for (unsigned byte = 0; byte < 256; ++byte) {
+                std::uint64_t spread = 0;
+                for (int bit = 7; bit >= 0; --bit) {
+                    spread = spread << f | (((byte >> bit) & 1u) != 0 ? run : 0);
+                }
+                made[static_cast<std::size_t>(f)][byte] = spread;
+            }
+        }
+        return made;
+    }();
+    return tables[static_cast<std::size_t>(factor)];
 }
 
 }  // namespace
@@ -83,6 +108,33 @@ GlyphBitmap scaledCell(const GlyphBitmap& cell, int height) {
     if (cell.width <= 0) {
         return out;  // nothing to take pixels from
     }
+    const int inStride = rowBytes(cell.width);
+    const int outStride = rowBytes(width);
+    const int factor = height / cell.height;
+    if (height % cell.height == 0 && width == cell.width * factor && factor <= spreadFactors) {
+        // A whole factor (Unifont at 32 and 48 pixels, a 12-pixel strike at 24): each source
+        // byte becomes `factor` bytes of the row, which is then repeated `factor` times.
+        const SpreadTable& spread = spreadTable(factor);
+        const unsigned lastMask = 0xFF00u >> (cell.width - (inStride - 1) * 8);
+        for (int fromY = 0; fromY < cell.height; ++fromY) {
+            const std::uint8_t* from =
+                cell.rows.data() + static_cast<std::ptrdiff_t>(fromY) * inStride;
+            std::uint8_t* row =
+                out.rows.data() + static_cast<std::ptrdiff_t>(fromY) * factor * outStride;
+            for (int k = 0; k < inStride; ++k) {
+                // Only the cell's own pixels: bits past its width stay clear in the result.
+                const unsigned bits = from[k] & (k == inStride - 1 ? lastMask : 0xFFu);
+                const std::uint64_t wide = spread[bits];
+                for (int j = 0; j < factor && k * factor + j < outStride; ++j) {
+                    row[k * factor + j] = static_cast<std::uint8_t>(wide >> (8 * (factor - 1 - j)));
+                }
+            }
+            for (int copy = 1; copy < factor; ++copy) {
+                std::copy_n(row, outStride, row + static_cast<std::ptrdiff_t>(copy) * outStride);
+            }
+        }
+        return out;
+    }
     // Where each column of the result takes its pixel from, worked out once for the glyph
     // rather than once per pixel: the byte of a source row and the bit in it.
     struct From {
@@ -95,8 +147,6 @@ GlyphBitmap scaledCell(const GlyphBitmap& cell, int height) {
         columns[static_cast<std::size_t>(x)] = {static_cast<std::uint16_t>(fromX / 8),
                                                 static_cast<std::uint8_t>(7 - fromX % 8)};
     }
-    const int inStride = rowBytes(cell.width);
-    const int outStride = rowBytes(width);
     int madeFrom = -1;  // the source row of the row made last
     for (int y = 0; y < height; ++y) {
         const int fromY = y * cell.height / height;

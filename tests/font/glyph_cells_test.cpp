@@ -1,11 +1,13 @@
-// Scaling a cell reads each source row once and each column through a map: it must give the
-// very pixels of the plain reading, nearest neighbour pixel by pixel, at every pair of sizes.
+// Scaling a cell reads each source row once, each column through a map or each byte through a
+// table of whole factors: it must give the very pixels of the plain reading, nearest neighbour
+// pixel by pixel, at every pair of sizes.
 #include "font/glyph_cells.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace kitvu {
 namespace {
@@ -44,7 +46,15 @@ TEST(GlyphCells, ScalingGivesThePixelsOfThePlainReadingAtEverySize) {
     for (const int fromHeight : {1, 7, 12, 15, 16, 24}) {
         for (const int fromWidth : {1, 5, 8, 12, 16, 17, 24, 33}) {
             const GlyphBitmap cell = randomCell(random, fromWidth, fromHeight);
-            for (int height = 1; height <= 80; height += (height < 20 ? 1 : 7)) {
+            // Every height up to twice the largest source, then whole factors up to nine.
+            std::vector<int> heights;
+            for (int height = 1; height <= 48; ++height) {
+                heights.push_back(height);
+            }
+            for (int factor = 3; factor <= 9; ++factor) {
+                heights.push_back(fromHeight * factor);
+            }
+            for (const int height : heights) {
                 const GlyphBitmap scaled = scaledCell(cell, height);
                 const GlyphBitmap expected =
                     height == fromHeight ? cell : scaledPixelByPixel(cell, height);
