@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 
 namespace kitvu {
 
@@ -13,6 +14,11 @@ namespace {
 // init_linebreak are its C interface.
 constexpr char mustBreak = 0;
 constexpr char allowBreak = 1;
+// The library's end of text mark, which it reads in the text too (and then fails an assertion
+// of its own): the noncharacter U+FFFF. U+FFFE is a noncharacter of the same class (unknown,
+// broken as a letter) that the library reads as a character.
+constexpr char32_t libraryEndOfText = 0xFFFF;
+constexpr char32_t sameClassAsEndOfText = 0xFFFE;
 using SetLineBreaks = void (*)(const unsigned* text, std::size_t length, const char* language,
                                char* breaks);
 using InitLineBreak = void (*)();
@@ -42,7 +48,14 @@ void breaksByUnicode(const std::u32string& text, std::vector<char>& breaks) {
     thread_local std::vector<char> found;
     found.resize(text.size());
     static_assert(sizeof(char32_t) == sizeof(unsigned));
-    set(reinterpret_cast<const unsigned*>(text.data()), text.size(), nullptr, found.data());
+    const char32_t* characters = text.data();
+    if (std::find(text.begin(), text.end(), libraryEndOfText) != text.end()) {
+        thread_local std::u32string replaced;
+        replaced = text;
+        std::replace(replaced.begin(), replaced.end(), libraryEndOfText, sameClassAsEndOfText);
+        characters = replaced.data();
+    }
+    set(reinterpret_cast<const unsigned*>(characters), text.size(), nullptr, found.data());
     std::transform(found.begin(), found.end(), breaks.begin(),
                    [](char b) { return static_cast<char>(b == allowBreak || b == mustBreak); });
 }

@@ -165,6 +165,15 @@ TEST(TextShaping, LinesBreakWhereUnicodesRulesAllow) {
     }
 }
 
+// libunibreak reads U+FFFF as the end of its text (and asserted when it met one mid-line).
+TEST(TextShaping, TheNoncharacterFfffBreaksAsAnyCharacterOfUnknownClass) {
+    for (const int width : {24, 40, 72}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(art("ab\uFFFFcd ef\uFFFF gh", plain(width)),
+                  art("ab\uFFFEcd ef\uFFFE gh", plain(width)));
+    }
+}
+
 TEST(TextShaping, TheJapaneseFaceDrawsKanjiInTheirJapaneseForms) {
     RenderOptions japanese = plain();
     japanese.face = FaceChoice::japanese;
