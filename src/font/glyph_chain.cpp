@@ -22,7 +22,21 @@ bool GlyphChain::holds(char32_t c) const {
 bool GlyphChain::glyph(char32_t c, GlyphBitmap& out) const {
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         if (sources_[i].source->glyph(c, out)) {
-            if (drawnBy_.emplace(c, static_cast<int>(i)).second) {
+            bool first = false;
+            if (c < 0x10000 && i < 0xFF) {
+                std::unique_ptr<DrawnPage>& page = drawnInPlaneZero_[c >> 8];
+                if (!page) {
+                    page = std::make_unique<DrawnPage>();
+                }
+                std::uint8_t& drawn = (*page)[c & 0xFF];
+                first = drawn == 0;
+                if (first) {
+                    drawn = static_cast<std::uint8_t>(i + 1);
+                }
+            } else {
+                first = drawnElsewhere_.emplace(c, static_cast<int>(i + 1)).second;
+            }
+            if (first) {
                 order_.push_back(c);
             }
             return true;
@@ -31,12 +45,23 @@ bool GlyphChain::glyph(char32_t c, GlyphBitmap& out) const {
     return false;
 }
 
+int GlyphChain::drawnBy(char32_t c) const {
+    if (c < 0x10000) {
+        const std::unique_ptr<DrawnPage>& page = drawnInPlaneZero_[c >> 8];
+        if (page && (*page)[c & 0xFF] != 0) {
+            return (*page)[c & 0xFF];
+        }
+    }
+    const auto found = drawnElsewhere_.find(c);
+    return found == drawnElsewhere_.end() ? 0 : found->second;
+}
+
 std::string GlyphChain::sourceOf(char32_t c) const {
-    const auto found = drawnBy_.find(c);
-    if (found == drawnBy_.end()) {
+    const int drawn = drawnBy(c);
+    if (drawn == 0) {
         return "";
     }
-    const Entry& entry = sources_[static_cast<std::size_t>(found->second)];
+    const Entry& entry = sources_[static_cast<std::size_t>(drawn - 1)];
     if (entry.nameOf) {
         const std::string name = entry.nameOf(c);
         return name.empty() ? entry.name : entry.name + " (" + name + ")";
@@ -45,7 +70,10 @@ std::string GlyphChain::sourceOf(char32_t c) const {
 }
 
 void GlyphChain::forgetDrawn() {
-    drawnBy_.clear();
+    for (std::unique_ptr<DrawnPage>& page : drawnInPlaneZero_) {
+        page.reset();
+    }
+    drawnElsewhere_.clear();
     order_.clear();
 }
 

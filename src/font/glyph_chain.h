@@ -5,6 +5,7 @@
 // glyphs: the renderer asks once per character and keeps them itself.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +48,13 @@ class GlyphChain : public GlyphSource {
 
     std::int16_t lineHeight_;
     std::vector<Entry> sources_;
-    mutable std::unordered_map<char32_t, int> drawnBy_;
+    // The source that drew each character, + 1 (0: none yet): plane 0 in tables of 256
+    // characters, each made when a character of it is first drawn (a map grew and rehashed all
+    // through a text of many scripts), the other planes in a map.
+    int drawnBy(char32_t c) const;
+    using DrawnPage = std::array<std::uint8_t, 256>;
+    mutable std::array<std::unique_ptr<DrawnPage>, 256> drawnInPlaneZero_;
+    mutable std::unordered_map<char32_t, int> drawnElsewhere_;
     mutable std::vector<char32_t> order_;
 };
 

@@ -11,10 +11,9 @@ constexpr std::size_t rangeBytes = 16;
 }  // namespace
 
 std::uint32_t GlyphData::u32(std::size_t at) const {
-    return static_cast<std::uint32_t>(bytes_[at]) |
-           static_cast<std::uint32_t>(bytes_[at + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes_[at + 2]) << 16 |
-           static_cast<std::uint32_t>(bytes_[at + 3]) << 24;
+    const std::uint8_t* const bytes = bytes_.data() + at;
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
 std::uint32_t GlyphData::rangeCount(int section) const {
@@ -63,14 +62,19 @@ std::optional<GlyphDataEntry> GlyphData::find(int section, char32_t c) const {
     }
     std::uint32_t low = 0;
     std::uint32_t high = rangeCount(section);
+    const std::size_t table = u32(headerBytes + 8 * static_cast<std::size_t>(section));
     while (low < high) {
         const std::uint32_t middle = low + (high - low) / 2;
-        const Range range = rangeAt(section, middle);
-        if (c < range.first) {
+        // The search reads a range's first character and count alone; the rest of the range
+        // only where the character is found.
+        const std::size_t at = table + rangeBytes * middle;
+        const std::uint32_t first = u32(at);
+        if (c < first) {
             high = middle;
-        } else if (c >= range.first + range.count) {
+        } else if (c >= first + u32(at + 4)) {
             low = middle + 1;
         } else {
+            const Range range = rangeAt(section, middle);
             const std::uint64_t glyphBytes =
                 static_cast<std::uint64_t>((range.width + 7) / 8) * range.height;
             // A broken range holds nothing: its glyphs would not lie within the file.

@@ -112,13 +112,22 @@ char* CellWriter::writePackedRow(std::span<const PlacedGlyph> glyphs, int height
     return end;
 }
 
+CellWriter::RunShape CellWriter::runShapeOf(std::span<const PlacedGlyph> glyphs) {
+    RunShape shape;
+    for (const PlacedGlyph& glyph : glyphs) {
+        const bool odd = glyph.width % 8 != 0;
+        shape.oddWidths = shape.oddWidths || odd;
+        shape.wholeBytes =
+            shape.wholeBytes && !odd && glyph.stride <= static_cast<int>(outsideBytes);
+    }
+    return shape;
+}
+
 template <int Stride, int Rows, bool Fixed>
-char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row,
-                              char* end) const {
+char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end,
+                              RunShape shape) const {
     if constexpr (Rows <= 2) {
-        if (cellPixels_ == 1 &&
-            std::any_of(glyphs.begin(), glyphs.end(),
-                        [](const PlacedGlyph& glyph) { return glyph.width % 8 != 0; })) {
+        if (cellPixels_ == 1 && shape.oddWidths) {
             return writePackedRow<Stride, Rows, Fixed>(glyphs, height, row, end);
         }
     }
@@ -130,9 +139,24 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
         // Every entry a whole stride long (the pixels style's 8 characters): no length to read.
         end += Fixed ? Stride : length[key];
     };
+    if constexpr (Rows == 1) {
+        if (shape.wholeBytes) {
+            // pixels, wide (the common case): each byte of each glyph's row is 8 cells.
+            for (const PlacedGlyph& glyph : glyphs) {
+                const std::uint8_t* bytes =
+                    glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
+                const std::uint8_t* const stop = bytes + glyph.width / 8;
+                for (; bytes != stop; ++bytes) {
+                    put(*bytes);
+                }
+            }
+            return end;
+        }
+    }
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const PlacedGlyph& glyph = glyphs[i];
-        if (glyph.width % 8 != 0 || glyph.stride > static_cast<int>(outsideBytes)) {
+        if (!shape.wholeBytes &&
+            (glyph.width % 8 != 0 || glyph.stride > static_cast<int>(outsideBytes))) {
             end = writeChunkRow(glyphs.subspan(i, 1), height, row, end);
             continue;
         }
@@ -168,18 +192,18 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
     return end;
 }
 
-char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row,
-                              char* end) const {
+char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end,
+                              RunShape shape) const {
     const bool fixed = chunks_.fixed == static_cast<std::size_t>(runStride_);
     auto rows = [&]<int Stride>() {
         switch (chunkRows_) {
             case 1:
-                return fixed ? writeRunRow<Stride, 1, true>(glyphs, height, row, end)
-                             : writeRunRow<Stride, 1, false>(glyphs, height, row, end);
+                return fixed ? writeRunRow<Stride, 1, true>(glyphs, height, row, end, shape)
+                             : writeRunRow<Stride, 1, false>(glyphs, height, row, end, shape);
             case 2:
-                return writeRunRow<Stride, 2, false>(glyphs, height, row, end);
+                return writeRunRow<Stride, 2, false>(glyphs, height, row, end, shape);
             default:
-                return writeRunRow<Stride, 4, false>(glyphs, height, row, end);
+                return writeRunRow<Stride, 4, false>(glyphs, height, row, end, shape);
         }
     };
     switch (runStride_) {

@@ -311,12 +311,33 @@ void CellWriter::block(const ArtBlock& block) {
         return;
     }
     const std::size_t padding = static_cast<std::size_t>(block.leftPadding / cellPixels_);
+    const std::size_t longest = std::max(chunks_.longest, cells_.longest * chunkPixels_);
+    // What every row of the block is like, found once: whether every glyph is whole chunks,
+    // the shape of each piece's glyphs for the run table, and the room the largest piece of a row
+    // needs (the fixed copies of the run table write up to a stride past the last entry).
     bool wholeChunks = true;
-    for (const PlacedGlyph& glyph : block.glyphs) {
-        wholeChunks = wholeChunks && glyph.width % chunkPixels_ == 0;
+    std::size_t bound = 0;
+    pieceShapes_.clear();
+    for (std::size_t first = 0; first < block.glyphs.size() || first == 0; first += piecesGlyphs) {
+        std::size_t pieceBound =
+            (first == 0 ? padding * blankUnit_.size() : 0) + static_cast<std::size_t>(runStride_);
+        const std::size_t stop = std::min(block.glyphs.size(), first + piecesGlyphs);
+        pieceShapes_.push_back(
+            runStride_ > 0 ? runShapeOf(block.glyphs.subspan(first, stop - first)) : RunShape{});
+        for (std::size_t i = first; i < stop; ++i) {
+            const PlacedGlyph& glyph = block.glyphs[i];
+            wholeChunks = wholeChunks && glyph.width % chunkPixels_ == 0;
+            pieceBound += (static_cast<std::size_t>(glyph.width) / chunkPixels_ + 1) * longest;
+        }
+        bound = std::max(bound, pieceBound);
+        if (block.glyphs.empty()) {
+            break;
+        }
+    }
+    if (buffer_.size() < bound) {
+        buffer_.resize(bound);
     }
     const bool pixelRows = chunkRows_ == 1 && wholeChunks;
-    const std::size_t longest = std::max(chunks_.longest, cells_.longest * chunkPixels_);
     // Each row goes out in pieces of a few glyphs, handed on as they are made: a line of any
     // length costs its glyphs' records, never its art (a million characters on one line are
     // hundreds of megabytes of text).
@@ -327,14 +348,6 @@ void CellWriter::block(const ArtBlock& block) {
             const std::span<const PlacedGlyph> piece =
                 block.glyphs.subspan(first, std::min(piecesGlyphs, block.glyphs.size() - first));
             const std::size_t lead = first == 0 ? padding : 0;
-            // The fixed copies of the run table write up to a stride past the last entry.
-            std::size_t bound = lead * blankUnit_.size() + static_cast<std::size_t>(runStride_);
-            for (const PlacedGlyph& glyph : piece) {
-                bound += (static_cast<std::size_t>(glyph.width) / chunkPixels_ + 1) * longest;
-            }
-            if (buffer_.size() < bound) {
-                buffer_.resize(bound);
-            }
             char* const start = buffer_.data();
             char* end = start;
             for (std::size_t i = 0; i < lead; ++i) {
@@ -342,7 +355,8 @@ void CellWriter::block(const ArtBlock& block) {
                 end += blankUnit_.size();
             }
             if (runStride_ > 0) {
-                end = writeRunRow(piece, block.height, row, end);
+                end =
+                    writeRunRow(piece, block.height, row, end, pieceShapes_[first / piecesGlyphs]);
             } else if (pixelRows && chunks_.fixed == 8) {
                 end = writePixelRow<8>(piece, row, end);
             } else if (pixelRows && chunks_.fixed == 16) {

@@ -57,9 +57,22 @@ class CellWriter final : public FormatWriter {
     // the main table copied at a fixed stride, so that a row is a table read and a copy of
     // the same size per chunk (render/cell_runs.cpp).
     void makeRunTable();
+    // What the glyphs of a block are like for the run table, found once per block rather than
+    // once per row: every glyph whole bytes wide (no glyph looked at on its own), or some not
+    // (the packed path, where cells are one pixel across).
+    struct RunShape {
+        bool wholeBytes = true;
+        bool oddWidths = false;
+    };
+    static RunShape runShapeOf(std::span<const PlacedGlyph> glyphs);
     template <int Stride, int Rows, bool Fixed>
-    char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
-    char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
+    char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end,
+                      RunShape shape) const;
+    char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end,
+                      RunShape shape) const;
+    char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const {
+        return writeRunRow(glyphs, height, row, end, runShapeOf(glyphs));
+    }
     // Glyphs that are not whole bytes wide (strikes of 12 or 15 pixels, outlines' Latin), in
     // styles whose cells are one pixel across: the row's bits run end to end through an
     // accumulator, so that the fast table still takes 8 pixels at a time.
@@ -108,7 +121,8 @@ class CellWriter final : public FormatWriter {
     Table cells_;            // one cell across: the edge of a glyph whose width is not whole chunks
     std::string blankUnit_;  // one blank cell as written
     std::string lineEnd_;
-    std::vector<char> buffer_;  // where a piece of a row is put together
+    std::vector<char> buffer_;           // where a piece of a row is put together
+    std::vector<RunShape> pieceShapes_;  // of the block being written, piece by piece
 
     std::vector<char> runPool_;  // entry k at k * runStride_
     std::array<std::uint8_t, 256> runLength_{};

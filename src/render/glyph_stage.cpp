@@ -1,5 +1,6 @@
 #include "render/glyph_stage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -33,21 +34,35 @@ GlyphStage::GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next, 
         placeholder_ = *box;
     } else {
         // No source holds the box itself: a blank square stands for it.
-        GlyphBitmap& blank = bitmaps_.emplace_back();
+        GlyphBitmap blank;
         blank.width = lineHeight_;
         blank.height = lineHeight_;
         blank.rows.assign(static_cast<std::size_t>(blank.stride()) * lineHeight_, 0);
-        placeholder_ = {blank.rows.data(), blank.width, static_cast<std::int16_t>(blank.stride())};
+        placeholder_ = {keep(blank.rows), blank.width, static_cast<std::int16_t>(blank.stride())};
     }
+}
+
+const std::uint8_t* GlyphStage::keep(const std::vector<std::uint8_t>& rows) {
+    // Blocks of this size hold a few hundred glyphs of the common sizes.
+    constexpr std::size_t blockBytes = 16384;
+    if (rows.size() > keptRoom_) {
+        const std::size_t size = std::max(blockBytes, rows.size());
+        keptBlocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+        keptEnd_ = keptBlocks_.back().get();
+        keptRoom_ = size;
+    }
+    std::uint8_t* const kept = keptEnd_;
+    std::copy(rows.begin(), rows.end(), kept);
+    keptEnd_ += rows.size();
+    keptRoom_ -= rows.size();
+    return kept;
 }
 
 const PlacedGlyph* GlyphStage::lookUp(char32_t c) {
     for (const GlyphSource* source : chain_) {
-        GlyphBitmap bitmap;
-        if (source->glyph(c, bitmap)) {
-            GlyphBitmap& kept = bitmaps_.emplace_back(std::move(bitmap));
-            return &placed_.emplace_back(PlacedGlyph{kept.rows.data(), kept.width,
-                                                     static_cast<std::int16_t>(kept.stride())});
+        if (source->glyph(c, drawn_)) {
+            return &placed_.emplace_back(PlacedGlyph{keep(drawn_.rows), drawn_.width,
+                                                     static_cast<std::int16_t>(drawn_.stride())});
         }
     }
     return nullptr;

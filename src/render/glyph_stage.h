@@ -52,8 +52,16 @@ class GlyphStage final : public CharacterSink {
     LineLayout& next_;
     bool fullWidth_ = false;
     std::int16_t lineHeight_ = 0;
-    PlacedGlyph nothing_;              // what an invisible character takes: no pixels
-    std::deque<GlyphBitmap> bitmaps_;  // never moved: the placed glyphs point into them
+    // A copy of `rows` kept with the stage's glyphs, never moved (the placed glyphs point
+    // into them): one block for many glyphs, where a bitmap of its own was an allocation
+    // (and a free at the end) for each.
+    const std::uint8_t* keep(const std::vector<std::uint8_t>& rows);
+
+    PlacedGlyph nothing_;  // what an invisible character takes: no pixels
+    GlyphBitmap drawn_;    // where the sources draw, kept for its room
+    std::vector<std::unique_ptr<std::uint8_t[]>> keptBlocks_;
+    std::size_t keptRoom_ = 0;  // bytes left at the end of the last block
+    std::uint8_t* keptEnd_ = nullptr;
     std::deque<PlacedGlyph> placed_;
     PlacedGlyph placeholder_;
     // The glyph of each character of U+0000..U+FFFF once looked up (index into placed_ + 2;

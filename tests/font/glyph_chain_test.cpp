@@ -102,20 +102,26 @@ Rows drawnBy(const GlyphChain& chain, char32_t c) {
 TEST(GlyphChain, TheFirstSourceThatHoldsACharacterDrawsItAndIsNamed) {
     auto first = std::make_shared<TableSource>(2, std::map<char32_t, Rows>{{U'a', {"#.", ".#"}}});
     auto second = std::make_shared<TableSource>(
-        2, std::map<char32_t, Rows>{{U'a', {"##", "##"}}, {U'b', {".#", "#."}}});
+        2, std::map<char32_t, Rows>{
+               {U'a', {"##", "##"}}, {U'b', {".#", "#."}}, {U'\U00020000', {"##", ".."}}});
     GlyphChain chain(2);
     chain.add(first, "first");
     chain.add(second, "second", [](char32_t) { return std::string("its font"); });
     EXPECT_EQ(drawnBy(chain, U'b'), (Rows{".#", "#."}));
     EXPECT_EQ(drawnBy(chain, U'a'), (Rows{"#.", ".#"}));
+    EXPECT_EQ(drawnBy(chain, U'\U00020000'), (Rows{"##", ".."}));
+    EXPECT_EQ(drawnBy(chain, U'a'), (Rows{"#.", ".#"}));
     EXPECT_EQ(drawnBy(chain, U'c'), Rows{});
     EXPECT_FALSE(chain.holds(U'c'));
     EXPECT_EQ(chain.sourceOf(U'a'), "first");
     EXPECT_EQ(chain.sourceOf(U'b'), "second (its font)");
+    EXPECT_EQ(chain.sourceOf(U'\U00020000'), "second (its font)");
     EXPECT_EQ(chain.sourceOf(U'c'), "");
-    EXPECT_EQ(chain.drawn(), (std::vector<char32_t>{U'b', U'a'}));
+    EXPECT_EQ(chain.drawn(), (std::vector<char32_t>{U'b', U'a', U'\U00020000'}));
     chain.forgetDrawn();
     EXPECT_TRUE(chain.drawn().empty());
+    EXPECT_EQ(chain.sourceOf(U'a'), "");
+    EXPECT_EQ(chain.sourceOf(U'\U00020000'), "");
 }
 
 TEST(GlyphChain, AScaledSourceStandsInAtTheChainsHeightOnItsBaseline) {
