@@ -15,6 +15,9 @@ namespace {
 // The width of each number of the header: room for any picture.
 constexpr int sizeDigits = 15;
 
+// Row fragments up to this long are copied at this one size.
+constexpr std::size_t fragmentCopy = 64;
+
 // The pixels of a byte (the leftmost highest) where ink starts or stops, for a byte met
 // outside a run [0] or inside one [1].
 struct ByteEdges {
@@ -42,6 +45,48 @@ const std::array<std::array<ByteEdges, 256>, 2>& byteEdges() {
         return edges;
     }();
     return table;
+}
+
+// A number as std::to_chars writes it, without its general loop for the short numbers that
+// most of a path is made of.
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* writeNumber(char* at, long long value) {
+    unsigned long long u = static_cast<unsigned long long>(value);
+    if (value < 0) {
+        *at++ = '-';
+        u = 0 - u;
+    }
+    if (u < 10) {
+        *at = static_cast<char>('0' + u);
+        return at + 1;
+    }
+    if (u < 100) {
+        std::memcpy(at, digitPairs + 2 * u, 2);
+        return at + 2;
+    }
+    if (u < 1000) {
+        *at = static_cast<char>('0' + u / 100);
+        std::memcpy(at + 1, digitPairs + 2 * (u % 100), 2);
+        return at + 3;
+    }
+    if (u < 10000) {
+        std::memcpy(at, digitPairs + 2 * (u / 100), 2);
+        std::memcpy(at + 2, digitPairs + 2 * (u % 100), 2);
+        return at + 4;
+    }
+    if (u < 100000000) {
+        // The rows' places further down: the high digits as above, then four more.
+        const unsigned long long low = u % 10000;
+        at = writeNumber(at, static_cast<long long>(u / 10000));
+        std::memcpy(at, digitPairs + 2 * (low / 100), 2);
+        std::memcpy(at + 2, digitPairs + 2 * (low % 100), 2);
+        return at + 4;
+    }
+    return std::to_chars(at, at + 20, u).ptr;
 }
 
 bool inked(const PlacedGlyph& glyph, int height, int row, int x, bool invert) {
@@ -109,10 +154,17 @@ const SvgWriter::RowFragment& SvgWriter::rowFragment(unsigned bits) {
             previous = start;
         }
         fragment.lastStart = static_cast<std::uint8_t>(std::max(previous, 0));
-        fragment.offset = static_cast<std::uint32_t>(fragmentPool_.size());
+        // The pool ends in fragmentCopy blank bytes, so that a short fragment is copied at
+        // that one size.
+        if (fragmentPool_.empty()) {
+            fragmentPool_.assign(fragmentCopy, '\0');
+        }
+        fragment.offset = static_cast<std::uint32_t>(fragmentPool_.size() - fragmentCopy);
         fragment.length = static_cast<std::uint32_t>(tail.size());
         fragment.made = true;
+        fragmentPool_.resize(fragment.offset);
         fragmentPool_ += tail;
+        fragmentPool_.append(fragmentCopy, '\0');
     }
     return fragment;
 }
@@ -124,6 +176,12 @@ void SvgWriter::begin() {
         out() += "<rect width=\"100%\" height=\"100%\" fill=\"" +
                  hexColor(plan_.background()->rgb) + "\"/>\n";
     }
+}
+
+char* SvgWriter::growPath(char* at, std::size_t need) {
+    const auto used = static_cast<std::size_t>(at - pathBuffer_.data());
+    pathBuffer_.resize(std::max(2 * pathBuffer_.size(), used + need));
+    return pathBuffer_.data() + used;
 }
 
 std::string SvgWriter::finalHeader() const {
@@ -223,83 +281,81 @@ void SvgWriter::block(const ArtBlock& block) {
     // to block, and goes out in one copy. A line of any length goes out in paths of some tens
     // of kilobytes as they are made, never held whole (a million glyphs on one line are
     // hundreds of megabytes of path).
-    std::size_t used = 0;
+    char* at = pathBuffer_.data();
+    char* limit = at + pathBuffer_.size();
     auto room = [&](std::size_t need) {
-        if (pathBuffer_.size() < used + need) {
-            pathBuffer_.resize(std::max(2 * pathBuffer_.size(), used + need));
+        if (static_cast<std::size_t>(limit - at) < need) [[unlikely]] {
+            at = growPath(at, need);
+            limit = pathBuffer_.data() + pathBuffer_.size();
         }
-        return pathBuffer_.data() + used;
     };
     auto writePath = [&] {
-        if (used != 0) {
+        if (at != pathBuffer_.data()) {
             std::string& o = out();
             o += pathStart;
-            o.append(pathBuffer_.data(), used);
+            o.append(pathBuffer_.data(), static_cast<std::size_t>(at - pathBuffer_.data()));
             o += "\"/>\n";
-            used = 0;
+            at = pathBuffer_.data();
             handOn();
         }
     };
+    const long long scale = scale_;
     // A run is at most six numbers and a few letters.
     constexpr std::size_t runRoom = 6 * 21 + 8;
-    auto add = [&](char* at, long long value) { return std::to_chars(at, at + 21, value).ptr; };
     // Each run of a row is a subpath: the first of the row placed absolutely, the others moved
     // to from the one before, so that most numbers are short.
     long long y = 0;
     long long last = -1;  // where the row's last subpath began, in units; -1: none yet
-    auto moveTo = [&](char* at, long long left) {
+    auto moveTo = [&](long long left) {
         if (last < 0) {
             *at++ = 'M';
-            at = add(at, left);
+            at = writeNumber(at, left);
             *at++ = ' ';
-            at = add(at, y);
+            at = writeNumber(at, y);
         } else {
             *at++ = 'm';
-            at = add(at, left - last);
+            at = writeNumber(at, left - last);
             *at++ = ' ';
             *at++ = '0';
         }
-        return at;
     };
     auto endIfLong = [&] {
-        if (used >= 64 * 1024) {
+        if (at - pathBuffer_.data() >= 64 * 1024) {
             writePath();
             last = -1;  // a new path starts absolutely
         }
     };
     auto addRun = [&](int start, int end) {
-        const long long left = static_cast<long long>(start) * scale_;
-        const long long width = static_cast<long long>(end - start) * scale_;
-        char* const base = room(runRoom);
-        char* at = moveTo(base, left);
+        const long long left = static_cast<long long>(start) * scale;
+        const long long width = static_cast<long long>(end - start) * scale;
+        room(runRoom);
+        moveTo(left);
         *at++ = 'h';
-        at = add(at, width);
+        at = writeNumber(at, width);
         *at++ = 'v';
-        at = add(at, scale_);
+        at = writeNumber(at, scale);
         *at++ = 'h';
-        at = add(at, -width);
+        at = writeNumber(at, -width);
         *at++ = 'z';
-        used += static_cast<std::size_t>(at - base);
         last = left;
         endIfLong();
     };
-    // A row's runs made before: moved to, then the rest as it was made.
-    auto addFragment = [&](long long start, const RowFragment& fragment) {
-        char* const base = room(runRoom + fragment.length);
-        char* at = moveTo(base, start);
-        std::memcpy(at, fragmentPool_.data() + fragment.offset, fragment.length);
-        used += static_cast<std::size_t>(at - base) + fragment.length;
-    };
     const unsigned flip = options_.invert ? 0xFF : 0x00;
+    const unsigned flipPair = flip << 8 | flip;
+    if (fragments_.empty()) {
+        fragments_.assign(1 << 16, RowFragment{});
+    }
+    const RowFragment* fragments = fragments_.data();
+    const int height = block.height;
     for (int row = top; row < bottom; ++row) {
-        y = static_cast<long long>(artTop + row - top) * scale_;
+        y = static_cast<long long>(artTop + row - top) * scale;
         last = -1;
         int x = artLeft;
         int runStart = -1;
         for (const PlacedGlyph& glyph : block.glyphs) {
             const std::uint8_t* bytes =
-                row < block.height ? glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride
-                                   : nullptr;
+                row < height ? glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride
+                             : nullptr;
             if (glyph.width == 16) {
                 // A hanzi's row: its runs as made once for these sixteen pixels. A run left
                 // open by the glyph before ends at this glyph's edge.
@@ -309,12 +365,22 @@ void SvgWriter::block(const ArtBlock& block) {
                 }
                 const unsigned value =
                     (bytes != nullptr ? static_cast<unsigned>(bytes[0] << 8 | bytes[1]) : 0u) ^
-                    (flip << 8 | flip);
-                const RowFragment& fragment = rowFragment(value);
+                    flipPair;
+                const RowFragment& fragment =
+                    fragments[value].made ? fragments[value] : rowFragment(value);
                 if (fragment.length != 0) {
-                    const long long left = static_cast<long long>(x) * scale_;
-                    addFragment(left + fragment.first * scale_, fragment);
-                    last = left + fragment.lastStart * scale_;
+                    // Moved to, then the rest as it was made.
+                    const long long left = static_cast<long long>(x) * scale;
+                    room(runRoom + fragmentCopy + fragment.length);
+                    moveTo(left + fragment.first * scale);
+                    const char* tail = fragmentPool_.data() + fragment.offset;
+                    if (fragment.length <= fragmentCopy) {
+                        std::memcpy(at, tail, fragmentCopy);
+                    } else {
+                        std::memcpy(at, tail, fragment.length);
+                    }
+                    at += fragment.length;
+                    last = left + fragment.lastStart * scale;
                     endIfLong();
                 }
                 x += 16;

@@ -38,6 +38,8 @@ class SvgWriter final : public FormatWriter {
         bool made = false;
     };
     const RowFragment& rowFragment(unsigned bits);
+    // Room for `need` more bytes of path after `at`; returns where `at` is now.
+    char* growPath(char* at, std::size_t need);
 
     bool rowShowsInk(const ArtBlock& block, int row) const;
     std::string inkFill(int left, int top, int width, int height);
