@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codes/utf8.h"
+#include "platform/typefaces/drawn_ahead_source.h"
 #include "platform/typefaces/freetype_source.h"
 #include "render/text_renderer.h"
 
@@ -74,6 +75,46 @@ void BM_FirstRasterisationStrike(benchmark::State& state) {
     firstRasterisation(state, {strike12});
 }
 BENCHMARK(BM_FirstRasterisationStrike)->Arg(12);
+
+// The first rasterisation of 3,755 distinct hanzi on the drawing threads, as a run asks for
+// them: the text (100,000 hanzi of them in random order, fixed seed) told a piece of `range(1)`
+// characters at a time, each piece's glyphs then asked for in order by one thread.
+void BM_DrawAheadDistinctHanzi(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    const std::size_t piece = static_cast<std::size_t>(state.range(1));
+    std::vector<char32_t> text;
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        text.push_back(distinctHanzi()[(seed >> 8) % 3755]);
+    }
+    for (auto _ : state) {
+        std::shared_ptr<const FreeTypeSource> source =
+            openFace({std::begin(outlineFaces), std::end(outlineFaces)}, size);
+        if (source == nullptr) {
+            state.SkipWithError("font not installed");
+            return;
+        }
+        DrawnAheadSource ahead(source, [source]() -> std::shared_ptr<const GlyphSource> {
+            return source->copy(FreeTypeLibrary::start());
+        });
+        GlyphBitmap glyph;
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+            const std::span<const char32_t> told =
+                std::span(text).subspan(at, std::min(piece, text.size() - at));
+            ahead.drawAhead(told);
+            for (const char32_t c : told) {
+                benchmark::DoNotOptimize(ahead.glyph(c, glyph));
+            }
+        }
+    }
+}
+BENCHMARK(BM_DrawAheadDistinctHanzi)
+    ->Args({12, 1365})
+    ->Args({12, 100000})
+    ->Args({48, 1365})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // 1,000 hanzi of 100 distinct ones through the whole renderer: after the first hundred, every
 // glyph comes from the renderer's own store.

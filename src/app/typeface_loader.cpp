@@ -102,6 +102,7 @@ class ModuleSource : public GlyphSource {
           lineHeight_(module.lineHeight(opened_.get())) {}
 
     std::int16_t lineHeight() const override { return lineHeight_; }
+    bool concurrent() const override { return true; }  // as every source of the module
 
     bool holds(char32_t c) const override {
         return module_.holds(opened_.get(), index_, static_cast<uint32_t>(c)) != 0;

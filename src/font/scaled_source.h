@@ -21,6 +21,7 @@ class ScaledSource : public GlyphSource {
     std::int16_t lineHeight() const override { return height_; }
     bool holds(char32_t c) const override { return source_->holds(c); }
     bool glyph(char32_t c, GlyphBitmap& out) const override;
+    bool concurrent() const override { return source_->concurrent(); }
 
   private:
     std::shared_ptr<const GlyphSource> source_;

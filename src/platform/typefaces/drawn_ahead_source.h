@@ -1,11 +1,13 @@
-// A typeface source that draws the characters of a text before they are asked for, on
-// threads of its own, each with a FreeType face of its own (a face serves one thread at a
-// time): the first rasterisation of each character is what an outline costs, and a text of
-// thousands of distinct hanzi would otherwise wait for them one by one. The threads work
-// while the renderer lays out and writes what is drawn already. A character asked for before
-// a thread took it is drawn at once on the asking thread; one a thread is drawing is waited
-// for. Characters it was not told of, and short texts, are drawn when asked, as by the source
-// it wraps.
+// A typeface source that draws each character once for the whole run, whichever thread asks
+// first, and draws the characters of a text before they are asked for, on threads of its own:
+// the first rasterisation of each character is what an outline costs, and a text of thousands
+// of distinct hanzi would otherwise wait for them one by one.
+//
+// Every drawn glyph is kept, and handed to each thread that asks for it. A character asked for
+// before a thread took it is drawn at once on the asking thread; one that another thread is
+// drawing is waited for. A FreeType face serves one thread at a time, so the faces are lent
+// out glyph by glyph: one more is opened (a copy of the source) only when every face is busy,
+// so there are never more faces than threads drawing at once.
 #pragma once
 
 #include <condition_variable>
@@ -17,7 +19,6 @@
 #include <span>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "font/glyph_source.h"
@@ -26,8 +27,9 @@ namespace kitvu {
 
 class DrawnAheadSource : public GlyphSource {
   public:
-    // `copy` opens another source that draws as `source` does, for a thread; null: none.
-    // `threads`: how many to draw on; 0: as many as the machine has cores to spare, up to 8.
+    // `copy` opens another source that draws as `source` does, for another thread; null: none.
+    // `threads`: how many to draw ahead on; 0: as many as the machine has cores to spare, up
+    // to 8.
     DrawnAheadSource(std::shared_ptr<const GlyphSource> source,
                      std::function<std::shared_ptr<const GlyphSource>()> copy,
                      unsigned threads = 0);
@@ -35,34 +37,53 @@ class DrawnAheadSource : public GlyphSource {
     DrawnAheadSource(const DrawnAheadSource&) = delete;
     DrawnAheadSource& operator=(const DrawnAheadSource&) = delete;
 
-    std::int16_t lineHeight() const override { return source_->lineHeight(); }
-    bool holds(char32_t c) const override { return source_->holds(c); }
-    // Asked from one thread at a time, as drawAhead().
+    std::int16_t lineHeight() const override { return lineHeight_; }
+    bool holds(char32_t c) const override;
     bool glyph(char32_t c, GlyphBitmap& out) const override;
+    bool concurrent() const override { return true; }
 
-    // Hands the characters of `text` not drawn or told of before to the threads, and returns;
-    // the threads start with the first text that has enough new characters to be worth them.
+    // Hands the characters of `text` not asked for or told of before to the threads, and
+    // returns; the threads start with the first text that leaves enough of them to be worth
+    // it. From any thread.
     void drawAhead(std::span<const char32_t> text);
 
   private:
-    enum class Pending : std::uint8_t { queued, drawing };
+    enum class State : std::uint8_t { queued, drawing, drawn, missing };
+    struct Entry {
+        State state = State::queued;
+        std::uint32_t waiters = 0;  // threads waiting for it to be drawn
+        GlyphBitmap glyph;
+    };
+    using Face = std::shared_ptr<const GlyphSource>;
+    class Lent;
+
+    // A face no other thread is using: an idle one, a new copy while there are fewer than the
+    // most, else the first given back. May unlock `lock` meanwhile.
+    Face borrowFace(std::unique_lock<std::mutex>& lock) const;
+    void giveBack(Face face) const;
+    // Draws the character of `entry`, which the caller has marked as being drawn, and keeps
+    // what it drew (entries are never removed). Unlocks `lock` while drawing; an exception
+    // leaves the character to be drawn when asked again.
+    void draw(char32_t c, Entry& entry, std::unique_lock<std::mutex>& lock) const;
     void work();
 
-    std::shared_ptr<const GlyphSource> source_;
     std::function<std::shared_ptr<const GlyphSource>()> copy_;
+    std::int16_t lineHeight_;
     unsigned threads_;
-    std::unordered_set<char32_t> told_;
-    std::vector<std::thread> workers_;
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable drawnOne_;  // a thread finished the character waited for
-    static constexpr char32_t noCharacter = 0xFFFFFFFF;
-    mutable char32_t waitingFor_ = noCharacter;  // by the asking thread
-    std::condition_variable queuedSome_;         // work for the threads, or time to stop
+    mutable std::condition_variable drawnOne_;  // a character that a thread waits for is drawn
+    mutable std::condition_variable faceFree_;  // a face is given back
+    std::condition_variable queuedSome_;        // work for the threads, or time to stop
+    mutable std::unordered_map<char32_t, Entry> entries_;
     std::deque<char32_t> queue_;
-    mutable std::unordered_map<char32_t, Pending> pending_;    // queued or being drawn
-    mutable std::unordered_map<char32_t, GlyphBitmap> ahead_;  // drawn, not yet asked for
+    mutable std::vector<Face> idle_;  // faces no thread is using
+    mutable unsigned faces_ = 1;      // opened or being opened
+    mutable unsigned mostFaces_;
+    mutable unsigned waitingForFaces_ = 0;
+    unsigned idleWorkers_ = 0;
     bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace kitvu

@@ -210,7 +210,13 @@ int FontconfigFallback::fontFor(char32_t c) const {
     return -1;
 }
 
+bool FontconfigFallback::holds(char32_t c) const {
+    const std::lock_guard lock(mutex_);
+    return fontFor(c) >= 0;
+}
+
 bool FontconfigFallback::glyph(char32_t c, GlyphBitmap& out) const {
+    const std::lock_guard lock(mutex_);
     candidates();
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
         if (FcCharSetHasChar(candidates_[i].characters, c) != FcTrue) {
@@ -231,6 +237,7 @@ bool FontconfigFallback::glyph(char32_t c, GlyphBitmap& out) const {
 }
 
 std::string FontconfigFallback::familyOf(char32_t c) const {
+    const std::lock_guard lock(mutex_);
     const int font = fontFor(c);
     return font >= 0 ? candidates_[static_cast<std::size_t>(font)].family : "";
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ class FontconfigCatalogue {
 // Unifont's outlines are left out: kitvu draws Unifont from its own data after this.
 //
 // Nothing is asked of fontconfig until a character is missing from the typeface: a text that
-// the typeface covers costs no fallback at all.
+// the typeface covers costs no fallback at all. It may be asked from several threads at once,
+// which take turns (it draws the few characters the typeface lacks).
 class FontconfigFallback : public GlyphSource {
   public:
     // `catalogue` opens fontconfig when first called (null: no fallback).
@@ -52,8 +54,9 @@ class FontconfigFallback : public GlyphSource {
     ~FontconfigFallback() override;
 
     int16_t lineHeight() const override { return static_cast<int16_t>(cells_.height); }
-    bool holds(char32_t c) const override { return fontFor(c) >= 0; }
+    bool holds(char32_t c) const override;
     bool glyph(char32_t c, GlyphBitmap& out) const override;
+    bool concurrent() const override { return true; }
     // The family of the font that draws c, empty when none.
     std::string familyOf(char32_t c) const;
 
@@ -68,6 +71,7 @@ class FontconfigFallback : public GlyphSource {
     // fontconfig's order of fonts for the family, asked the first time it is needed.
     const std::vector<Candidate>& candidates() const;
 
+    mutable std::mutex mutex_;  // over all that follows
     mutable std::function<std::shared_ptr<FontconfigCatalogue>()> openCatalogue_;
     mutable std::shared_ptr<FontconfigCatalogue> catalogue_;
     std::shared_ptr<FreeTypeLibrary> library_;

@@ -20,7 +20,7 @@ extern "C" {
 
 /* Raised with every change of the table or its structures, so that a program never drives a
  * module left over from another build. */
-#define KITVU_TYPEFACE_TABLE_VERSION 5
+#define KITVU_TYPEFACE_TABLE_VERSION 6
 
 /* The forms the text is written in, for typefaces that come one per region. */
 enum kitvu_typeface_region {
@@ -97,8 +97,8 @@ typedef struct kitvu_typeface_table {
                                   uint32_t character, char* text, size_t textSize);
 
     /* Whether a source holds `character`, and its glyph: an enum kitvu_typeface_glyph_status.
-     * The sources are asked from one thread at a time (they draw ahead on threads of their
-     * own). */
+     * Both may be called from several threads at once, and so may drawAhead(): each character
+     * is drawn once, by whichever thread asks first (or draws ahead), and handed to all. */
     int (*holds)(const kitvu_typefaces* typefaces, size_t source, uint32_t character);
     int (*glyph)(const kitvu_typefaces* typefaces, size_t source, uint32_t character,
                  kitvu_typeface_glyph* glyph);
