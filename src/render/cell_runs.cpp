@@ -42,6 +42,37 @@ void CellWriter::makeRunTable() {
         runLength_[key] = static_cast<std::uint8_t>(entry.length);
     }
     runStride_ = stride;
+    // The stride, the rows of a chunk and whether every entry is a whole stride long are the
+    // writer's for good: its rows are written by one instance, chosen here.
+    const bool fixed = chunks_.fixed == static_cast<std::size_t>(runStride_);
+    auto rows = [&]<int Stride>() -> RunRowWriter {
+        switch (chunkRows_) {
+            case 1:
+                return fixed ? &CellWriter::writeRunRow<Stride, 1, true>
+                             : &CellWriter::writeRunRow<Stride, 1, false>;
+            case 2:
+                return &CellWriter::writeRunRow<Stride, 2, false>;
+            default:
+                return &CellWriter::writeRunRow<Stride, 4, false>;
+        }
+    };
+    switch (runStride_) {
+        case 4:
+            runRow_ = rows.template operator()<4>();
+            break;
+        case 8:
+            runRow_ = rows.template operator()<8>();
+            break;
+        case 16:
+            runRow_ = rows.template operator()<16>();
+            break;
+        case 32:
+            runRow_ = rows.template operator()<32>();
+            break;
+        default:
+            runRow_ = rows.template operator()<64>();
+            break;
+    }
 }
 
 template <int Stride, int Rows, bool Fixed>
@@ -194,30 +225,7 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
 
 char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end,
                               RunShape shape) const {
-    const bool fixed = chunks_.fixed == static_cast<std::size_t>(runStride_);
-    auto rows = [&]<int Stride>() {
-        switch (chunkRows_) {
-            case 1:
-                return fixed ? writeRunRow<Stride, 1, true>(glyphs, height, row, end, shape)
-                             : writeRunRow<Stride, 1, false>(glyphs, height, row, end, shape);
-            case 2:
-                return writeRunRow<Stride, 2, false>(glyphs, height, row, end, shape);
-            default:
-                return writeRunRow<Stride, 4, false>(glyphs, height, row, end, shape);
-        }
-    };
-    switch (runStride_) {
-        case 4:
-            return rows.template operator()<4>();
-        case 8:
-            return rows.template operator()<8>();
-        case 16:
-            return rows.template operator()<16>();
-        case 32:
-            return rows.template operator()<32>();
-        default:
-            return rows.template operator()<64>();
-    }
+    return (this->*runRow_)(glyphs, height, row, end, shape);
 }
 
 }  // namespace kitvu

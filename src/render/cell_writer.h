@@ -127,6 +127,10 @@ class CellWriter final : public FormatWriter {
     std::vector<char> runPool_;  // entry k at k * runStride_
     std::array<std::uint8_t, 256> runLength_{};
     int runStride_ = 0;  // 0: no run table
+    // The writeRunRow of this writer's stride, rows and entries, chosen with the table.
+    using RunRowWriter = char* (CellWriter::*)(std::span<const PlacedGlyph>, int, int, char*,
+                                               RunShape) const;
+    RunRowWriter runRow_ = nullptr;
 
     ColorPlan plan_;
     ColorCodes codes_;

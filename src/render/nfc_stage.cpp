@@ -53,9 +53,12 @@ void NfcStage::character(char32_t c) {
         flush();
     }
     run_.push_back(c);
-    runNeedsWork_ = runNeedsWork_ ||
-                    (c >= 0x80 && (!starter || composes || p->decomp_seqindex != UINT16_MAX ||
-                                   (c >= 0x1100 && c <= 0x11FF) || (c >= 0xAC00 && c <= 0xD7A3)));
+    // A Hangul syllable is composed already: it changes only with a final jamo after it, which
+    // sets the flag itself (Korean text went through the whole normalisation syllable by
+    // syllable).
+    runNeedsWork_ =
+        runNeedsWork_ || (c >= 0x80 && (!starter || composes || p->decomp_seqindex != UINT16_MAX ||
+                                        (c >= 0x1100 && c <= 0x11FF)));
 }
 
 void NfcStage::invalidByte(std::uint8_t byte) {
