@@ -5,7 +5,7 @@
 // byte and at the end of the text.
 #pragma once
 
-#include <string>
+#include <vector>
 
 #include "render/character_sink.h"
 
@@ -24,7 +24,7 @@ class NfcStage final : public CharacterSink {
     void flush();
 
     CharacterSink& next_;
-    std::u32string run_;
+    std::vector<char32_t> run_;
     bool runNeedsWork_ = false;  // the run holds something normalisation may change
 };
 

@@ -35,6 +35,21 @@ void TextDecoder::decode(std::string_view text) {
             }
             continue;
         }
+        if (byte >= 0xE0 && byte <= 0xEF && text.size() - i >= 3) {
+            // Three bytes (all of CJK, kana and Hangul) that are whole and well formed: read
+            // here. The second byte's range rules out overlong forms (after E0) and surrogates
+            // (after ED); anything else goes the strict way below.
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            const auto third = static_cast<unsigned char>(text[i + 2]);
+            const unsigned low = byte == 0xE0 ? 0xA0 : 0x80;
+            const unsigned high = byte == 0xED ? 0x9F : 0xBF;
+            if (second >= low && second <= high && (third & 0xC0) == 0x80) {
+                next_.character(static_cast<char32_t>((byte & 0x0Fu) << 12 | (second & 0x3Fu) << 6 |
+                                                      (third & 0x3Fu)));
+                i += 3;
+                continue;
+            }
+        }
         const utf8::Decoded d = utf8::decodeFirst(text.substr(i));
         if (d.status == utf8::Status::truncated) {
             carry_.assign(text.substr(i));
