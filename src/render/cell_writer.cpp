@@ -14,6 +14,8 @@ namespace {
 
 // Glyphs of a row made at once: small enough that a piece is a few hundred kilobytes at most.
 constexpr std::size_t piecesGlyphs = 1024;
+// Bytes of rows gathered before they are handed on.
+constexpr std::size_t gatheredBytes = 32768;
 
 // The cell characters of the block styles, by the bits of the cell (1 = inked).
 std::string halfBlock(int top, int bottom, const std::string& blank) {
@@ -341,6 +343,19 @@ void CellWriter::block(const ArtBlock& block) {
     // Each row goes out in pieces of a few glyphs, handed on as they are made: a line of any
     // length costs its glyphs' records, never its art (a million characters on one line are
     // hundreds of megabytes of text).
+    // Rows are gathered in the buffer and go out a few tens of kilobytes at a time (one append
+    // and one hand-on for many rows); a row of several pieces goes out piece by piece.
+    const std::size_t room = bound + lineEnd_.size();
+    if (buffer_.size() < room + gatheredBytes) {
+        buffer_.resize(room + gatheredBytes);
+    }
+    const bool severalPieces = block.glyphs.size() > piecesGlyphs;
+    std::size_t gathered = 0;
+    auto send = [&] {
+        out().append(buffer_.data(), gathered);
+        gathered = 0;
+        handOn();
+    };
     for (int row = top; row < bottom; row += chunkRows_) {
         std::size_t heldBlanks = 0;  // blanks at the end of what was made, dropped if the row ends
         for (std::size_t first = 0; first < block.glyphs.size() || first == 0;
@@ -348,7 +363,10 @@ void CellWriter::block(const ArtBlock& block) {
             const std::span<const PlacedGlyph> piece =
                 block.glyphs.subspan(first, std::min(piecesGlyphs, block.glyphs.size() - first));
             const std::size_t lead = first == 0 ? padding : 0;
-            char* const start = buffer_.data();
+            if (gathered > gatheredBytes) {
+                send();
+            }
+            char* start = buffer_.data() + gathered;
             char* end = start;
             for (std::size_t i = 0; i < lead; ++i) {
                 std::memcpy(end, blankUnit_.data(), blankUnit_.size());
@@ -375,25 +393,34 @@ void CellWriter::block(const ArtBlock& block) {
                     end -= unit;
                     ++blanks;
                 }
-                if (end != start) {
+                if (end != start && heldBlanks > 0) {
+                    // The held blanks go out before this piece, after what was gathered.
+                    out().append(buffer_.data(), gathered);
                     for (; heldBlanks > 0; --heldBlanks) {
                         out() += blankUnit_;
                         if (heldBlanks % 65536 == 0) {
                             handOn();
                         }
                     }
+                    const std::size_t made = static_cast<std::size_t>(end - start);
+                    std::memmove(buffer_.data(), start, made);
+                    start = buffer_.data();
+                    end = start + made;
                 }
                 heldBlanks += blanks;
             }
-            out().append(start, static_cast<std::size_t>(end - start));
-            handOn();
+            gathered = static_cast<std::size_t>(end - buffer_.data());
+            if (severalPieces) {
+                send();
+            }
             if (block.glyphs.empty()) {
                 break;
             }
         }
-        out() += lineEnd_;
+        std::memcpy(buffer_.data() + gathered, lineEnd_.data(), lineEnd_.size());
+        gathered += lineEnd_.size();
     }
-    handOn();
+    send();
 }
 
 // One byte of a glyph row is one entry: the common case, kept tight. Length: the byte length
