@@ -1,7 +1,9 @@
 #include "app/render_command.h"
 
 #include <getopt.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "app/font_file.h"
 #include "app/font_search.h"
 #include "app/late_header.h"
+#include "app/parallel_render.h"
 #include "app/picture_png.h"
 #include "app/render_command_line.h"
 #include "app/render_fonts.h"
@@ -37,6 +40,7 @@
 #include "font/glyph_cells.h"
 #include "font/glyph_chain.h"
 #include "font/kitvu_font_source.h"
+#include "font/locked_glyph_source.h"
 #include "font/scaled_source.h"
 #include "platform/posix/posix_io.h"
 #include "render/font_export.h"
@@ -268,8 +272,8 @@ ColorDepth colorDepthFor(const RenderRequest& request) {
     return std::max(ColorDepth::sixteen, terminalColorDepth(std::getenv("COLORTERM"), term));
 }
 
-void sayMissing(TextRenderer& renderer) {
-    for (const MissingCharacter& missing : renderer.takeMissing()) {
+void sayMissing(const std::vector<MissingCharacter>& characters) {
+    for (const MissingCharacter& missing : characters) {
         char text[64];
         if (missing.invalidByte) {
             std::snprintf(text, sizeof text, "kitvu: invalid UTF-8 (byte 0x%02X)",
@@ -420,6 +424,128 @@ bool buildGlyphChain(
     return true;
 }
 
+// How reading the start of the input ended: with more to come at once, at its end, with input
+// that comes slowly (a terminal, a pipe that is not full), or with a failure.
+enum class InputEnd { more, ended, slow, failed };
+
+// A text this long goes to several threads; below it, threads cost more than they win.
+constexpr std::size_t parallelStartBytes = 32 * 1024;
+constexpr std::size_t parallelPieceSize = 64 * 1024;
+
+// Under a bound on the address space (ulimit -v) the run stays on one thread: each thread's
+// stack and allocator arena reserve tens of megabytes of it, whatever they use.
+bool addressSpaceBounded() {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+bool inputWaiting() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
+}
+
+// Reads the start of standard input, up to parallelStartBytes, in the pieces the one-thread
+// path reads, stopping early where the input ends or does not arrive at once.
+InputEnd readHead(std::string& head, int& error) {
+    std::vector<char> piece(inputPieceSize);
+    while (head.size() < parallelStartBytes) {
+        const ssize_t n = ::read(STDIN_FILENO, piece.data(), piece.size());
+        if (n == 0) {
+            return InputEnd::ended;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            return InputEnd::failed;
+        }
+        head.append(piece.data(), static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < piece.size() && !inputWaiting()) {
+            return InputEnd::slow;
+        }
+    }
+    return InputEnd::more;
+}
+
+// The rest of a long text on standard input, after its head, drawn on several threads (each
+// worker with its own chain over the run's sources, those that cannot serve several threads
+// behind one lock), written as one thread writes it.
+int renderInParallel(const std::string& head, const RenderOptions& options, GlyphChain& chain,
+                     const FaceConverter* faces, const DrawAhead& drawAhead, bool verbose,
+                     bool strict) {
+    auto sourceLock = std::make_shared<std::mutex>();
+    const auto shareable =
+        [sourceLock](
+            std::shared_ptr<const GlyphSource> source) -> std::shared_ptr<const GlyphSource> {
+        if (source->concurrent()) {
+            return source;
+        }
+        return std::make_shared<LockedGlyphSource>(std::move(source), sourceLock);
+    };
+    const auto makePipeline = [&]() {
+        RenderPipeline pipeline;
+        pipeline.chain = chain.twin(shareable);
+        pipeline.renderer = std::make_unique<TextRenderer>(
+            options, std::vector<const GlyphSource*>{pipeline.chain.get()}, faces,
+            unicodeLineBreaks());
+        pipeline.chain->forgetDrawn();  // the renderer's own look-up of □
+        return pipeline;
+    };
+    WriteState state = WriteState::fine;
+    int writeError = 0;
+    const auto writeOut = [&](const std::string& bytes) {
+        int error = 0;
+        const WriteState written = writeAll(bytes, error);
+        if (written != WriteState::fine) {
+            state = written;
+            writeError = error;
+            return false;
+        }
+        return true;
+    };
+    ParallelSettings settings;
+    settings.threads = parallelThreads();
+    ParallelRender parallel(makePipeline, writeOut, settings);
+    const auto take = [&](std::string_view text) {
+        if (drawAhead) {
+            const std::lock_guard<std::mutex> held(*sourceLock);
+            drawAheadOf(text, drawAhead);
+        }
+        parallel.write(text);
+        sayMissing(parallel.takeMissing());
+    };
+    take(head);
+    std::vector<char> piece(parallelPieceSize);
+    while (!parallel.stopped()) {
+        const ssize_t n = ::read(STDIN_FILENO, piece.data(), piece.size());
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            parallel.finish(false);
+            sayMissing(parallel.takeMissing());
+            std::cerr << "kitvu: standard input: " << std::strerror(error) << "\n";
+            return 1;
+        }
+        take(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+    }
+    parallel.finish();
+    sayMissing(parallel.takeMissing());
+    if (parallel.stopped()) {
+        return sayWriteFailure(state, writeError);
+    }
+    if (verbose) {
+        chain.noteDrawn(parallel.drawn());
+        sayWhereGlyphsCameFrom(chain);
+    }
+    return strict && parallel.anyMissing() ? 1 : 0;
+}
+
 enum FontOption {
     optFace = 256,
     optFont,
@@ -495,19 +621,45 @@ int runRenderCommand(int argc, char** argv) {
     renderer.setHandOn([&output](std::string& made) { output.add(made); });
     std::string pending;
     pending.reserve(2 * outputBufferSize);
-    renderer.begin(pending);
     if (!parsed.text.empty()) {
         std::string text;
         for (const std::string& argument : parsed.text) {
             text += &argument == &parsed.text.front() ? "" : " ";
             text += argument;
         }
+        renderer.begin(pending);
         drawAheadOf(text, drawAhead);
         renderer.write(text, pending);
-        sayMissing(renderer);
+        sayMissing(renderer.takeMissing());
     } else {
+        // A long text goes to several threads; a short one, and input that comes slowly (a
+        // terminal), is drawn here as it comes.
+        std::string head;
+        InputEnd end = InputEnd::more;
+        int readError = 0;
+        if (TextRenderer::continuesArt(options) && parallelThreads() > 1 &&
+            !addressSpaceBounded()) {
+            end = readHead(head, readError);
+            if (end == InputEnd::more) {
+                return renderInParallel(head, options, *chain, fonts->faces(), drawAhead,
+                                        request.verbose, strict);
+            }
+        }
+        renderer.begin(pending);
+        // The head as the pieces it would have been read in.
+        for (std::size_t at = 0; at < head.size(); at += inputPieceSize) {
+            const std::string_view read = std::string_view(head).substr(at, inputPieceSize);
+            drawAheadOf(read, drawAhead);
+            renderer.write(read, pending);
+            sayMissing(renderer.takeMissing());
+            output.add(pending);
+        }
+        if (end == InputEnd::slow) {
+            output.flush(pending);
+        }
         std::vector<char> piece(inputPieceSize);
-        while (output.state() == WriteState::fine) {
+        while ((end == InputEnd::more || end == InputEnd::slow) &&
+               output.state() == WriteState::fine) {
             const ssize_t n = ::read(STDIN_FILENO, piece.data(), piece.size());
             if (n == 0) {
                 break;
@@ -523,7 +675,7 @@ int runRenderCommand(int argc, char** argv) {
             const std::string_view read(piece.data(), static_cast<std::size_t>(n));
             drawAheadOf(read, drawAhead);
             renderer.write(read, pending);
-            sayMissing(renderer);
+            sayMissing(renderer.takeMissing());
             if (static_cast<std::size_t>(n) < piece.size()) {
                 // The input comes slowly (a terminal, a pipe that is not full): show each line
                 // of art as soon as it is complete.
@@ -532,12 +684,17 @@ int runRenderCommand(int argc, char** argv) {
                 output.add(pending);
             }
         }
+        if (end == InputEnd::failed) {
+            std::cerr << "kitvu: standard input: " << std::strerror(readError) << "\n";
+            output.flush(pending);
+            return 1;
+        }
     }
     if (output.state() == WriteState::readerGone) {
         return 0;
     }
     renderer.finish(pending);
-    sayMissing(renderer);
+    sayMissing(renderer.takeMissing());
     if (request.verbose) {
         sayWhereGlyphsCameFrom(*chain);
     }

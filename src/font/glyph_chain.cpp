@@ -22,27 +22,31 @@ bool GlyphChain::holds(char32_t c) const {
 bool GlyphChain::glyph(char32_t c, GlyphBitmap& out) const {
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         if (sources_[i].source->glyph(c, out)) {
-            bool first = false;
-            if (c < 0x10000 && i < 0xFF) {
-                std::unique_ptr<DrawnPage>& page = drawnInPlaneZero_[c >> 8];
-                if (!page) {
-                    page = std::make_unique<DrawnPage>();
-                }
-                std::uint8_t& drawn = (*page)[c & 0xFF];
-                first = drawn == 0;
-                if (first) {
-                    drawn = static_cast<std::uint8_t>(i + 1);
-                }
-            } else {
-                first = drawnElsewhere_.emplace(c, static_cast<int>(i + 1)).second;
-            }
-            if (first) {
-                order_.push_back(c);
-            }
+            noteDrawnBy(c, i);
             return true;
         }
     }
     return false;
+}
+
+void GlyphChain::noteDrawnBy(char32_t c, std::size_t source) const {
+    bool first = false;
+    if (c < 0x10000 && source < 0xFF) {
+        std::unique_ptr<DrawnPage>& page = drawnInPlaneZero_[c >> 8];
+        if (!page) {
+            page = std::make_unique<DrawnPage>();
+        }
+        std::uint8_t& drawn = (*page)[c & 0xFF];
+        first = drawn == 0;
+        if (first) {
+            drawn = static_cast<std::uint8_t>(source + 1);
+        }
+    } else {
+        first = drawnElsewhere_.emplace(c, static_cast<int>(source + 1)).second;
+    }
+    if (first) {
+        order_.push_back(c);
+    }
 }
 
 int GlyphChain::drawnBy(char32_t c) const {
@@ -67,6 +71,30 @@ std::string GlyphChain::sourceOf(char32_t c) const {
         return name.empty() ? entry.name : entry.name + " (" + name + ")";
     }
     return entry.name;
+}
+
+std::unique_ptr<GlyphChain> GlyphChain::twin(
+    const std::function<std::shared_ptr<const GlyphSource>(std::shared_ptr<const GlyphSource>)>&
+        wrap) const {
+    auto chain = std::make_unique<GlyphChain>(lineHeight_);
+    for (const Entry& entry : sources_) {
+        chain->sources_.push_back({wrap(entry.source), entry.name, entry.nameOf});
+    }
+    return chain;
+}
+
+std::vector<GlyphChain::Drawn> GlyphChain::drawnSince(std::size_t from) const {
+    std::vector<Drawn> drawn;
+    for (std::size_t i = from; i < order_.size(); ++i) {
+        drawn.push_back({order_[i], drawnBy(order_[i]) - 1});
+    }
+    return drawn;
+}
+
+void GlyphChain::noteDrawn(const std::vector<Drawn>& drawn) {
+    for (const Drawn& one : drawn) {
+        noteDrawnBy(one.character, static_cast<std::size_t>(one.source));
+    }
 }
 
 void GlyphChain::forgetDrawn() {

@@ -39,6 +39,20 @@ class GlyphChain : public GlyphSource {
 
     std::size_t sourceCount() const { return sources_.size(); }
 
+    // A chain of the same sources and names that has drawn nothing, each source given through
+    // `wrap` (which may put it behind a lock), for another thread to draw with.
+    std::unique_ptr<GlyphChain> twin(
+        const std::function<std::shared_ptr<const GlyphSource>(std::shared_ptr<const GlyphSource>)>&
+            wrap) const;
+    // What was drawn from the `from`-th character drawn on, with the source that drew each;
+    // noteDrawn() records that in a chain of the same sources, for what it has not drawn.
+    struct Drawn {
+        char32_t character;
+        int source;
+    };
+    std::vector<Drawn> drawnSince(std::size_t from) const;
+    void noteDrawn(const std::vector<Drawn>& drawn);
+
   private:
     struct Entry {
         std::shared_ptr<const GlyphSource> source;
@@ -52,6 +66,8 @@ class GlyphChain : public GlyphSource {
     // characters, each made when a character of it is first drawn (a map grew and rehashed all
     // through a text of many scripts), the other planes in a map.
     int drawnBy(char32_t c) const;
+    // Remembers that `source` drew c, unless one drew it before.
+    void noteDrawnBy(char32_t c, std::size_t source) const;
     using DrawnPage = std::array<std::uint8_t, 256>;
     mutable std::array<std::unique_ptr<DrawnPage>, 256> drawnInPlaneZero_;
     mutable std::unordered_map<char32_t, int> drawnElsewhere_;

@@ -31,6 +31,10 @@ class CellWriter final : public FormatWriter {
     int cellPixels() const override { return cellPixels_; }
     int cellColumns() const override { return cellColumns_; }
     int cellRows() const override { return chunkRows_; }
+    void continueArt() override {
+        headPending_ = false;
+        wroteBlock_ = true;
+    }
 
   private:
     struct Entry {

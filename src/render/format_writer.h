@@ -37,6 +37,10 @@ class FormatWriter : public BlockSink {
     virtual std::string finalHeader() const { return {}; }
     // Pixel rows in one output row: page heights are whole rows.
     virtual int cellRows() const { return 1; }
+    // What this writer writes goes on from blocks another writer of the same options wrote
+    // (a later part of the text, drawn on another thread): no head, and its first block comes
+    // after others. Only the cell writer's art can be cut so.
+    virtual void continueArt() {}
 
   protected:
     std::string& out() { return *out_; }

@@ -80,6 +80,23 @@ void TextRenderer::write(std::string_view text, std::string& out) {
     decoder_->write(text);
 }
 
+void TextRenderer::write(std::string_view text, std::string_view more, std::string& out) {
+    writer_->attach(out);
+    writer_->text(text);
+    writer_->text(more);
+    decoder_->write(text);
+}
+
+void TextRenderer::continueText(std::string& out) {
+    writer_->attach(out);
+    writer_->continueArt();
+}
+
+bool TextRenderer::continuesArt(const RenderOptions& options) {
+    return !options.effects.vertical && options.format != RenderFormat::svg &&
+           options.format != RenderFormat::png;
+}
+
 void TextRenderer::finish(std::string& out) {
     writer_->attach(out);
     decoder_->finish();

@@ -67,8 +67,20 @@ class TextRenderer {
     void begin(std::string& out);
     // Takes the next piece of the text; lines end at '\n' (a '\r' is dropped).
     void write(std::string_view text, std::string& out);
+    // As write(), where the text goes on with `more`, written later (by another renderer,
+    // perhaps): a writer that names the art by its text (HTML's title) sees that too.
+    void write(std::string_view text, std::string_view more, std::string& out);
     // Ends the last line, if any, and writes what comes after the blocks.
     void finish(std::string& out);
+
+    // Instead of begin(), for a renderer that draws a later part of a text, cut at a line end,
+    // whose earlier parts other renderers of the same options drew: what it writes goes on
+    // from theirs. Only the text formats can be cut so (see continuesArt).
+    void continueText(std::string& out);
+    // Whether the art of these options can be drawn in parts cut at line ends, each by a
+    // renderer of its own, and put together: not where the lines share a page (vertical
+    // text), a picture (PNG) or positions counted from the start (SVG).
+    static bool continuesArt(const RenderOptions& options);
 
     // After finish: the bytes to write over the start of the output, where the format knows
     // them only at the end (SVG's size); "" for the others.

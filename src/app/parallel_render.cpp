@@ -1,0 +1,445 @@
+#include "app/parallel_render.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <system_error>
+
+namespace kitvu {
+
+namespace {
+
+// The pieces `kitvu render` reads its input in when it draws on one thread. The first chunk
+// reaches its renderer in pieces cut at the same places, so that a writer that names the art
+// by the text it has seen when the first block is written (HTML's title) names it alike.
+constexpr std::size_t readPieceBytes = 4 * 1024;
+// Text taken for a chunk that no worker has drawn yet, at most: a line of any length streams.
+constexpr std::size_t heldTextBytes = 1024 * 1024;
+constexpr std::size_t firstChunkBytes = 16 * 1024;
+constexpr std::size_t smallestChunkBytes = 4 * 1024;
+constexpr std::size_t largestChunkBytes = 1024 * 1024;
+constexpr std::size_t arenaRoomBytes = 4 * 1024 * 1024;
+
+}  // namespace
+
+unsigned parallelThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+struct ParallelRender::Chunk {
+    std::size_t index = 0;
+    std::size_t start = 0;  // where its text starts in the whole text
+    std::deque<std::string> input;
+    std::size_t inputBytes = 0;  // in `input`
+    std::size_t textBytes = 0;   // all it was given
+    // The first chunk: the text after its end up to the end of the piece the one-thread path
+    // would have read it in, for the title.
+    std::string titleTail;
+    bool closed = false;  // its text is complete
+    bool last = false;    // the end of the whole text
+    bool endArt = true;
+    bool taken = false;
+    std::deque<std::string> art;  // made, not yet written
+    std::size_t artBytes = 0;     // in `art`
+    std::size_t madeBytes = 0;    // all it made
+    bool done = false;
+    std::vector<MissingCharacter> missing;
+    std::vector<GlyphChain::Drawn> drawn;
+    // Its worker waits here: for input, or to be the chunk written.
+    std::condition_variable changed;
+};
+
+ParallelRender::ParallelRender(MakePipeline make, WriteOut writeOut, ParallelSettings settings)
+    : make_(std::move(make)), writeOut_(std::move(writeOut)), settings_(settings) {
+    settings_.threads = std::max(1u, settings_.threads);
+    if (settings_.chunksInFlight == 0) {
+        settings_.chunksInFlight = 2 * static_cast<std::size_t>(settings_.threads);
+    }
+    settings_.chunksInFlight = std::max<std::size_t>(settings_.chunksInFlight, 2);
+#ifdef __GLIBC__
+    // Buffers of art come from the heap and stay there until the end: glibc maps big blocks
+    // apart and unmaps them when freed, and each unmapping stops every CPU that runs one of the
+    // threads to flush its TLB.
+    ::mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
+
+ParallelRender::~ParallelRender() {
+    stopAll();
+}
+
+void ParallelRender::stopAll() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!finished_) {
+            stopped_ = true;
+        }
+        wakeAll();
+    }
+    for (std::thread& thread : threads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    if (writing_.joinable()) {
+        writing_.join();
+    }
+}
+
+void ParallelRender::wakeAll() {
+    chunkReady_.notify_all();
+    writer_.notify_all();
+    reader_.notify_all();
+    for (const std::unique_ptr<Chunk>& chunk : chunks_) {
+        chunk->changed.notify_all();
+    }
+}
+
+bool ParallelRender::stopped() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return stopped_;
+}
+
+void ParallelRender::write(std::string_view text) {
+    rethrow();
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!text.empty() && !stopped_) {
+        if (chunks_.empty() || chunks_.back()->closed) {
+            openChunk(lock);
+            if (stopped_) {
+                return;
+            }
+        }
+        Chunk& chunk = *chunks_.back();
+        std::size_t target = settings_.chunkBytes;
+        if (target == 0) {
+            target = artDrawn_ == 0 ? firstChunkBytes
+                                    : std::clamp(settings_.chunkArtBytes * textDrawn_ / artDrawn_,
+                                                 smallestChunkBytes, largestChunkBytes);
+        }
+        // The chunk ends at the first line end once it holds `target` bytes.
+        std::size_t cut = std::string_view::npos;
+        if (chunk.textBytes + text.size() >= target) {
+            cut = text.find('\n', chunk.textBytes >= target ? 0 : target - chunk.textBytes - 1);
+        }
+        const std::size_t take =
+            std::min(cut == std::string_view::npos ? text.size() : cut + 1, heldTextBytes);
+        const bool closes = cut != std::string_view::npos && take == cut + 1;
+        readerWaits_ = true;
+        reader_.wait(lock, [&] { return stopped_ || chunk.inputBytes < heldTextBytes; });
+        readerWaits_ = false;
+        if (stopped_) {
+            return;
+        }
+        chunk.input.emplace_back(text.substr(0, take));
+        chunk.inputBytes += take;
+        chunk.textBytes += take;
+        textTaken_ += take;
+        text.remove_prefix(take);
+        if (closes) {
+            if (chunk.index == 0) {
+                const std::size_t end = chunk.start + chunk.textBytes;
+                const std::size_t toPieceEnd =
+                    (readPieceBytes - end % readPieceBytes) % readPieceBytes;
+                chunk.titleTail = std::string(text.substr(0, toPieceEnd));
+            }
+            chunk.closed = true;  // with its last piece, so that its worker sees both at once
+        }
+        chunk.changed.notify_one();
+    }
+}
+
+void ParallelRender::openChunk(std::unique_lock<std::mutex>& lock) {
+    readerWaits_ = true;
+    reader_.wait(lock, [this] { return stopped_ || chunks_.size() < settings_.chunksInFlight; });
+    readerWaits_ = false;
+    if (stopped_) {
+        return;
+    }
+    auto chunk = std::make_unique<Chunk>();
+    chunk->index = nextIndex_++;
+    chunk->start = textTaken_;
+    chunks_.push_back(std::move(chunk));
+    ++untaken_;
+    if (idle_ < untaken_ && threads_.size() < settings_.threads) {
+        startWorker();
+    }
+    if (!writing_.joinable()) {
+        try {
+            writing_ = std::thread([this] { guarded([this] { writeChunks(); }); });
+        } catch (const std::system_error&) {
+            throw std::bad_alloc();
+        }
+    }
+    chunkReady_.notify_one();
+}
+
+void ParallelRender::startWorker() {
+    try {
+        threads_.emplace_back([this] { guarded([this] { work(); }); });
+    } catch (const std::system_error&) {
+        // The system has no thread to spare: the workers there are go on alone.
+        if (threads_.empty()) {
+            throw std::bad_alloc();
+        }
+    }
+}
+
+void ParallelRender::guarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!thrown_) {
+            thrown_ = std::current_exception();
+        }
+        stopped_ = true;
+        wakeAll();
+    }
+}
+
+void ParallelRender::rethrow() {
+    std::exception_ptr thrown;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        thrown = thrown_;
+    }
+    if (thrown) {
+        stopAll();
+        std::rethrow_exception(thrown);
+    }
+}
+
+void ParallelRender::work() {
+    {
+        // The thread's own arena grown at once: it grows page by page otherwise, each step
+        // taking the lock of the address space that every page fault of every thread waits for.
+        void* volatile room = std::malloc(arenaRoomBytes);
+        std::free(room);
+    }
+    RenderPipeline pipeline = make_();
+    std::string out;
+    out.reserve(2 * settings_.pieceBytes);
+    Chunk* current = nullptr;
+    pipeline.renderer->setHandOn([&](std::string& made) {
+        if (made.size() >= settings_.pieceBytes) {
+            deliver(*current, made);
+        }
+    });
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        ++idle_;
+        chunkReady_.wait(lock, [this] { return stopped_ || finished_ || untaken_ > 0; });
+        --idle_;
+        if (stopped_ || untaken_ == 0) {
+            return;
+        }
+        current = chunks_[chunks_.size() - untaken_].get();
+        --untaken_;
+        current->taken = true;
+        lock.unlock();
+        try {
+            draw(pipeline, *current, out);
+        } catch (const Stop&) {
+            return;
+        }
+        lock.lock();
+    }
+}
+
+void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& out) {
+    TextRenderer& renderer = *pipeline.renderer;
+    const std::size_t drawnBefore = pipeline.chain ? pipeline.chain->drawn().size() : 0;
+    if (chunk.index == 0) {
+        renderer.begin(out);
+    } else {
+        renderer.continueText(out);
+    }
+    std::size_t at = chunk.start;
+    for (;;) {
+        std::string piece;
+        std::string tail;
+        bool lastPiece = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (chunk.input.empty() && !chunk.closed && !stopped_) {
+                // The input comes slowly: what is made goes out before the wait for more, so
+                // that each line shows as soon as it is complete.
+                if (!out.empty()) {
+                    lock.unlock();
+                    deliver(chunk, out);
+                    lock.lock();
+                }
+                chunk.changed.wait(
+                    lock, [&] { return stopped_ || !chunk.input.empty() || chunk.closed; });
+            }
+            if (stopped_) {
+                throw Stop{};
+            }
+            if (chunk.input.empty()) {
+                break;
+            }
+            piece = std::move(chunk.input.front());
+            chunk.input.pop_front();
+            chunk.inputBytes -= piece.size();
+            lastPiece = chunk.closed && chunk.input.empty();
+            if (lastPiece) {
+                tail = chunk.titleTail;
+            }
+            if (readerWaits_) {
+                reader_.notify_one();
+            }
+        }
+        if (chunk.index != 0) {
+            renderer.write(piece, out);
+            continue;
+        }
+        std::string_view rest = piece;
+        while (!rest.empty()) {
+            const std::size_t n = std::min(readPieceBytes - at % readPieceBytes, rest.size());
+            if (lastPiece && n == rest.size() && !tail.empty()) {
+                renderer.write(rest.substr(0, n), tail, out);
+            } else {
+                renderer.write(rest.substr(0, n), out);
+            }
+            at += n;
+            rest.remove_prefix(n);
+        }
+    }
+    if (chunk.last && chunk.endArt) {
+        renderer.finish(out);
+    }
+    if (!out.empty()) {
+        deliver(chunk, out);
+    }
+    std::vector<MissingCharacter> missing = renderer.takeMissing();
+    std::vector<GlyphChain::Drawn> drawn;
+    if (pipeline.chain) {
+        drawn = pipeline.chain->drawnSince(drawnBefore);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        chunk.missing = std::move(missing);
+        chunk.drawn = std::move(drawn);
+        textDrawn_ += chunk.textBytes;
+        artDrawn_ += chunk.madeBytes;
+        chunk.done = true;
+        if (chunks_.front().get() == &chunk) {
+            writer_.notify_one();
+        }
+    }
+}
+
+void ParallelRender::deliver(Chunk& chunk, std::string& out) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A chunk ahead of the one being written holds only so much art.
+    chunk.changed.wait(lock, [&] {
+        return stopped_ || chunks_.front().get() == &chunk ||
+               chunk.artBytes < settings_.heldArtBytes;
+    });
+    if (stopped_) {
+        throw Stop{};
+    }
+    chunk.artBytes += out.size();
+    chunk.madeBytes += out.size();
+    chunk.art.push_back(std::move(out));
+    out = std::string();
+    if (!spare_.empty()) {
+        out.swap(spare_.back());
+        spare_.pop_back();
+    }
+    if (chunks_.front().get() == &chunk) {
+        writer_.notify_one();
+    }
+    lock.unlock();
+    if (out.capacity() < 2 * settings_.pieceBytes) {
+        out.reserve(2 * settings_.pieceBytes);
+    }
+}
+
+void ParallelRender::writeChunks() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        writer_.wait(lock, [this] {
+            return stopped_ || (finished_ && chunks_.empty()) ||
+                   (!chunks_.empty() && (!chunks_.front()->art.empty() || chunks_.front()->done));
+        });
+        if (stopped_ || chunks_.empty()) {
+            return;
+        }
+        Chunk& head = *chunks_.front();
+        if (!head.art.empty()) {
+            std::string piece = std::move(head.art.front());
+            head.art.pop_front();
+            head.artBytes -= piece.size();
+            lock.unlock();
+            const bool written = writeOut_(piece);
+            piece.clear();
+            lock.lock();
+            // Kept for their room: fresh pages cost more than the art written into them.
+            spare_.push_back(std::move(piece));
+            if (!written) {
+                stopped_ = true;
+                wakeAll();
+                return;
+            }
+            continue;
+        }
+        for (const MissingCharacter& missing : head.missing) {
+            const std::uint64_t key =
+                (static_cast<std::uint64_t>(missing.invalidByte) << 32) | missing.value;
+            if (seenMissing_.insert(key).second) {
+                newMissing_.push_back(missing);
+            }
+        }
+        for (const GlyphChain::Drawn& one : head.drawn) {
+            if (seenDrawn_.insert(one.character).second) {
+                drawn_.push_back(one);
+            }
+        }
+        chunks_.pop_front();
+        if (!chunks_.empty()) {
+            chunks_.front()->changed.notify_one();  // its worker may wait to be written
+        }
+        reader_.notify_one();
+    }
+}
+
+void ParallelRender::finish(bool endArt) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!stopped_) {
+            if (chunks_.empty() || chunks_.back()->closed) {
+                openChunk(lock);
+            }
+        }
+        if (!stopped_) {
+            Chunk& last = *chunks_.back();
+            last.last = true;
+            last.endArt = endArt;
+            last.closed = true;
+            last.changed.notify_one();
+            reader_.wait(lock, [this] { return stopped_ || chunks_.empty(); });
+        }
+        finished_ = true;
+    }
+    stopAll();
+    rethrow();
+}
+
+std::vector<MissingCharacter> ParallelRender::takeMissing() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<MissingCharacter> taken;
+    taken.swap(newMissing_);
+    return taken;
+}
+
+bool ParallelRender::anyMissing() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !seenMissing_.empty();
+}
+
+}  // namespace kitvu

@@ -1,0 +1,131 @@
+// `kitvu render` on several threads: the text is cut at line ends into chunks, each drawn by
+// a renderer of its own on a worker thread, and the art of the chunks is written in the text's
+// order by a thread that writes, so that the bytes are those of one renderer drawing the whole
+// text (only for the options whose lines do not depend on each other: see
+// TextRenderer::continuesArt). Memory stays bounded: a fixed number of chunks is in flight,
+// and the text is taken only while there is room; a chunk waiting for those before it holds
+// only so much art, and a line of any length streams through its chunk. What no source could
+// show is said in the text's order, each character once, as one renderer says it.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "font/glyph_chain.h"
+#include "render/text_renderer.h"
+
+namespace kitvu {
+
+// What one worker draws with: its renderer, and the chain of sources the renderer asks (null
+// when no one asks which source drew what).
+struct RenderPipeline {
+    std::unique_ptr<GlyphChain> chain;
+    std::unique_ptr<TextRenderer> renderer;
+};
+
+struct ParallelSettings {
+    // Worker threads at most; they start as chunks wait for them.
+    unsigned threads = 2;
+    // Input bytes of a chunk before it ends at the next line end; 0: as many as make about
+    // `chunkArtBytes` of art, measured as the chunks are drawn.
+    std::size_t chunkBytes = 0;
+    std::size_t chunkArtBytes = 512 * 1024;
+    // Chunks in flight (taken, drawn or being written); 0: twice the threads.
+    std::size_t chunksInFlight = 0;
+    // Art a chunk holds, waiting for the chunks before it to be written, before its worker waits.
+    std::size_t heldArtBytes = 4 * 1024 * 1024;
+    // Art handed to the writing thread in pieces of about this much.
+    std::size_t pieceBytes = 512 * 1024;
+};
+
+// The machine's cores, up to 8: how many workers a long text gets.
+unsigned parallelThreads();
+
+class ParallelRender {
+  public:
+    // make: a new pipeline, for each worker (called on the worker's thread). writeOut: writes
+    // bytes of art, in order, from the writing thread; false stops the run (the caller keeps
+    // why).
+    using MakePipeline = std::function<RenderPipeline()>;
+    using WriteOut = std::function<bool(const std::string&)>;
+    ParallelRender(MakePipeline make, WriteOut writeOut, ParallelSettings settings = {});
+    ~ParallelRender();
+    ParallelRender(const ParallelRender&) = delete;
+    ParallelRender& operator=(const ParallelRender&) = delete;
+
+    // The next piece of the text, cut anywhere; waits while the chunks in flight are full.
+    void write(std::string_view text);
+    // The text is over: draws the rest, ends the art (the end of the last line and what comes
+    // after the blocks; endArt false: neither, as when the input failed) and returns when all
+    // is written or the run stopped. What a thread threw (std::bad_alloc) is thrown here, and
+    // by write() once it is known.
+    void finish(bool endArt = true);
+    // A write failed: the run stops, and what comes after is thrown away.
+    bool stopped() const;
+
+    // What no source could show, in the chunks written since the last call, in the text's
+    // order, each character once for the whole text.
+    std::vector<MissingCharacter> takeMissing();
+    bool anyMissing() const;
+    // After finish: which source drew what, in the order first drawn in the text.
+    const std::vector<GlyphChain::Drawn>& drawn() const { return drawn_; }
+
+  private:
+    struct Chunk;
+    struct Stop {};
+
+    void openChunk(std::unique_lock<std::mutex>& lock);
+    void append(std::unique_lock<std::mutex>& lock, std::string_view text);
+    void closeChunk(std::string_view titleTail);
+    void startWorker();
+    void work();
+    void draw(RenderPipeline& pipeline, Chunk& chunk, std::string& out);
+    void deliver(Chunk& chunk, std::string& out);
+    void writeChunks();
+    void stopAll();
+    // Runs a thread's work; what it throws stops the run and is kept for the caller.
+    void guarded(const std::function<void()>& work);
+    void rethrow();
+    void wakeAll();  // under the lock
+
+    MakePipeline make_;
+    WriteOut writeOut_;
+    ParallelSettings settings_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable chunkReady_;  // idle workers: a chunk to take, the end, or stop
+    std::condition_variable writer_;      // art of the first chunk, its end, or stop
+    std::condition_variable reader_;      // room for a chunk or input, the end, or stop
+    bool readerWaits_ = false;
+    std::deque<std::unique_ptr<Chunk>> chunks_;  // in the text's order; the first is written
+    std::size_t nextIndex_ = 0;
+    std::size_t textTaken_ = 0;  // bytes of text given to chunks
+    std::size_t untaken_ = 0;    // chunks no worker has taken yet
+    unsigned idle_ = 0;          // workers waiting for a chunk
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::exception_ptr thrown_;
+    std::vector<std::thread> threads_;
+    std::thread writing_;
+    std::vector<std::string> spare_;  // written buffers, for their room
+    // The art each byte of text made so far, for the size of the next chunks.
+    std::size_t textDrawn_ = 0;
+    std::size_t artDrawn_ = 0;
+
+    std::unordered_set<std::uint64_t> seenMissing_;
+    std::vector<MissingCharacter> newMissing_;
+    std::vector<GlyphChain::Drawn> drawn_;
+    std::unordered_set<char32_t> seenDrawn_;
+};
+
+}  // namespace kitvu

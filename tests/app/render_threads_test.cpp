@@ -1,0 +1,68 @@
+// `kitvu render` of a text long enough to be drawn on several threads, as whole processes: a
+// typeface's sources (which serve one thread at a time) at another size give each line's art in
+// the text's order, and a full disk is said once.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/run_process.h"
+#include "support/test_fonts.h"
+
+namespace kitvu::test {
+namespace {
+
+const std::string builtFont = KITVU_BUILD_DIR "/kitvu.fnt";
+
+const std::vector<std::string>& lines() {
+    static const std::vector<std::string> all = {
+        "春眠不觉晓", "处处闻啼鸟", "夜来风雨声", "花落知多少", "Hello, world",
+        "",           "床前明月光", "疑是地上霜", "举头望明月", "低头思故乡",
+    };
+    return all;
+}
+
+// Far more than the program draws on one thread.
+std::string longText() {
+    std::string text;
+    for (int i = 0; i < 6000; ++i) {
+        text += lines()[static_cast<std::size_t>(i) % lines().size()] + "\n";
+    }
+    return text;
+}
+
+TEST(RenderThreads, ALongTextInATypefaceIsTheArtOfItsLinesInOrder) {
+    ::setenv("FONTCONFIG_FILE", fontconfigWith("threads", {ukaiFile, dejaVuFile}).c_str(), 1);
+    const std::vector<std::string> options{"render",    "--font=" + builtFont, "--width=0",
+                                           "--size=24", "--typeface=kai",      "--ink=#"};
+    std::map<std::string, std::string> artOf;
+    for (const std::string& line : lines()) {
+        const ProcessResult one = runKitvu(options, line + "\n");
+        ASSERT_EQ(one.exitCode, 0) << one.err;
+        artOf[line] = one.out;
+    }
+    std::string expected;
+    for (int i = 0; i < 6000; ++i) {
+        expected += artOf[lines()[static_cast<std::size_t>(i) % lines().size()]];
+    }
+    const ProcessResult whole = runKitvu(options, longText());
+    ::unsetenv("FONTCONFIG_FILE");
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_EQ(whole.err, "");
+    EXPECT_EQ(whole.out.size(), expected.size());
+    EXPECT_TRUE(whole.out == expected);
+}
+
+TEST(RenderThreads, AFullDiskIsSaidOnce) {
+    const ProcessResult full =
+        runProcess({"/bin/sh", "-c", "\"$0\" render --font=\"$1\" --width=0 > /dev/full",
+                    KITVU_PROGRAM, builtFont},
+                   longText());
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, "kitvu: standard output: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace kitvu::test
