@@ -508,10 +508,7 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     settings.threads = parallelThreads();
     ParallelRender parallel(makePipeline, writeOut, settings);
     const auto take = [&](std::string_view text) {
-        if (drawAhead) {
-            const std::lock_guard<std::mutex> held(*sourceLock);
-            drawAheadOf(text, drawAhead);
-        }
+        drawAheadOf(text, drawAhead);  // as soon as it is read, for the drawing threads
         parallel.write(text);
         sayMissing(parallel.takeMissing());
     };
