@@ -181,15 +181,23 @@ std::size_t CellWriter::writeColoredRow(std::span<const PlacedGlyph> glyphs, std
                    ? writeColoredChunks<1, 32>(glyphs, first, pixelRow, height, cursor)
                    : writeColoredChunks<1, 64>(glyphs, first, pixelRow, height, cursor);
     }
-    return runStride_ <= 16   ? writeColoredChunks<2, 16>(glyphs, first, pixelRow, height, cursor)
-           : runStride_ <= 32 ? writeColoredChunks<2, 32>(glyphs, first, pixelRow, height, cursor)
-                              : writeColoredChunks<2, 64>(glyphs, first, pixelRow, height, cursor);
+    if (chunkRows_ == 2) {
+        return runStride_ <= 16 ? writeColoredChunks<2, 16>(glyphs, first, pixelRow, height, cursor)
+               : runStride_ <= 32
+                   ? writeColoredChunks<2, 32>(glyphs, first, pixelRow, height, cursor)
+                   : writeColoredChunks<2, 64>(glyphs, first, pixelRow, height, cursor);
+    }
+    // braille: one cell a chunk
+    return runStride_ <= 16   ? writeColoredChunks<4, 16>(glyphs, first, pixelRow, height, cursor)
+           : runStride_ <= 32 ? writeColoredChunks<4, 32>(glyphs, first, pixelRow, height, cursor)
+                              : writeColoredChunks<4, 64>(glyphs, first, pixelRow, height, cursor);
 }
 
 template <int Rows, std::size_t Lead>
 std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, std::size_t first,
                                            int pixelRow, int height, ChunkCursor& cursor) {
-    // Four pixels of two rows (half, quadrant) or eight of one (pixels, wide) make a key.
+    // Eight pixels of one row (pixels, wide), four of two (half, quadrant) or two of four
+    // (braille) make a key.
     constexpr int pixels = 8 / Rows;
     const std::uint8_t* outsideRow = options_.invert ? inkedBytes() : clearBytes();
     const GradientDirection direction = plan_.direction();
@@ -290,11 +298,21 @@ std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, 
             const std::size_t left = (bytes - k) * Rows;
             if constexpr (Rows == 1) {
                 put(rows[0][k], left);
-            } else {
+            } else if constexpr (Rows == 2) {
                 const unsigned top = rows[0][k];
                 const unsigned bottom = rows[1][k];
                 put((top & 0xF0u) | bottom >> 4, left);
                 put((top & 0x0Fu) << 4 | (bottom & 0x0Fu), left - 1);
+            } else {
+                const unsigned a = rows[0][k];
+                const unsigned b = rows[1][k];
+                const unsigned c = rows[2][k];
+                const unsigned d = rows[3][k];
+                for (int shift = 6; shift >= 0; shift -= 2) {
+                    put(((a >> shift) & 3) << 6 | ((b >> shift) & 3) << 4 |
+                            ((c >> shift) & 3) << 2 | ((d >> shift) & 3),
+                        left - static_cast<std::size_t>(3 - shift / 2));
+                }
             }
         }
         if ((i - first) % piecesGlyphs == piecesGlyphs - 1) {
@@ -360,9 +378,7 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     // across, by that pixel's place itself while the block is not too wide for a table.
     constexpr std::size_t mostPhases = 1024;
     const auto reach = static_cast<std::size_t>(pixelWidth + alongY * pixelHeight + chunkPixels_);
-    // A chunk of one cell (braille) gains nothing over the cell by cell rows.
     const bool chunked = colorsInk && codes_.inkEnd().size() <= 16 && runStride_ > 0 &&
-                         chunkPixels_ > cellPixels_ && chunkRows_ <= 2 &&
                          (alongX == 0 || plan_.period() > 0 || reach <= mostPhases);
     if (chunked && alongX != 0) {
         if (plan_.period() == 0 && anew) {

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "codes/utf8.h"
 #include "render/color_codes.h"
 #include "render/color_plan.h"
 #include "render/text_renderer.h"
@@ -66,18 +67,28 @@ std::string expectedLine(const std::string& text, RenderStyle style, bool invert
     const auto pixels = shownPixels(text, invert);
     const ColorPlan plan(color);
     const ColorCodes codes(syntax, depth, color.background);
-    const int rowPixels = style == RenderStyle::half ? 2 : 1;
+    const int rowPixels = style == RenderStyle::half ? 2 : style == RenderStyle::braille ? 4 : 1;
+    const int cellPixels = style == RenderStyle::braille ? 2 : 1;
     const int width = static_cast<int>(pixels[0].size());
     std::string out;
     for (int y = 0; y < glyphHeight; y += rowPixels) {
         out += codes.lineStart();
         std::string current;
-        for (int x = 0; x < width; ++x) {
-            const bool top = pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            const bool bottom =
-                rowPixels == 2 &&
-                pixels[static_cast<std::size_t>(y + 1)][static_cast<std::size_t>(x)];
-            const bool ink = top || bottom;
+        for (int x = 0; x < width; x += cellPixels) {
+            auto at = [&](int dx, int dy) {
+                return pixels[static_cast<std::size_t>(y + dy)][static_cast<std::size_t>(x + dx)];
+            };
+            const bool top = at(0, 0);
+            const bool bottom = rowPixels == 2 && at(0, 1);
+            int dots = 0;  // braille: dot 1 is bit 0 ... dot 8 is bit 7
+            if (style == RenderStyle::braille) {
+                const int dx[] = {0, 0, 0, 1, 1, 1, 0, 1};
+                const int dy[] = {0, 1, 2, 0, 1, 2, 3, 3};
+                for (int dot = 0; dot < 8; ++dot) {
+                    dots |= at(dx[dot], dy[dot]) ? 1 << dot : 0;
+                }
+            }
+            const bool ink = top || bottom || dots != 0;
             if (ink && plan.colorsInk()) {
                 const std::string code = codes.inkStart(plan.inkAt(x, y, width, glyphHeight));
                 if (code != current) {
@@ -88,6 +99,8 @@ std::string expectedLine(const std::string& text, RenderStyle style, bool invert
             }
             if (style == RenderStyle::half) {
                 out += top && bottom ? "\u2588" : top ? "\u2580" : bottom ? "\u2584" : " ";
+            } else if (style == RenderStyle::braille) {
+                out += utf8::encode(static_cast<char32_t>(0x2800 + dots));
             } else {
                 out += ink ? "#" : ".";
             }
@@ -159,7 +172,8 @@ TEST(ColoredCells, EveryInkCellIsInTheColourOfItsPlaceAndCodesComeOnlyWithAChang
     const std::string text = "abcdenfghij";
     for (const auto& plan : plans) {
         for (const ColorDepth depth : {ColorDepth::trueColor, ColorDepth::sixteen}) {
-            for (const RenderStyle style : {RenderStyle::pixels, RenderStyle::half}) {
+            for (const RenderStyle style :
+                 {RenderStyle::pixels, RenderStyle::half, RenderStyle::braille}) {
                 for (const bool invert : {false, true}) {
                     SCOPED_TRACE(::testing::Message()
                                  << plan.name << " depth " << static_cast<int>(depth) << " style "
@@ -197,7 +211,8 @@ TEST(ColoredCells, LinesOfOtherWidthsTakeTheColoursOfTheirOwnSizeInEveryFormat) 
     const std::string text = "abcdefgh\nabc\nabcdenfghijkl\nab\nabc";
     for (const auto& plan : plans) {
         for (const auto& format : formats) {
-            for (const RenderStyle style : {RenderStyle::pixels, RenderStyle::half}) {
+            for (const RenderStyle style :
+                 {RenderStyle::pixels, RenderStyle::half, RenderStyle::braille}) {
                 SCOPED_TRACE(::testing::Message()
                              << plan.name << " format " << static_cast<int>(format.format)
                              << " style " << static_cast<int>(style));
