@@ -404,7 +404,7 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     int current = -1;  // the colour set now, -1: the default
     auto ink = [&](int column, int row, std::string_view text) {
         if (colorsInk) {
-            const int id = colorId(column * cellPixels_ / cellColumns_, row * chunkRows_,
+            const int id = placeId(column * cellPixels_ / cellColumns_, row * chunkRows_,
                                    pixelWidth, pixelHeight);
             if (id != current) {
                 if (current >= 0) {
@@ -502,7 +502,7 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                 coloredChunks_.resize((rowPhase + 1) * 256);
             }
             for (std::size_t i = 0; i < glyphs.size(); ++i) {
-                if (chunkRow) {
+                if (chunkRow && glyphs[i].width % 8 == 0) {
                     // As many glyphs as are whole bytes wide, as chunks; then one cell by cell.
                     ChunkCursor cursor{pixelX, pixelY, pixelWidth, pixelHeight, current, rowPhase};
                     const std::size_t next =
