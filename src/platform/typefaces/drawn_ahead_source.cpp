@@ -155,12 +155,30 @@ bool DrawnAheadSource::glyph(char32_t c, GlyphBitmap& out) const {
 }
 
 void DrawnAheadSource::drawAhead(std::span<const char32_t> text) {
+    // What was told before is passed over without the lock that the drawing threads take for
+    // every glyph: a long text holds few new characters.
+    std::vector<char32_t> told;
+    {
+        const std::lock_guard lock(toldMutex_);
+        for (const char32_t c : text) {
+            bool fresh = false;
+            if (c < toldInPlane0_.size()) {
+                fresh = !toldInPlane0_[c];
+                toldInPlane0_[c] = true;
+            } else {
+                fresh = toldBeyond_.insert(c).second;
+            }
+            if (fresh) {
+                told.push_back(c);
+            }
+        }
+    }
     std::size_t fresh = 0;
     const std::lock_guard lock(mutex_);
     if (threads_ == 0 || !copy_ || stopping_) {
         return;  // drawn when asked
     }
-    for (const char32_t c : text) {
+    for (const char32_t c : told) {
         if (entries_.try_emplace(c).second) {
             queue_.push_back(c);
             ++fresh;

@@ -19,6 +19,7 @@
 #include <span>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "font/glyph_source.h"
@@ -69,6 +70,11 @@ class DrawnAheadSource : public GlyphSource {
 
     std::function<std::shared_ptr<const GlyphSource>()> copy_;
     std::int16_t lineHeight_;
+
+    std::mutex toldMutex_;  // over the characters told of by drawAhead()
+    std::vector<bool> toldInPlane0_ = std::vector<bool>(0x10000);
+    std::unordered_set<char32_t> toldBeyond_;
+
     unsigned threads_;
 
     mutable std::mutex mutex_;

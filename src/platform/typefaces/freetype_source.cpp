@@ -28,29 +28,59 @@ int strikeIndex(FT_Face face, int size) {
 
 }  // namespace
 
-FreeTypeSource::~FreeTypeSource() {
-    FT_Done_Face(face_);
-}
-
-std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLibrary> library,
-                                                     const std::string& file, int index,
-                                                     int drawSize, Cells cells,
-                                                     std::string& problem) {
+std::unique_ptr<FontFace> FontFace::open(std::shared_ptr<FreeTypeLibrary> library,
+                                         const std::string& file, int index, std::string& problem) {
     if (::access(file.c_str(), R_OK) != 0) {
         problem = std::strerror(errno);
         return nullptr;
     }
-    // Mapped by us rather than by FreeType, so that the faces of the drawing threads share the
-    // one mapping. A file that cannot be mapped (a device, a pipe) FreeType reads itself, and
-    // says what is wrong with it as ever.
+    // A file that cannot be mapped (a device, a pipe) FreeType reads itself, and says what is
+    // wrong with it as ever.
     std::string unmapped;
     std::optional<MappedFile> mapping = MappedFile::open(file, unmapped);
     std::shared_ptr<const MappedFile> bytes;
     if (mapping && !mapping->bytes().empty()) {
         bytes = std::make_shared<const MappedFile>(std::move(*mapping));
     }
-    std::unique_ptr<FreeTypeSource> source =
-        sized(std::move(library), std::move(bytes), file, index, drawSize, problem);
+    const FontFace unopened(nullptr, std::move(bytes), file, 0, nullptr);
+    std::unique_ptr<FontFace> face = unopened.another(std::move(library), index);
+    if (face == nullptr) {
+        problem = "not a font file that FreeType can read";
+    }
+    return face;
+}
+
+std::unique_ptr<FontFace> FontFace::another(std::shared_ptr<FreeTypeLibrary> library,
+                                            int index) const {
+    FT_Face face = nullptr;
+    const FT_Error error =
+        bytes_ != nullptr
+            ? FT_New_Memory_Face(library->handle(), bytes_->bytes().data(),
+                                 static_cast<FT_Long>(bytes_->bytes().size()), index, &face)
+            : FT_New_Face(library->handle(), file_.c_str(), index, &face);
+    if (error != 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<FontFace>(new FontFace(std::move(library), bytes_, file_, index, face));
+}
+
+FontFace::~FontFace() {
+    if (face_ != nullptr) {
+        FT_Done_Face(face_);
+    }
+}
+
+std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLibrary> library,
+                                                     const std::string& file, int index,
+                                                     int drawSize, Cells cells,
+                                                     std::string& problem) {
+    std::unique_ptr<FontFace> face = FontFace::open(std::move(library), file, index, problem);
+    return face != nullptr ? open(std::move(face), drawSize, cells, problem) : nullptr;
+}
+
+std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::unique_ptr<FontFace> face, int drawSize,
+                                                     Cells cells, std::string& problem) {
+    std::unique_ptr<FreeTypeSource> source = sized(std::move(face), drawSize, problem);
     if (source == nullptr) {
         return nullptr;
     }
@@ -64,20 +94,9 @@ std::unique_ptr<FreeTypeSource> FreeTypeSource::open(std::shared_ptr<FreeTypeLib
     return source;
 }
 
-std::unique_ptr<FreeTypeSource> FreeTypeSource::sized(std::shared_ptr<FreeTypeLibrary> library,
-                                                      std::shared_ptr<const MappedFile> bytes,
-                                                      const std::string& file, int index,
+std::unique_ptr<FreeTypeSource> FreeTypeSource::sized(std::unique_ptr<FontFace> opened,
                                                       int drawSize, std::string& problem) {
-    FT_Face face = nullptr;
-    const FT_Error error =
-        bytes != nullptr
-            ? FT_New_Memory_Face(library->handle(), bytes->bytes().data(),
-                                 static_cast<FT_Long>(bytes->bytes().size()), index, &face)
-            : FT_New_Face(library->handle(), file.c_str(), index, &face);
-    if (error != 0) {
-        problem = "not a font file that FreeType can read";
-        return nullptr;
-    }
+    FT_Face face = opened->handle();
     const int strike = strikeIndex(face, drawSize);
     bool sized = false;
     if (FT_IS_SCALABLE(face)) {
@@ -88,21 +107,21 @@ std::unique_ptr<FreeTypeSource> FreeTypeSource::sized(std::shared_ptr<FreeTypeLi
     }
     if (!sized) {
         problem = "has no " + std::to_string(drawSize) + "-pixel glyphs";
-        FT_Done_Face(face);
         return nullptr;
     }
-    std::unique_ptr<FreeTypeSource> source(
-        new FreeTypeSource(std::move(library), std::move(bytes), face, index, drawSize));
-    source->file_ = file;
+    std::unique_ptr<FreeTypeSource> source(new FreeTypeSource(std::move(opened), drawSize));
     source->strike_ = strike >= 0;
     return source;
 }
 
 std::unique_ptr<FreeTypeSource> FreeTypeSource::copy(
     std::shared_ptr<FreeTypeLibrary> library) const {
+    std::unique_ptr<FontFace> face = fontFace_->another(std::move(library), fontFace_->index());
+    if (face == nullptr) {
+        return nullptr;
+    }
     std::string ignored;
-    std::unique_ptr<FreeTypeSource> other =
-        sized(std::move(library), bytes_, file_, index_, drawSize_, ignored);
+    std::unique_ptr<FreeTypeSource> other = sized(std::move(face), drawSize_, ignored);
     if (other != nullptr) {
         other->cells_ = cells_;
     }

@@ -15,6 +15,42 @@
 
 namespace kitvu {
 
+// A face of a font file, opened and not yet sized: what a chooser reads of it (its family, its
+// strikes) before a source draws with it, so that FreeType parses the file once. The file is
+// mapped by us rather than by FreeType, so that the faces of the drawing threads share the
+// one mapping: the pages of the font are the process's once, however many faces read them.
+class FontFace {
+  public:
+    // Face `index` of `file`; null with `problem` set (the system's reason, or that FreeType
+    // cannot read it).
+    static std::unique_ptr<FontFace> open(std::shared_ptr<FreeTypeLibrary> library,
+                                          const std::string& file, int index, std::string& problem);
+    // Face `index` of the same file over the same mapping, from `library`; null when FreeType
+    // cannot open it.
+    std::unique_ptr<FontFace> another(std::shared_ptr<FreeTypeLibrary> library, int index) const;
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    FT_Face handle() const { return face_; }
+    int index() const { return index_; }
+
+  private:
+    FontFace(std::shared_ptr<FreeTypeLibrary> library, std::shared_ptr<const MappedFile> bytes,
+             std::string file, int index, FT_Face face)
+        : library_(std::move(library)),
+          bytes_(std::move(bytes)),
+          file_(std::move(file)),
+          index_(index),
+          face_(face) {}
+
+    std::shared_ptr<FreeTypeLibrary> library_;
+    std::shared_ptr<const MappedFile> bytes_;  // null: FreeType reads the file itself
+    std::string file_;
+    int index_;
+    FT_Face face_;
+};
+
 class FreeTypeSource : public GlyphSource {
   public:
     // Where the cells of a line put their glyphs: `size` the em in pixels, `height` the rows
@@ -31,13 +67,16 @@ class FreeTypeSource : public GlyphSource {
     static std::unique_ptr<FreeTypeSource> open(std::shared_ptr<FreeTypeLibrary> library,
                                                 const std::string& file, int index, int drawSize,
                                                 Cells cells, std::string& problem);
-    ~FreeTypeSource() override;
+    // The same with a face already open.
+    static std::unique_ptr<FreeTypeSource> open(std::unique_ptr<FontFace> face, int drawSize,
+                                                Cells cells, std::string& problem);
+    ~FreeTypeSource() override = default;
     FreeTypeSource(const FreeTypeSource&) = delete;
     FreeTypeSource& operator=(const FreeTypeSource&) = delete;
 
     // Another source drawing as this one does, with a face of its own (a face serves one
-    // thread at a time) from `library`, over the same mapping of the file: the pages of the
-    // font are the process's once, however many faces read them. Null when it cannot open.
+    // thread at a time) from `library`, over the same mapping of the file. Null when it cannot
+    // open.
     std::unique_ptr<FreeTypeSource> copy(std::shared_ptr<FreeTypeLibrary> library) const;
 
     int16_t lineHeight() const override { return static_cast<int16_t>(cells_.height); }
@@ -54,28 +93,18 @@ class FreeTypeSource : public GlyphSource {
     bool holdsCjk() const;
 
   private:
-    FreeTypeSource(std::shared_ptr<FreeTypeLibrary> library,
-                   std::shared_ptr<const MappedFile> bytes, FT_Face face, int index, int drawSize)
-        : library_(std::move(library)),
-          bytes_(std::move(bytes)),
-          face_(face),
-          index_(index),
-          drawSize_(drawSize) {}
-    // Face `index` of the font, sized to `drawSize`; null with `problem` set.
-    static std::unique_ptr<FreeTypeSource> sized(std::shared_ptr<FreeTypeLibrary> library,
-                                                 std::shared_ptr<const MappedFile> bytes,
-                                                 const std::string& file, int index, int drawSize,
+    FreeTypeSource(std::unique_ptr<FontFace> face, int drawSize)
+        : fontFace_(std::move(face)), face_(fontFace_->handle()), drawSize_(drawSize) {}
+    // The face sized to `drawSize`; null with `problem` set.
+    static std::unique_ptr<FreeTypeSource> sized(std::unique_ptr<FontFace> face, int drawSize,
                                                  std::string& problem);
     // The cells of the face itself at the drawing size.
     Cells ownCells() const;
     // Draws c at the drawing size into a cell of `height` rows; false when not held.
     bool drawn(char32_t c, int height, int baseline, GlyphBitmap& out) const;
 
-    std::shared_ptr<FreeTypeLibrary> library_;
-    std::shared_ptr<const MappedFile> bytes_;  // null: FreeType reads the file itself
-    std::string file_;
+    std::unique_ptr<FontFace> fontFace_;
     FT_Face face_;
-    int index_;
     int drawSize_;
     Cells cells_;
     bool strike_ = false;

@@ -1,9 +1,5 @@
 #include "platform/typefaces/typeface_sources.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 
 #include "font/glyph_cells.h"
@@ -24,28 +20,25 @@ std::string lowered(std::string s) {
 }
 
 // The face of a file given by name, described as the chooser needs it: the first face, or
-// in a collection the one of the family `family` names (any case).
+// in a collection the one of the family `family` names (any case). It is kept open in `kept`
+// to draw with.
 bool describeFile(const std::shared_ptr<FreeTypeLibrary>& library, const std::string& file,
-                  const std::string& family, InstalledFace& face, std::string& problem) {
-    if (::access(file.c_str(), R_OK) != 0) {
-        problem = std::strerror(errno);
+                  const std::string& family, InstalledFace& face, std::unique_ptr<FontFace>& kept,
+                  std::string& problem) {
+    std::unique_ptr<FontFace> current = FontFace::open(library, file, 0, problem);
+    if (current == nullptr) {
         return false;
     }
     std::string families;
     for (FT_Long index = 0;; ++index) {
-        FT_Face opened = nullptr;
-        if (FT_New_Face(library->handle(), file.c_str(), index, &opened) != 0) {
-            problem = index == 0 ? "not a font file that FreeType can read"
-                                 : "holds no face of the family \"" + family + "\" (it holds " +
-                                       families + ")";
-            return false;
-        }
+        const FT_Face opened = current->handle();
         const FT_Long faces = opened->num_faces;
         face.family = opened->family_name != nullptr ? opened->family_name : file;
         if (!family.empty() && lowered(face.family) != lowered(family)) {
             families += (families.empty() ? "" : ", ") + face.family;
-            FT_Done_Face(opened);
-            if (index + 1 >= faces) {
+            current = index + 1 < faces ? current->another(library, static_cast<int>(index + 1))
+                                        : nullptr;
+            if (current == nullptr) {
                 problem =
                     "holds no face of the family \"" + family + "\" (it holds " + families + ")";
                 return false;
@@ -58,11 +51,11 @@ bool describeFile(const std::shared_ptr<FreeTypeLibrary>& library, const std::st
         for (int s = 0; s < opened->num_fixed_sizes; ++s) {
             face.strikes.push_back(static_cast<int>((opened->available_sizes[s].y_ppem + 32) / 64));
         }
-        FT_Done_Face(opened);
         if (!face.scalable && face.strikes.empty()) {
             problem = "holds no glyphs of any size";
             return false;
         }
+        kept = std::move(current);
         return true;
     }
 }
@@ -105,8 +98,10 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
     std::vector<InstalledFace> faces;
     TypefaceChoice choice;
     InstalledFace fileFace;
+    std::unique_ptr<FontFace> fileFaceOpened;
     if (!request.fontFile.empty()) {
-        if (!describeFile(library, request.fontFile, request.typeface, fileFace, problem)) {
+        if (!describeFile(library, request.fontFile, request.typeface, fileFace, fileFaceOpened,
+                          problem)) {
             out.problemFile = request.fontFile;
             out.problem = problem;
             return out;
@@ -129,8 +124,11 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
     std::string family;
     if (choice.face != nullptr) {
         std::shared_ptr<const FreeTypeSource> primary =
-            FreeTypeSource::open(library, choice.face->file, choice.face->index, choice.drawSize,
-                                 {request.size, 0, 0}, problem);
+            fileFaceOpened != nullptr
+                ? FreeTypeSource::open(std::move(fileFaceOpened), choice.drawSize,
+                                       {request.size, 0, 0}, problem)
+                : FreeTypeSource::open(library, choice.face->file, choice.face->index,
+                                       choice.drawSize, {request.size, 0, 0}, problem);
         if (primary == nullptr) {
             out.problemFile = choice.face->file;
             out.problem = problem;
