@@ -6,7 +6,6 @@
 // that a long text costs one table read per character.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,7 +61,9 @@ class GlyphStage final : public CharacterSink {
     std::vector<std::unique_ptr<std::uint8_t[]>> keptBlocks_;
     std::size_t keptRoom_ = 0;  // bytes left at the end of the last block
     std::uint8_t* keptEnd_ = nullptr;
-    std::deque<PlacedGlyph> placed_;
+    // Read by index (a deque's index cost more than the rest of the look-up); what glyphOf
+    // returns is copied at once, so the vector may move.
+    std::vector<PlacedGlyph> placed_;
     PlacedGlyph placeholder_;
     // The glyph of each character of U+0000..U+FFFF once looked up (index into placed_ + 2;
     // 0: not looked up yet, 1: no source holds it); the pages of characters never seen are

@@ -61,7 +61,7 @@ void LineLayout::addMark(const PlacedGlyph& mark) {
 
 void LineLayout::breakBefore(char32_t next) {
     // The buffers are the layout's, kept from break to break.
-    breakText_.assign(characters_);
+    breakText_.assign(characters_.begin(), characters_.end());
     breakText_.push_back(next);
     breaks_.assign(breakText_.size(), 1);
     if (options_.breakRules != nullptr) {
@@ -123,7 +123,8 @@ void LineLayout::emit(std::size_t count, bool atBreak) {
 
     // The glyphs after `count` begin the next line.
     line_.erase(line_.begin(), line_.begin() + static_cast<std::ptrdiff_t>(count));
-    characters_.erase(0, count);
+    characters_.erase(characters_.begin(),
+                      characters_.begin() + static_cast<std::ptrdiff_t>(count));
     lineCells_ = 0;
     linePixels_ = 0;
     for (std::size_t i = 0; i < line_.size(); ++i) {

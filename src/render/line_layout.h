@@ -60,14 +60,16 @@ class LineLayout {
     // the line is broken within an input line, so spaces at its end hang.
     void emit(std::size_t count, bool atBreak);
     int cellsOf(int pixels) const {
-        return (pixels + options_.cellPixels - 1) / options_.cellPixels;
+        // One pixel a cell for every style but two: no division for each glyph.
+        return options_.cellPixels == 1 ? pixels
+                                        : (pixels + options_.cellPixels - 1) / options_.cellPixels;
     }
     int paddingCells(int cells, bool empty) const;
 
     LayoutOptions options_;
     BlockSink& next_;
     std::vector<PlacedGlyph> line_;
-    std::u32string characters_;                    // what each glyph of line_ stands for
+    std::vector<char32_t> characters_;             // what each glyph of line_ stands for
     std::deque<std::vector<std::uint8_t>> drawn_;  // glyphs with marks drawn over them
     std::u32string breakText_;  // the line and the glyph that does not fit, for the rules
     std::vector<char> breaks_;
