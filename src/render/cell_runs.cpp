@@ -23,6 +23,22 @@ const std::array<std::uint8_t, outsideBytes>& inkedRow() {
     return row;
 }
 
+// Braille: for each byte of a pixel row, its four pairs of pixels each at the top of a byte of
+// their own, the leftmost pair in the lowest byte. The keys of a glyph byte's four cells are
+// then the four rows' spreads, each shifted two bits further down, or'ed: the pairs never
+// cross into another byte.
+constexpr std::array<std::uint32_t, 256> brailleSpread = [] {
+    std::array<std::uint32_t, 256> spread{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::uint32_t value = 0;
+        for (unsigned cell = 0; cell < 4; ++cell) {
+            value |= ((byte >> (6 - 2 * cell)) & 3u) << (8 * cell + 6);
+        }
+        spread[byte] = value;
+    }
+    return spread;
+}();
+
 }  // namespace
 
 void CellWriter::makeRunTable() {
@@ -209,14 +225,13 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
                 put((top & 0x0F) << 4 | (bottom & 0x0F));
             } else {
                 // braille: 2 pixels of the four rows, four times
-                const unsigned a = rows[0][k];
-                const unsigned b = rows[1][k];
-                const unsigned c = rows[2][k];
-                const unsigned d = rows[3][k];
-                for (int shift = 6; shift >= 0; shift -= 2) {
-                    put(((a >> shift) & 3) << 6 | ((b >> shift) & 3) << 4 |
-                        ((c >> shift) & 3) << 2 | ((d >> shift) & 3));
-                }
+                const std::uint32_t keys =
+                    brailleSpread[rows[0][k]] | brailleSpread[rows[1][k]] >> 2 |
+                    brailleSpread[rows[2][k]] >> 4 | brailleSpread[rows[3][k]] >> 6;
+                put(keys & 0xFFu);
+                put((keys >> 8) & 0xFFu);
+                put((keys >> 16) & 0xFFu);
+                put(keys >> 24);
             }
         }
     }
