@@ -61,32 +61,42 @@ void CellWriter::makeRunTable() {
     // The stride, the rows of a chunk and whether every entry is a whole stride long are the
     // writer's for good: its rows are written by one instance, chosen here.
     const bool fixed = chunks_.fixed == static_cast<std::size_t>(runStride_);
-    auto rows = [&]<int Stride>() -> RunRowWriter {
+    auto choose = [&]<int Stride, int Rows, bool Fixed>() {
+        runRow_ = &CellWriter::writeRunRow<Stride, Rows, Fixed>;
+        runRows_ = &CellWriter::writeRunRows<Stride, Rows, Fixed>;
+    };
+    auto rows = [&]<int Stride>() {
         switch (chunkRows_) {
             case 1:
-                return fixed ? &CellWriter::writeRunRow<Stride, 1, true>
-                             : &CellWriter::writeRunRow<Stride, 1, false>;
+                if (fixed) {
+                    choose.template operator()<Stride, 1, true>();
+                } else {
+                    choose.template operator()<Stride, 1, false>();
+                }
+                break;
             case 2:
-                return &CellWriter::writeRunRow<Stride, 2, false>;
+                choose.template operator()<Stride, 2, false>();
+                break;
             default:
-                return &CellWriter::writeRunRow<Stride, 4, false>;
+                choose.template operator()<Stride, 4, false>();
+                break;
         }
     };
     switch (runStride_) {
         case 4:
-            runRow_ = rows.template operator()<4>();
+            rows.template operator()<4>();
             break;
         case 8:
-            runRow_ = rows.template operator()<8>();
+            rows.template operator()<8>();
             break;
         case 16:
-            runRow_ = rows.template operator()<16>();
+            rows.template operator()<16>();
             break;
         case 32:
-            runRow_ = rows.template operator()<32>();
+            rows.template operator()<32>();
             break;
         default:
-            runRow_ = rows.template operator()<64>();
+            rows.template operator()<64>();
             break;
     }
 }
@@ -241,6 +251,25 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
 char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end,
                               RunShape shape) const {
     return (this->*runRow_)(glyphs, height, row, end, shape);
+}
+
+template <int Stride, int Rows, bool Fixed>
+int CellWriter::writeRunRows(std::span<const PlacedGlyph> glyphs, int height, int row, int bottom,
+                             std::size_t lead, RunShape shape, char*& end,
+                             const char* limit) const {
+    const std::size_t blankSize = blankUnit_.size();
+    const std::size_t lineEndSize = lineEnd_.size();
+    for (; row < bottom && end <= limit; row += Rows) {
+        for (std::size_t i = 0; i < lead; ++i) {
+            std::memcpy(end, blankUnit_.data(), blankSize);
+            end += blankSize;
+        }
+        end = writeRunRow<Stride, Rows, Fixed>(glyphs, height, row, end, shape);
+        for (std::size_t i = 0; i < lineEndSize; ++i) {
+            *end++ = lineEnd_[i];
+        }
+    }
+    return row;
 }
 
 }  // namespace kitvu

@@ -356,6 +356,21 @@ void CellWriter::block(const ArtBlock& block) {
         gathered = 0;
         handOn();
     };
+    if (runStride_ > 0 && !severalPieces && !options_.trim) {
+        // The common case: one call writes rows until the buffer is full.
+        const char* const limit = buffer_.data() + gatheredBytes;
+        for (int row = top; row < bottom;) {
+            if (gathered > gatheredBytes) {
+                send();
+            }
+            char* end = buffer_.data() + gathered;
+            row = (this->*runRows_)(block.glyphs, block.height, row, bottom, padding,
+                                    pieceShapes_[0], end, limit);
+            gathered = static_cast<std::size_t>(end - buffer_.data());
+        }
+        send();
+        return;
+    }
     for (int row = top; row < bottom; row += chunkRows_) {
         std::size_t heldBlanks = 0;  // blanks at the end of what was made, dropped if the row ends
         for (std::size_t first = 0; first < block.glyphs.size() || first == 0;

@@ -135,6 +135,14 @@ class CellWriter final : public FormatWriter {
     using RunRowWriter = char* (CellWriter::*)(std::span<const PlacedGlyph>, int, int, char*,
                                                RunShape) const;
     RunRowWriter runRow_ = nullptr;
+    // Whole rows of a block of one piece, untrimmed, each with its lead and its line end, from
+    // `row` on while the room before `limit` lasts: the row after the last one written.
+    template <int Stride, int Rows, bool Fixed>
+    int writeRunRows(std::span<const PlacedGlyph> glyphs, int height, int row, int bottom,
+                     std::size_t lead, RunShape shape, char*& end, const char* limit) const;
+    using RunRowsWriter = int (CellWriter::*)(std::span<const PlacedGlyph>, int, int, int,
+                                              std::size_t, RunShape, char*&, const char*) const;
+    RunRowsWriter runRows_ = nullptr;
 
     ColorPlan plan_;
     ColorCodes codes_;
