@@ -7,6 +7,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "render/color_codes.h"
@@ -107,12 +108,13 @@ class CellWriter final : public FormatWriter {
         int pixelX, pixelY, pixelWidth, pixelHeight;
         int current;
         std::size_t rowPhase;
+        bool packed;  // glyphs of any width, their bits end to end (a pixel a cell)
     };
     // The glyphs of a row from `first` on as coloured chunks of `Rows` pixel rows, for as
     // long as they are whole bytes wide: appended to out(); returns the glyph it stopped at.
     std::size_t writeColoredRow(std::span<const PlacedGlyph> glyphs, std::size_t first,
                                 int pixelRow, int height, ChunkCursor& cursor);
-    template <int Rows, std::size_t Lead>
+    template <int Rows, std::size_t Lead, bool Packed>
     std::size_t writeColoredChunks(std::span<const PlacedGlyph> glyphs, std::size_t first,
                                    int pixelRow, int height, ChunkCursor& cursor);
 
@@ -154,6 +156,7 @@ class CellWriter final : public FormatWriter {
     // The codes that set each colour met so far; the colour of each place along the plan's
     // direction in the block being written, as an index into them (-1: not yet known).
     std::vector<std::string> colorCodes_;
+    std::unordered_map<std::uint64_t, int> colorIds_;  // by colour: its code's number
     // The same codes at a fixed stride, each alone and after the end of the ink before it.
     static constexpr std::size_t codeStride = 64;
     struct CodeLength {
@@ -178,6 +181,7 @@ class CellWriter final : public FormatWriter {
     static constexpr std::size_t bodyCopy = 128;  // bodies up to this long: one copy of this size
     std::string coloredPool_;
     std::size_t longestBody_ = 0;
+    std::string chunkBody_;              // where a chunk's body is put together
     std::uint32_t chunkGeneration_ = 1;  // a spanning plan's chunks hold for one block size
     int colorHeight_ = -1;
 };

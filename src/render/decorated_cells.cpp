@@ -70,10 +70,21 @@ int CellWriter::colorId(int x, int y, int width, int height) {
     }
     int& id = colorAt_[static_cast<std::size_t>(place)];
     if (id < 0) {
-        // Colours that the format writes alike (the 16 colours of a terminal) are one.
-        std::string code = codes_.inkStart(plan_.inkAt(x, y, width, height));
+        // A colour met before has its code's number; a new one is written and looked for
+        // among the codes, as colours that the format writes alike (the 16 colours of a
+        // terminal) are one.
+        const Color color = plan_.inkAt(x, y, width, height);
+        const std::uint64_t colorKey = static_cast<std::uint64_t>(color.index + 1) << 24 |
+                                       static_cast<std::uint64_t>(color.rgb.r) << 16 |
+                                       static_cast<std::uint64_t>(color.rgb.g) << 8 | color.rgb.b;
+        if (const auto met = colorIds_.find(colorKey); met != colorIds_.end()) {
+            id = met->second;
+            return id;
+        }
+        std::string code = codes_.inkStart(color);
         const auto known = std::find(colorCodes_.begin(), colorCodes_.end(), code);
         id = static_cast<int>(known - colorCodes_.begin());
+        colorIds_.emplace(colorKey, id);
         if (known == colorCodes_.end()) {
             // Each code also at a fixed stride, after the end of the ink before it and alone,
             // for the cells' copies of one size.
@@ -119,7 +130,10 @@ const CellWriter::ColoredChunk& CellWriter::coloredChunk(std::size_t phase, unsi
     // than the first ink's on.
     const int chunkCells = chunkPixels_ / cellPixels_;
     const unsigned cellMask = (1u << cellPixels_) - 1;
-    std::string body;
+    // Made once per chunk, but for a gradient spanning blocks of changing sizes that is every
+    // chunk: the body is put together in room kept from chunk to chunk.
+    std::string& body = chunkBody_;
+    body.clear();
     int first = -1;
     int current = -1;
     std::uint32_t lead = 0;
@@ -175,25 +189,26 @@ const CellWriter::ColoredChunk& CellWriter::coloredChunk(std::size_t phase, unsi
 std::size_t CellWriter::writeColoredRow(std::span<const PlacedGlyph> glyphs, std::size_t first,
                                         int pixelRow, int height, ChunkCursor& cursor) {
     // The blank lead of a chunk is copied at the size that holds the longest.
-    if (chunkRows_ == 1) {
-        return runStride_ <= 16 ? writeColoredChunks<1, 16>(glyphs, first, pixelRow, height, cursor)
+    auto byLead = [&]<int Rows, bool Packed>() {
+        return runStride_ <= 16
+                   ? writeColoredChunks<Rows, 16, Packed>(glyphs, first, pixelRow, height, cursor)
                : runStride_ <= 32
-                   ? writeColoredChunks<1, 32>(glyphs, first, pixelRow, height, cursor)
-                   : writeColoredChunks<1, 64>(glyphs, first, pixelRow, height, cursor);
+                   ? writeColoredChunks<Rows, 32, Packed>(glyphs, first, pixelRow, height, cursor)
+                   : writeColoredChunks<Rows, 64, Packed>(glyphs, first, pixelRow, height, cursor);
+    };
+    switch (chunkRows_) {
+        case 1:
+            return cursor.packed ? byLead.template operator()<1, true>()
+                                 : byLead.template operator()<1, false>();
+        case 2:
+            return cursor.packed ? byLead.template operator()<2, true>()
+                                 : byLead.template operator()<2, false>();
+        default:
+            return byLead.template operator()<4, false>();  // braille: one cell a chunk
     }
-    if (chunkRows_ == 2) {
-        return runStride_ <= 16 ? writeColoredChunks<2, 16>(glyphs, first, pixelRow, height, cursor)
-               : runStride_ <= 32
-                   ? writeColoredChunks<2, 32>(glyphs, first, pixelRow, height, cursor)
-                   : writeColoredChunks<2, 64>(glyphs, first, pixelRow, height, cursor);
-    }
-    // braille: one cell a chunk
-    return runStride_ <= 16   ? writeColoredChunks<4, 16>(glyphs, first, pixelRow, height, cursor)
-           : runStride_ <= 32 ? writeColoredChunks<4, 32>(glyphs, first, pixelRow, height, cursor)
-                              : writeColoredChunks<4, 64>(glyphs, first, pixelRow, height, cursor);
 }
 
-template <int Rows, std::size_t Lead>
+template <int Rows, std::size_t Lead, bool Packed>
 std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, std::size_t first,
                                            int pixelRow, int height, ChunkCursor& cursor) {
     // Eight pixels of one row (pixels, wide), four of two (half, quadrant) or two of four
@@ -281,44 +296,130 @@ std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, 
         at = cellBuffer_.data();
     };
     std::size_t i = first;
-    for (; i < glyphs.size(); ++i) {
-        const PlacedGlyph& glyph = glyphs[i];
-        if (glyph.width % 8 != 0 || glyph.stride > outsideBytes) {
-            break;
-        }
-        const auto bytes = static_cast<std::size_t>(glyph.width / 8);
-        makeRoom(bytes * Rows);
-        const std::uint8_t* rows[Rows];
-        for (int r = 0; r < Rows; ++r) {
-            rows[r] = pixelRow + r < height
-                          ? glyph.rows + static_cast<std::ptrdiff_t>(pixelRow + r) * glyph.stride
-                          : outsideRow;
-        }
-        for (std::size_t k = 0; k < bytes; ++k) {
-            const std::size_t left = (bytes - k) * Rows;
-            if constexpr (Rows == 1) {
-                put(rows[0][k], left);
-            } else if constexpr (Rows == 2) {
-                const unsigned top = rows[0][k];
-                const unsigned bottom = rows[1][k];
-                put((top & 0xF0u) | bottom >> 4, left);
-                put((top & 0x0Fu) << 4 | (bottom & 0x0Fu), left - 1);
-            } else {
-                const unsigned a = rows[0][k];
-                const unsigned b = rows[1][k];
-                const unsigned c = rows[2][k];
-                const unsigned d = rows[3][k];
-                for (int shift = 6; shift >= 0; shift -= 2) {
-                    put(((a >> shift) & 3) << 6 | ((b >> shift) & 3) << 4 |
-                            ((c >> shift) & 3) << 2 | ((d >> shift) & 3),
-                        left - static_cast<std::size_t>(3 - shift / 2));
+    if constexpr (Packed) {
+        // Glyphs of any width, in styles of a pixel a cell: the row's bits run end to end
+        // through an accumulator, each glyph's own pixels only, and every chunk's worth that
+        // comes out is one chunk, across the glyphs' edges. At most 7 bits wait and 16 come.
+        const unsigned outsideByte = options_.invert ? 0xFFu : 0x00u;
+        std::uint32_t waiting[Rows] = {};
+        int bits = 0;
+        for (; i < glyphs.size(); ++i) {
+            const PlacedGlyph& glyph = glyphs[i];
+            if (glyph.stride > outsideBytes) {
+                break;
+            }
+            makeRoom(static_cast<std::size_t>(glyph.width / 8 + 1) * 2);
+            bool inside[Rows];
+            const std::uint8_t* rows[Rows];
+            for (int r = 0; r < Rows; ++r) {
+                inside[r] = pixelRow + r < height;
+                rows[r] = glyph.rows +
+                          static_cast<std::ptrdiff_t>(inside[r] ? pixelRow + r : 0) * glyph.stride;
+            }
+            for (int x = 0; x < glyph.width; x += 16) {
+                const int valid = std::min(16, glyph.width - x);
+                const int k = x / 8;
+                for (int r = 0; r < Rows; ++r) {
+                    const unsigned pair = inside[r]
+                                              ? rows[r][k] << 8 | (valid > 8 ? rows[r][k + 1] : 0u)
+                                              : outsideByte * 0x101u;
+                    waiting[r] = waiting[r] << valid | pair >> (16 - valid);
+                }
+                bits += valid;
+                while (bits >= 8) {
+                    bits -= 8;
+                    const unsigned top = (waiting[0] >> bits) & 0xFFu;
+                    const std::size_t left = static_cast<std::size_t>(glyph.width - x) / 8 + 2;
+                    if constexpr (Rows == 1) {
+                        put(top, left);
+                    } else {
+                        const unsigned bottom = (waiting[1] >> bits) & 0xFFu;
+                        put((top & 0xF0u) | bottom >> 4, 2 * left);
+                        put((top & 0x0Fu) << 4 | (bottom & 0x0Fu), 2 * left - 1);
+                    }
                 }
             }
+            if ((i - first) % piecesGlyphs == piecesGlyphs - 1) {
+                // A line of any length goes out in pieces, never held whole.
+                appendPiece();
+                handOn();
+            }
         }
-        if ((i - first) % piecesGlyphs == piecesGlyphs - 1) {
-            // A line of any length goes out in pieces, never held whole.
-            appendPiece();
-            handOn();
+        // The last pixels, fewer than a byte: a cell each, as the cells one by one go.
+        for (int bit = bits - 1; bit >= 0; --bit) {
+            unsigned key = (waiting[0] >> bit) & 1u;
+            if constexpr (Rows > 1) {
+                key = key << 1 | ((waiting[1] >> bit) & 1u);
+            }
+            const Entry& entry = cells_.entries[key];
+            std::size_t need = entry.length;
+            int id = current;
+            if (cells_.ink[key] != 0) {
+                id = placeId(pixelX, cursor.pixelY, cursor.pixelWidth, cursor.pixelHeight);
+                need += id != current
+                            ? inkEndLength + colorCodes_[static_cast<std::size_t>(id)].size()
+                            : 0;
+            }
+            const auto used = static_cast<std::size_t>(at - cellBuffer_.data());
+            if (cellBuffer_.size() < used + need) {
+                cellBuffer_.resize(2 * (used + need));
+            }
+            at = cellBuffer_.data() + used;
+            if (id != current) {
+                if (current >= 0) {
+                    std::memcpy(at, inkEnd, inkEndLength);
+                    at += inkEndLength;
+                }
+                const std::string& code = colorCodes_[static_cast<std::size_t>(id)];
+                std::memcpy(at, code.data(), code.size());
+                at += code.size();
+                current = id;
+            }
+            std::memcpy(at, cells_.pool.data() + entry.offset, entry.length);
+            at += entry.length;
+            ++pixelX;
+        }
+    } else {
+        for (; i < glyphs.size(); ++i) {
+            const PlacedGlyph& glyph = glyphs[i];
+            if (glyph.width % 8 != 0 || glyph.stride > outsideBytes) {
+                break;
+            }
+            const auto bytes = static_cast<std::size_t>(glyph.width / 8);
+            makeRoom(bytes * Rows);
+            const std::uint8_t* rows[Rows];
+            for (int r = 0; r < Rows; ++r) {
+                rows[r] =
+                    pixelRow + r < height
+                        ? glyph.rows + static_cast<std::ptrdiff_t>(pixelRow + r) * glyph.stride
+                        : outsideRow;
+            }
+            for (std::size_t k = 0; k < bytes; ++k) {
+                const std::size_t left = (bytes - k) * Rows;
+                if constexpr (Rows == 1) {
+                    put(rows[0][k], left);
+                } else if constexpr (Rows == 2) {
+                    const unsigned top = rows[0][k];
+                    const unsigned bottom = rows[1][k];
+                    put((top & 0xF0u) | bottom >> 4, left);
+                    put((top & 0x0Fu) << 4 | (bottom & 0x0Fu), left - 1);
+                } else {
+                    const unsigned a = rows[0][k];
+                    const unsigned b = rows[1][k];
+                    const unsigned c = rows[2][k];
+                    const unsigned d = rows[3][k];
+                    for (int shift = 6; shift >= 0; shift -= 2) {
+                        put(((a >> shift) & 3) << 6 | ((b >> shift) & 3) << 4 |
+                                ((c >> shift) & 3) << 2 | ((d >> shift) & 3),
+                            left - static_cast<std::size_t>(3 - shift / 2));
+                    }
+                }
+            }
+            if ((i - first) % piecesGlyphs == piecesGlyphs - 1) {
+                // A line of any length goes out in pieces, never held whole.
+                appendPiece();
+                handOn();
+            }
         }
     }
     appendPiece();
@@ -498,13 +599,19 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                     ? static_cast<std::size_t>(placeId(pixelX, pixelY, pixelWidth, pixelHeight))
                     : 0;
             const bool chunkRow = chunked && rowPhase < mostPhases;
+            // Glyphs not whole bytes wide in a style of a pixel a cell: chunks across their edges.
+            const bool packedRow =
+                chunkRow && cellPixels_ == 1 && chunkRows_ <= 2 &&
+                std::any_of(glyphs.begin(), glyphs.end(),
+                            [](const PlacedGlyph& glyph) { return glyph.width % 8 != 0; });
             if (chunkRow && alongX == 0 && coloredChunks_.size() < (rowPhase + 1) * 256) {
                 coloredChunks_.resize((rowPhase + 1) * 256);
             }
             for (std::size_t i = 0; i < glyphs.size(); ++i) {
-                if (chunkRow && glyphs[i].width % 8 == 0) {
+                if (chunkRow && (packedRow || glyphs[i].width % 8 == 0)) {
                     // As many glyphs as are whole bytes wide, as chunks; then one cell by cell.
-                    ChunkCursor cursor{pixelX, pixelY, pixelWidth, pixelHeight, current, rowPhase};
+                    ChunkCursor cursor{pixelX,  pixelY,   pixelWidth, pixelHeight,
+                                       current, rowPhase, packedRow};
                     const std::size_t next =
                         writeColoredRow(glyphs, i, pixelRow, block.height, cursor);
                     for (; i < next; ++i) {
