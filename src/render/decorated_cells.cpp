@@ -214,6 +214,8 @@ std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, 
     // Eight pixels of one row (pixels, wide), four of two (half, quadrant) or two of four
     // (braille) make a key.
     constexpr int pixels = 8 / Rows;
+    // Chunks of one or two cells (quadrant, braille) are short: most take half the copy.
+    const bool shortBodies = pixels / cellPixels_ <= 2;
     const std::uint8_t* outsideRow = options_.invert ? inkedBytes() : clearBytes();
     const GradientDirection direction = plan_.direction();
     const bool along = plan_.varies() && direction != GradientDirection::vertical;
@@ -279,7 +281,9 @@ std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, 
                 std::memcpy(at, inkEnd, sizeof inkEnd);
                 at += inkEndLength;
             }
-            if (length <= bodyCopy) {
+            if (shortBodies && length <= bodyCopy / 2) {
+                std::memcpy(at, body, bodyCopy / 2);
+            } else if (length <= bodyCopy) {
                 std::memcpy(at, body, bodyCopy);
             } else {
                 std::memcpy(at, body, length);
