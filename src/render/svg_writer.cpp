@@ -113,14 +113,44 @@ std::string header(long long width, long long height, int scale, long long width
 }  // namespace
 
 SvgWriter::SvgWriter(const RenderOptions& options)
-    : options_(options), plan_(options.effects.color), scale_(options.effects.scale) {}
+    : options_(options), plan_(options.effects.color), scale_(options.effects.scale) {
+    // The moves and runs of up to shortSpan pixels, as the path writes them (fewer where a
+    // scale beyond the command line's would not fit the slots).
+    for (std::size_t span = 0; span < static_cast<std::size_t>(shortSpan); ++span) {
+        const auto units = static_cast<long long>(span) * scale_;
+        char move[64];
+        char* end = move;
+        *end++ = 'm';
+        end = writeNumber(end, units);
+        *end++ = ' ';
+        *end++ = '0';
+        char run[96];
+        char* runEnd = run;
+        *runEnd++ = 'h';
+        runEnd = writeNumber(runEnd, units);
+        *runEnd++ = 'v';
+        runEnd = writeNumber(runEnd, scale_);
+        *runEnd++ = 'h';
+        runEnd = writeNumber(runEnd, -units);
+        *runEnd++ = 'z';
+        if (end - move > static_cast<std::ptrdiff_t>(moveSlot) ||
+            runEnd - run > static_cast<std::ptrdiff_t>(runSlot)) {
+            break;
+        }
+        std::memcpy(moveText_[span].data(), move, static_cast<std::size_t>(end - move));
+        moveLength_[span] = static_cast<std::uint8_t>(end - move);
+        std::memcpy(runText_[span].data(), run, static_cast<std::size_t>(runEnd - run));
+        runLength_[span] = static_cast<std::uint8_t>(runEnd - run);
+        shortSpans_ = static_cast<long long>(span) + 1;
+    }
+}
 
 const SvgWriter::RowFragment& SvgWriter::rowFragment(unsigned bits) {
     if (fragments_.empty()) {
         fragments_.assign(1 << 16, RowFragment{});
     }
     RowFragment& fragment = fragments_[bits];
-    if (!fragment.made) {
+    if (!fragment.made()) {
         std::string tail;
         int previous = -1;
         char number[24];
@@ -160,8 +190,7 @@ const SvgWriter::RowFragment& SvgWriter::rowFragment(unsigned bits) {
             fragmentPool_.assign(fragmentCopy, '\0');
         }
         fragment.offset = static_cast<std::uint32_t>(fragmentPool_.size() - fragmentCopy);
-        fragment.length = static_cast<std::uint32_t>(tail.size());
-        fragment.made = true;
+        fragment.length = static_cast<std::uint16_t>(tail.size());
         fragmentPool_.resize(fragment.offset);
         fragmentPool_ += tail;
         fragmentPool_.append(fragmentCopy, '\0');
@@ -305,16 +334,20 @@ void SvgWriter::block(const ArtBlock& block) {
     // Each run of a row is a subpath: the first of the row placed absolutely, the others moved
     // to from the one before, so that most numbers are short.
     long long y = 0;
-    long long last = -1;  // where the row's last subpath began, in units; -1: none yet
+    long long last = -1;  // where the row's last subpath began, in pixels; -1: none yet
     auto moveTo = [&](long long left) {
         if (last < 0) {
             *at++ = 'M';
-            at = writeNumber(at, left);
+            at = writeNumber(at, left * scale);
             *at++ = ' ';
             at = writeNumber(at, y);
+        } else if (const long long gap = left - last; gap < shortSpans_) {
+            // Most moves are short: as made once.
+            std::memcpy(at, moveText_[static_cast<std::size_t>(gap)].data(), moveSlot);
+            at += moveLength_[static_cast<std::size_t>(gap)];
         } else {
             *at++ = 'm';
-            at = writeNumber(at, left - last);
+            at = writeNumber(at, gap * scale);
             *at++ = ' ';
             *at++ = '0';
         }
@@ -326,18 +359,22 @@ void SvgWriter::block(const ArtBlock& block) {
         }
     };
     auto addRun = [&](int start, int end) {
-        const long long left = static_cast<long long>(start) * scale;
-        const long long width = static_cast<long long>(end - start) * scale;
         room(runRoom);
-        moveTo(left);
-        *at++ = 'h';
-        at = writeNumber(at, width);
-        *at++ = 'v';
-        at = writeNumber(at, scale);
-        *at++ = 'h';
-        at = writeNumber(at, -width);
-        *at++ = 'z';
-        last = left;
+        moveTo(start);
+        if (const int width = end - start; width < shortSpans_) {
+            std::memcpy(at, runText_[static_cast<std::size_t>(width)].data(), runSlot);
+            at += runLength_[static_cast<std::size_t>(width)];
+        } else {
+            const long long units = static_cast<long long>(width) * scale;
+            *at++ = 'h';
+            at = writeNumber(at, units);
+            *at++ = 'v';
+            at = writeNumber(at, scale);
+            *at++ = 'h';
+            at = writeNumber(at, -units);
+            *at++ = 'z';
+        }
+        last = start;
         endIfLong();
     };
     const unsigned flip = options_.invert ? 0xFF : 0x00;
@@ -367,12 +404,11 @@ void SvgWriter::block(const ArtBlock& block) {
                     (bytes != nullptr ? static_cast<unsigned>(bytes[0] << 8 | bytes[1]) : 0u) ^
                     flipPair;
                 const RowFragment& fragment =
-                    fragments[value].made ? fragments[value] : rowFragment(value);
+                    fragments[value].made() ? fragments[value] : rowFragment(value);
                 if (fragment.length != 0) {
                     // Moved to, then the rest as it was made.
-                    const long long left = static_cast<long long>(x) * scale;
                     room(runRoom + fragmentCopy + fragment.length);
-                    moveTo(left + fragment.first * scale);
+                    moveTo(x + fragment.first);
                     const char* tail = fragmentPool_.data() + fragment.offset;
                     if (fragment.length <= fragmentCopy) {
                         std::memcpy(at, tail, fragmentCopy);
@@ -380,7 +416,7 @@ void SvgWriter::block(const ArtBlock& block) {
                         std::memcpy(at, tail, fragment.length);
                     }
                     at += fragment.length;
-                    last = left + fragment.lastStart * scale;
+                    last = x + fragment.lastStart;
                     endIfLong();
                 }
                 x += 16;

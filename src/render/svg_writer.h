@@ -7,6 +7,7 @@
 // where the output cannot be written over, to put before the rest kept aside).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,13 +30,15 @@ class SvgWriter final : public FormatWriter {
 
   private:
     // The runs of a 16-pixel row, once made: where the first starts, where the last starts,
-    // and the path from the first run's corner on, in fragmentPool_ (length 0: no ink).
+    // and the path from the first run's corner on, in fragmentPool_ (length 0: no ink). Eight
+    // bytes, as the table of every row's is read at random.
     struct RowFragment {
+        static constexpr std::uint16_t notMade = 0xFFFF;
         std::uint32_t offset = 0;
-        std::uint16_t length = 0;
+        std::uint16_t length = notMade;
         std::uint8_t first = 0;
         std::uint8_t lastStart = 0;
-        bool made = false;
+        bool made() const { return length != notMade; }
     };
     const RowFragment& rowFragment(unsigned bits);
     // Room for `need` more bytes of path after `at`; returns where `at` is now.
@@ -55,6 +58,16 @@ class SvgWriter final : public FormatWriter {
     std::vector<RowFragment> fragments_;  // by the row's 16 bits
     std::string fragmentPool_;
     std::vector<char> pathBuffer_;  // the path being made
+    // "m<units> 0" and "h<units>v<scale>h-<units>z" for spans of up to shortSpan pixels, at
+    // fixed slots, so that a short move or run is one copy.
+    static constexpr long long shortSpan = 256;
+    static constexpr std::size_t moveSlot = 16;
+    static constexpr std::size_t runSlot = 32;
+    std::array<std::array<char, moveSlot>, shortSpan> moveText_{};
+    std::array<std::uint8_t, shortSpan> moveLength_{};
+    std::array<std::array<char, runSlot>, shortSpan> runText_{};
+    std::array<std::uint8_t, shortSpan> runLength_{};
+    long long shortSpans_ = 0;  // how many of them there are
     TextTitle title_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int glyphHeight = 16;
 
 // Glyphs of mixed pixels (the same every run), 16 across; 'n' is 12 across, whose rows do not
-// go by whole bytes.
+// go by whole bytes; 'z' is blank.
 class PatternSource : public GlyphSource {
   public:
     std::int16_t lineHeight() const override { return glyphHeight; }
@@ -27,7 +27,7 @@ class PatternSource : public GlyphSource {
             // Runs of every length, at every place, some rows blank or full.
             unsigned bits =
                 (0x9E37u * static_cast<unsigned>(c) * static_cast<unsigned>(y + 1)) >> 3;
-            bits = y == 3 ? 0 : y == 5 ? 0xFFFF : bits;
+            bits = y == 3 || c == U'z' ? 0 : y == 5 ? 0xFFFF : bits;
             if (out.width == 12) {
                 bits &= 0xFFF0;
             }
@@ -151,9 +151,10 @@ std::string renderedSvg(const std::string& text, int scale, int gap, bool invert
 }
 
 TEST(SvgPath, ReadBackItInksTheGlyphsPixelsAndNothingElseHoweverFarDown) {
-    // Glyphs 16 and 12 across side by side; lines so far apart that the rows' places take
-    // five, eight and nine digits.
-    const std::string text = "abcnde\nnnab\nxyz\nqn";
+    // Glyphs 16 and 12 across side by side, long blanks and long runs between; lines so far
+    // apart that the rows' places take five, eight and nine digits.
+    const std::string text = "abcnde\nnnab\nxyz\nqn\nazzzzzzzzzzzzzzzzzzzb\n" +
+                             std::string(25, 'n') + "a" + std::string(25, 'n');
     for (const int scale : {1, 8, 64}) {
         for (const int gap : {0, 700, 2'000'000}) {
             for (const bool invert : {false, true}) {
