@@ -202,6 +202,12 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
             for (const PlacedGlyph& glyph : glyphs) {
                 const std::uint8_t* bytes =
                     glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
+                if (glyph.width == 16) {
+                    // The 16-pixel glyphs of kitvu.fnt and Unifont: two entries, no loop.
+                    put(bytes[0]);
+                    put(bytes[1]);
+                    continue;
+                }
                 const std::uint8_t* const stop = bytes + glyph.width / 8;
                 for (; bytes != stop; ++bytes) {
                     put(*bytes);

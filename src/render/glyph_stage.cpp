@@ -13,6 +13,8 @@ namespace {
 constexpr std::uint32_t notLooked = 0;
 constexpr std::uint32_t heldByNone = 1;
 constexpr std::uint32_t firstPlaced = 2;
+constexpr std::uint32_t glyphBits = 0x00FFFFFF;
+constexpr int kindShift = 24;
 
 }  // namespace
 
@@ -24,11 +26,10 @@ GlyphStage::GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next, 
     : chain_(std::move(chain)),
       next_(next),
       fullWidth_(fullWidth),
-      planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t) + 1))) {
+      planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t)))) {
     if (!planeZero_) {
         throw std::bad_alloc();
     }
-    kinds_ = reinterpret_cast<std::uint8_t*>(planeZero_.get() + 0x10000);
     lineHeight_ = chain_.empty() ? 16 : chain_.front()->lineHeight();
     if (const PlacedGlyph* box = glyphOf(placeholderCharacter)) {
         placeholder_ = *box;
@@ -68,19 +69,19 @@ const PlacedGlyph* GlyphStage::lookUp(char32_t c) {
     return nullptr;
 }
 
-const PlacedGlyph* GlyphStage::glyphOf(char32_t c) {
-    std::uint32_t* slot = nullptr;
-    if (c < 0x10000) {
-        slot = planeZero_.get() + c;
-    } else {
-        slot = &otherPlanes_[c];
-    }
-    if (*slot == notLooked) {
+const PlacedGlyph* GlyphStage::glyphIn(char32_t c, std::uint32_t& slot) {
+    std::uint32_t glyph = slot & glyphBits;
+    if (glyph == notLooked) {
         const PlacedGlyph* found = lookUp(c);
-        *slot = found == nullptr ? heldByNone
+        glyph = found == nullptr ? heldByNone
                                  : static_cast<std::uint32_t>(placed_.size() - 1 + firstPlaced);
+        slot = (slot & ~glyphBits) | glyph;
     }
-    return *slot == heldByNone ? nullptr : &placed_[*slot - firstPlaced];
+    return glyph == heldByNone ? nullptr : &placed_[glyph - firstPlaced];
+}
+
+const PlacedGlyph* GlyphStage::glyphOf(char32_t c) {
+    return glyphIn(c, slotOf(c));
 }
 
 void GlyphStage::addMissing(MissingCharacter missing) {
@@ -90,13 +91,11 @@ void GlyphStage::addMissing(MissingCharacter missing) {
     }
 }
 
-CharacterKind GlyphStage::kindOf(char32_t c) {
-    if (c >= 0x10000) {
-        return characterKind(c);
-    }
-    std::uint8_t& known = kinds_[c];  // 0: not known yet, else the kind + 1
+CharacterKind GlyphStage::kindIn(char32_t c, std::uint32_t& slot) {
+    std::uint32_t known = slot >> kindShift;  // 0: not known yet, else the kind + 1
     if (known == 0) {
-        known = static_cast<std::uint8_t>(static_cast<int>(characterKind(c)) + 1);
+        known = static_cast<std::uint32_t>(characterKind(c)) + 1;
+        slot |= known << kindShift;
     }
     return static_cast<CharacterKind>(known - 1);
 }
@@ -112,13 +111,14 @@ void GlyphStage::character(char32_t c) {
             return;
         }
     }
-    const CharacterKind kind = kindOf(c);
+    std::uint32_t& slot = slotOf(c);
+    const CharacterKind kind = kindIn(c, slot);
     if (kind == CharacterKind::invisible) {
         next_.add(c, nothing_);
         return;
     }
     // No glyph stands for a control character: the sources' pictures of them are not text.
-    const PlacedGlyph* glyph = kind == CharacterKind::control ? nullptr : glyphOf(c);
+    const PlacedGlyph* glyph = kind == CharacterKind::control ? nullptr : glyphIn(c, slot);
     if (glyph == nullptr) {
         addMissing({false, c});
         next_.add(c, placeholder_);

@@ -44,7 +44,6 @@ class GlyphStage final : public CharacterSink {
     // nullptr: no source holds c.
     const PlacedGlyph* glyphOf(char32_t c);
     const PlacedGlyph* lookUp(char32_t c);
-    CharacterKind kindOf(char32_t c);
     void addMissing(MissingCharacter missing);
 
     std::vector<const GlyphSource*> chain_;
@@ -65,19 +64,21 @@ class GlyphStage final : public CharacterSink {
     // returns is copied at once, so the vector may move.
     std::vector<PlacedGlyph> placed_;
     PlacedGlyph placeholder_;
-    // The glyph of each character of U+0000..U+FFFF once looked up (index into placed_ + 2;
-    // 0: not looked up yet, 1: no source holds it); the pages of characters never seen are
-    // never touched. Other planes go in a map.
+    // What is known of each character of U+0000..U+FFFF, in one word, so that a character
+    // costs one table read: the low 24 bits its glyph once looked up (index into placed_ + 2;
+    // 0: not looked up yet, 1: no source holds it), the high 8 its kind once asked
+    // (codes/character_width.h) + 1. The table is big enough to be mapped, so the pages of
+    // characters never seen are never touched. Other planes go in a map.
     struct FreeTable {
         void operator()(void* table) const;
     };
     std::unique_ptr<std::uint32_t, FreeTable> planeZero_;
-    // The kind of each character of plane 0 once asked (codes/character_width.h), + 1. It
-    // follows planeZero_'s slots in the same block: a table of its own (64 KB) came from the
-    // heap, which calloc clears page by page, where the block together is big enough to be
-    // mapped, whose pages are zero until written.
-    std::uint8_t* kinds_ = nullptr;
     std::unordered_map<char32_t, std::uint32_t> otherPlanes_;
+    std::uint32_t& slotOf(char32_t c) {
+        return c < 0x10000 ? planeZero_.get()[c] : otherPlanes_[c];
+    }
+    const PlacedGlyph* glyphIn(char32_t c, std::uint32_t& slot);
+    static CharacterKind kindIn(char32_t c, std::uint32_t& slot);
 
     std::unordered_set<std::uint32_t> seenMissing_;
     std::vector<MissingCharacter> newMissing_;
