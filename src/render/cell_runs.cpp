@@ -203,9 +203,14 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
                 const std::uint8_t* bytes =
                     glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
                 if (glyph.width == 16) {
-                    // The 16-pixel glyphs of kitvu.fnt and Unifont: two entries, no loop.
+                    // The 16-pixel glyphs of kitvu.fnt and Unifont, and their 8-pixel ones:
+                    // two entries or one, no loop.
                     put(bytes[0]);
                     put(bytes[1]);
+                    continue;
+                }
+                if (glyph.width == 8) {
+                    put(bytes[0]);
                     continue;
                 }
                 const std::uint8_t* const stop = bytes + glyph.width / 8;
