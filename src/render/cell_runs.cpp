@@ -221,6 +221,23 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
             return end;
         }
     }
+    if constexpr (Rows == 2) {
+        if (shape.wholeBytes && row + 1 < height) {
+            // half, quadrant: 4 pixels of the two rows, twice for each byte
+            for (const PlacedGlyph& glyph : glyphs) {
+                const std::uint8_t* top =
+                    glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
+                const std::uint8_t* const stop = top + glyph.width / 8;
+                for (; top != stop; ++top) {
+                    const unsigned upper = top[0];
+                    const unsigned lower = top[glyph.stride];
+                    put((upper & 0xF0) | lower >> 4);
+                    put((upper & 0x0F) << 4 | (lower & 0x0F));
+                }
+            }
+            return end;
+        }
+    }
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const PlacedGlyph& glyph = glyphs[i];
         if (!shape.wholeBytes &&
