@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace kitvu {
@@ -21,36 +22,21 @@ unsigned threadsToSpare() {
 
 }  // namespace
 
-// A face borrowed for one glyph, given back however the drawing ends.
-class DrawnAheadSource::Lent {
-  public:
-    Lent(const DrawnAheadSource& source, std::unique_lock<std::mutex>& lock)
-        : source_(source), lock_(lock), face_(source.borrowFace(lock)) {}
-    ~Lent() {
-        if (!lock_.owns_lock()) {
-            lock_.lock();
-        }
-        source_.giveBack(std::move(face_));
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-    const GlyphSource& operator*() const { return *face_; }
-
-  private:
-    const DrawnAheadSource& source_;
-    std::unique_lock<std::mutex>& lock_;
-    Face face_;
-};
-
 DrawnAheadSource::DrawnAheadSource(std::shared_ptr<const GlyphSource> source,
                                    std::function<std::shared_ptr<const GlyphSource>()> copy,
                                    unsigned threads)
     : copy_(std::move(copy)),
       lineHeight_(source->lineHeight()),
       threads_(threads != 0 ? threads : threadsToSpare()),
-      // A face for each drawing thread and one for the threads that ask.
-      mostFaces_(copy_ ? threads_ + 1 : 1) {
-    idle_.push_back(std::move(source));
+      // A face for each drawing thread, and for each thread that asks (the renderers of a long
+      // text, up to as many) to draw what no drawing thread has taken: with one face for all of
+      // them, 100,000 hanzi at 12 px took half as long again.
+      mostFaces_(copy_ ? threads_ + std::max(threads_, 1u) : 1) {
+    if (copy_) {
+        idle_.push_back(std::move(source));
+    } else {
+        only_ = std::move(source);
+    }
 }
 
 DrawnAheadSource::~DrawnAheadSource() {
@@ -65,28 +51,34 @@ DrawnAheadSource::~DrawnAheadSource() {
     }
 }
 
-DrawnAheadSource::Face DrawnAheadSource::borrowFace(std::unique_lock<std::mutex>& lock) const {
-    for (;;) {
-        if (!idle_.empty()) {
-            Face face = std::move(idle_.back());
-            idle_.pop_back();
+DrawnAheadSource::Face DrawnAheadSource::spareFace(std::unique_lock<std::mutex>& lock) const {
+    while (idle_.empty() && faces_ < mostFaces_) {
+        ++faces_;
+        lock.unlock();
+        Face face;
+        try {
+            face = copy_();
+        } catch (...) {  // no memory for another face: the ones there are will do
+        }
+        lock.lock();
+        if (face != nullptr) {
             return face;
         }
-        if (faces_ < mostFaces_) {
-            ++faces_;
-            lock.unlock();
-            Face face;
-            try {
-                face = copy_();
-            } catch (...) {  // no memory for another face: the ones there are will do
-            }
-            lock.lock();
-            if (face != nullptr) {
-                return face;
-            }
-            --faces_;
-            mostFaces_ = faces_;
-            continue;
+        --faces_;
+        mostFaces_ = faces_;
+    }
+    if (idle_.empty()) {
+        return nullptr;
+    }
+    Face face = std::move(idle_.back());
+    idle_.pop_back();
+    return face;
+}
+
+DrawnAheadSource::Face DrawnAheadSource::borrowFace(std::unique_lock<std::mutex>& lock) const {
+    for (;;) {
+        if (Face face = spareFace(lock)) {
+            return face;
         }
         ++waitingForFaces_;
         faceFree_.wait(lock);
@@ -101,51 +93,138 @@ void DrawnAheadSource::giveBack(Face face) const {
     }
 }
 
-void DrawnAheadSource::draw(char32_t c, Entry& entry, std::unique_lock<std::mutex>& lock) const {
+const DrawnAheadSource::Entry* DrawnAheadSource::published(char32_t c) const {
+    if (c >= published_.size() * 256) {
+        return nullptr;
+    }
+    const Published* block = published_[c >> 8].load(std::memory_order_acquire);
+    return block != nullptr ? block->entries[c & 0xFF].load(std::memory_order_acquire) : nullptr;
+}
+
+void DrawnAheadSource::publish(char32_t c, const Entry& entry) const {
+    if (c >= published_.size() * 256) {
+        return;
+    }
+    Published* block = published_[c >> 8].load(std::memory_order_relaxed);
+    if (block == nullptr) {
+        try {
+            publishedBlocks_.push_back(std::make_unique<Published>());
+        } catch (const std::bad_alloc&) {
+            return;  // asked for under the lock, as the characters beyond plane 0 are
+        }
+        block = publishedBlocks_.back().get();
+        published_[c >> 8].store(block, std::memory_order_release);
+    }
+    block->entries[c & 0xFF].store(&entry, std::memory_order_release);
+}
+
+void DrawnAheadSource::draw(char32_t c, Entry& entry, const GlyphSource* face,
+                            std::unique_lock<std::mutex>& lock) const {
     GlyphBitmap drawn;
     bool held = false;
     try {
-        const Lent face(*this, lock);
-        lock.unlock();
-        held = (*face).glyph(c, drawn);
+        if (face == nullptr) {
+            held = only_->glyph(c, drawn);
+        } else {
+            lock.unlock();
+            held = face->glyph(c, drawn);
+            lock.lock();
+        }
     } catch (...) {
-        // The lock is held again (the face was given back): a waiting thread draws it.
-        entry.state = State::queued;
+        if (!lock.owns_lock()) {
+            lock.lock();
+        }
+        entry.state = State::queued;  // a waiting thread draws it
         if (entry.waiters > 0) {
-            drawnOne_.notify_all();
+            entry.drawnOrLeft->notify_all();
         }
         throw;
     }
     entry.state = held ? State::drawn : State::missing;
     entry.glyph = std::move(drawn);
+    publish(c, entry);
     // Only then: a wake-up is dear to a thread that is busy.
     if (entry.waiters > 0) {
-        drawnOne_.notify_all();
+        entry.drawnOrLeft->notify_all();
     }
 }
 
+void DrawnAheadSource::waitFor(Entry& entry, std::unique_lock<std::mutex>& lock) const {
+    if (entry.drawnOrLeft == nullptr) {
+        entry.drawnOrLeft = std::make_unique<std::condition_variable>();
+    }
+    ++entry.waiters;
+    entry.drawnOrLeft->wait(lock);
+    --entry.waiters;
+}
+
 bool DrawnAheadSource::holds(char32_t c) const {
+    if (const Entry* done = published(c)) {
+        return done->state == State::drawn;
+    }
     std::unique_lock lock(mutex_);
     const auto found = entries_.find(c);
     if (found != entries_.end() && found->second.state >= State::drawn) {
         return found->second.state == State::drawn;
     }
-    const Lent face(*this, lock);
+    if (only_ != nullptr) {
+        return only_->holds(c);
+    }
+    Face face = borrowFace(lock);
     lock.unlock();
-    return (*face).holds(c);
+    const bool held = face->holds(c);  // asks nothing that can fail
+    lock.lock();
+    giveBack(std::move(face));
+    return held;
 }
 
 bool DrawnAheadSource::glyph(char32_t c, GlyphBitmap& out) const {
+    if (const Entry* done = published(c)) {
+        if (done->state == State::missing) {
+            return false;
+        }
+        out = done->glyph;
+        return true;
+    }
     std::unique_lock lock(mutex_);
     Entry& entry = entries_[c];
-    while (entry.state == State::drawing) {
-        ++entry.waiters;
-        drawnOne_.wait(lock);
-        --entry.waiters;
-    }
-    if (entry.state == State::queued) {
-        entry.state = State::drawing;  // the threads pass it over
-        draw(c, entry, lock);
+    while (entry.state == State::queued || entry.state == State::drawing) {
+        if (entry.state == State::drawing) {
+            waitFor(entry, lock);
+            continue;
+        }
+        if (only_ != nullptr) {
+            entry.state = State::drawing;
+            draw(c, entry, nullptr, lock);
+            continue;
+        }
+        Face face = spareFace(lock);  // may unlock: what became of the entry is seen again
+        if (face != nullptr) {
+            if (entry.state == State::queued) {
+                entry.state = State::drawing;  // the threads pass it over
+                try {
+                    draw(c, entry, face.get(), lock);
+                } catch (...) {
+                    giveBack(std::move(face));
+                    throw;
+                }
+            }
+            giveBack(std::move(face));
+            continue;
+        }
+        if (entry.state != State::queued) {
+            continue;
+        }
+        if (workers_.empty()) {
+            ++waitingForFaces_;
+            faceFree_.wait(lock);
+            --waitingForFaces_;
+            continue;
+        }
+        // Every face is drawing for a thread: the next one drawn is this.
+        queue_.push_front(c);
+        queuedSome_.notify_one();
+        waitFor(entry, lock);
     }
     if (entry.state == State::missing) {
         return false;
@@ -210,24 +289,38 @@ void DrawnAheadSource::drawAhead(std::span<const char32_t> text) {
 
 void DrawnAheadSource::work() {
     std::unique_lock lock(mutex_);
+    Face mine;  // kept while there is work, so that it does not go from thread to thread
     for (;;) {
+        if (queue_.empty() && mine != nullptr) {
+            giveBack(std::move(mine));
+            mine = nullptr;
+        }
         ++idleWorkers_;
         queuedSome_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         --idleWorkers_;
         if (stopping_) {
-            return;
+            break;
         }
         const char32_t c = queue_.front();
         queue_.pop_front();
         const auto found = entries_.find(c);
         if (found == entries_.end() || found->second.state != State::queued) {
-            continue;  // taken by an asking thread
+            continue;  // taken by an asking thread, or put first again
+        }
+        if (mine == nullptr) {
+            mine = borrowFace(lock);
+            if (found->second.state != State::queued) {
+                continue;  // taken meanwhile
+            }
         }
         found->second.state = State::drawing;
         try {
-            draw(c, found->second, lock);
+            draw(c, found->second, mine.get(), lock);
         } catch (...) {  // out of memory: left to be drawn when asked
         }
+    }
+    if (mine != nullptr) {
+        giveBack(std::move(mine));
     }
 }
 

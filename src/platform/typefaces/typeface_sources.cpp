@@ -1,7 +1,5 @@
 #include "platform/typefaces/typeface_sources.h"
 
-#include <mutex>
-
 #include "font/glyph_cells.h"
 #include "font/typeface_choice.h"
 #include "platform/typefaces/drawn_ahead_source.h"
@@ -59,28 +57,6 @@ bool describeFile(const std::shared_ptr<FreeTypeLibrary>& library, const std::st
         return true;
     }
 }
-
-// A source of one FreeType face (a strike, whose glyphs cost next to nothing) asked by one
-// thread at a time.
-class OneAtATimeSource : public GlyphSource {
-  public:
-    explicit OneAtATimeSource(std::shared_ptr<const GlyphSource> source)
-        : source_(std::move(source)) {}
-    std::int16_t lineHeight() const override { return source_->lineHeight(); }
-    bool holds(char32_t c) const override {
-        const std::lock_guard lock(mutex_);
-        return source_->holds(c);
-    }
-    bool glyph(char32_t c, GlyphBitmap& out) const override {
-        const std::lock_guard lock(mutex_);
-        return source_->glyph(c, out);
-    }
-    bool concurrent() const override { return true; }
-
-  private:
-    std::shared_ptr<const GlyphSource> source_;
-    mutable std::mutex mutex_;
-};
 
 }  // namespace
 
@@ -151,8 +127,9 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         // A strike's glyphs are copied, not rasterised: no threads for them, and no text to be
         // told of.
         if (primary->drawsFromStrike()) {
+            // Kept as drawn, for the renderers of several threads that each ask for them.
             out.sources.push_back(
-                {std::make_shared<OneAtATimeSource>(std::move(primary)), family, {}});
+                {std::make_shared<DrawnAheadSource>(std::move(primary), nullptr), family, {}});
         } else {
             auto ahead = std::make_shared<DrawnAheadSource>(primary, copy);
             out.drawAhead = [ahead](std::span<const char32_t> text) { ahead->drawAhead(text); };

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <new>
 #include <random>
 #include <thread>
@@ -63,6 +64,8 @@ class CountingFace : public GlyphSource {
     mutable std::atomic<bool> busy_{false};
 };
 
+constexpr unsigned askingThreads = 4;
+
 std::vector<char32_t> everyCharacterTwice() {
     std::vector<char32_t> text;
     for (char32_t c = 0; c < characters; ++c) {
@@ -72,27 +75,26 @@ std::vector<char32_t> everyCharacterTwice() {
     return text;
 }
 
-TEST(DrawnAheadSource, ThreadsAskingAtOnceGetTheSourcesGlyphsEachDrawnOnceForAll) {
-    Counts counts;
-    constexpr unsigned drawingThreads = 3;
-    DrawnAheadSource ahead(
-        std::make_shared<CountingFace>(counts),
-        [&] { return std::make_shared<CountingFace>(counts); }, drawingThreads);
+// Four threads ask for every character (each told of the text, as the renderers of a long
+// text are) while the source draws ahead on `drawingThreads`; null `copy`: one face only.
+void askAtOnce(Counts& counts, std::function<std::shared_ptr<const GlyphSource>()> copy,
+               unsigned drawingThreads, int& wrong) {
+    DrawnAheadSource ahead(std::make_shared<CountingFace>(counts), std::move(copy), drawingThreads);
     ASSERT_TRUE(ahead.concurrent());
     std::vector<std::thread> askers;
-    std::atomic<int> wrong{0};
-    for (unsigned asker = 0; asker < 4; ++asker) {
+    std::atomic<int> mistakes{0};
+    for (unsigned asker = 0; asker < askingThreads; ++asker) {
         askers.emplace_back([&, asker] {
             std::vector<char32_t> order = everyCharacterTwice();
             std::shuffle(order.begin(), order.end(), std::mt19937(asker));
-            ahead.drawAhead(order);  // each asker tells of the text, as a renderer's piece
+            ahead.drawAhead(order);
             for (const char32_t c : order) {
                 GlyphBitmap cell;
                 const bool held = ahead.glyph(c, cell);
                 if (held != (c % 2 == 0) || ahead.holds(c) != held ||
                     (held &&
                      cell.rows != std::vector<std::uint8_t>{static_cast<std::uint8_t>(c)})) {
-                    ++wrong;
+                    ++mistakes;
                 }
             }
         });
@@ -100,14 +102,37 @@ TEST(DrawnAheadSource, ThreadsAskingAtOnceGetTheSourcesGlyphsEachDrawnOnceForAll
     for (std::thread& asker : askers) {
         asker.join();
     }
-    EXPECT_EQ(wrong, 0);
+    wrong = mistakes;
+}
+
+void expectEachDrawnOnceOnOneThreadAtATime(const Counts& counts) {
     for (char32_t c = 0; c < characters; ++c) {
         SCOPED_TRACE(static_cast<unsigned>(c));
         EXPECT_EQ(counts.draws[c], 1);  // the ones it lacks too: found missing once
     }
     EXPECT_FALSE(counts.sharedFace);
+}
+
+TEST(DrawnAheadSource, ThreadsAskingAtOnceGetTheSourcesGlyphsEachDrawnOnceForAll) {
+    Counts counts;
+    constexpr unsigned drawingThreads = 3;
+    int wrong = 0;
+    askAtOnce(
+        counts, [&] { return std::make_shared<CountingFace>(counts); }, drawingThreads, wrong);
+    EXPECT_EQ(wrong, 0);
+    expectEachDrawnOnceOnOneThreadAtATime(counts);
     EXPECT_GE(counts.faces, 2);  // the drawing was spread
-    EXPECT_LE(counts.faces, static_cast<int>(drawingThreads) + 1);
+    // No more faces than threads that draw at once.
+    EXPECT_LE(counts.faces, static_cast<int>(drawingThreads + askingThreads));
+}
+
+TEST(DrawnAheadSource, WithNoCopiesItsOneFaceDrawsForEveryThreadInTurn) {
+    Counts counts;
+    int wrong = 0;
+    askAtOnce(counts, nullptr, 3, wrong);
+    EXPECT_EQ(wrong, 0);
+    expectEachDrawnOnceOnOneThreadAtATime(counts);
+    EXPECT_EQ(counts.faces, 1);
 }
 
 TEST(DrawnAheadSource, AShortTextIsDrawnOnlyWhenAskedWithTheSourceItself) {
@@ -124,7 +149,7 @@ TEST(DrawnAheadSource, AShortTextIsDrawnOnlyWhenAskedWithTheSourceItself) {
     EXPECT_EQ(counts.faces, 1);
 }
 
-TEST(DrawnAheadSource, WithNoFaceForTheThreadsTheAskingThreadDrawsAll) {
+TEST(DrawnAheadSource, WithNoMoreFacesToBeHadEveryGlyphIsStillDrawnOnce) {
     Counts counts;
     DrawnAheadSource ahead(
         std::make_shared<CountingFace>(counts), [] { return nullptr; }, 3);
