@@ -31,6 +31,9 @@ constexpr int outsideBytes = 4096 / 8;
 // Glyphs of a row written before what is made so far is handed on.
 constexpr std::size_t piecesGlyphs = 1024;
 
+// Bytes of rows made before they are handed on.
+constexpr std::size_t handOnBytes = 64 * 1024;
+
 // The bytes of a row below the glyph: blank, or inked when inverted.
 const std::uint8_t* clearBytes() {
     static const std::array<std::uint8_t, outsideBytes> bytes{};
@@ -506,6 +509,12 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
         }
     }
 
+    // Glyphs not whole bytes wide in a style of a pixel a cell: chunks across their edges.
+    const bool packedBlock =
+        cellPixels_ == 1 && chunkRows_ <= 2 &&
+        std::any_of(block.glyphs.begin(), block.glyphs.end(),
+                    [](const PlacedGlyph& glyph) { return glyph.width % 8 != 0; });
+    const std::string resetRowEnd = codes_.lineEnd() + lineEnd_;
     int current = -1;  // the colour set now, -1: the default
     auto ink = [&](int column, int row, std::string_view text) {
         if (colorsInk) {
@@ -532,7 +541,9 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
         for (int i = 0; i < alignCells; ++i) {
             o += blankUnit_;
         }
-        o += codes_.lineStart();
+        if (!codes_.lineStart().empty()) {
+            o += codes_.lineStart();
+        }
         current = -1;
         // Down through the rings from the outermost: their left sides, until the row falls in a
         // ring's top or bottom band or in the art.
@@ -603,11 +614,7 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                     ? static_cast<std::size_t>(placeId(pixelX, pixelY, pixelWidth, pixelHeight))
                     : 0;
             const bool chunkRow = chunked && rowPhase < mostPhases;
-            // Glyphs not whole bytes wide in a style of a pixel a cell: chunks across their edges.
-            const bool packedRow =
-                chunkRow && cellPixels_ == 1 && chunkRows_ <= 2 &&
-                std::any_of(glyphs.begin(), glyphs.end(),
-                            [](const PlacedGlyph& glyph) { return glyph.width % 8 != 0; });
+            const bool packedRow = chunkRow && packedBlock;
             if (chunkRow && alongX == 0 && coloredChunks_.size() < (rowPhase + 1) * 256) {
                 coloredChunks_.resize((rowPhase + 1) * 256);
             }
@@ -721,15 +728,17 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
                 column += ring.padding * cellColumns_;
             }
         }
-        if (current >= 0) {
+        if (current >= 0 && !codes_.inkEnd().empty()) {
             o += codes_.inkEnd();
         }
-        if (current >= 0 || !codes_.lineStart().empty()) {
-            o += codes_.lineEnd();
+        o += current >= 0 || !codes_.lineStart().empty() ? resetRowEnd : lineEnd_;
+        // Handed on some tens of kilobytes at a time, not row by row (the wide style's are
+        // short).
+        if (o.size() >= handOnBytes) {
+            handOn();
         }
-        o += lineEnd_;
-        handOn();
     }
+    handOn();
 }
 
 }  // namespace kitvu
