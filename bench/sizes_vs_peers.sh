@@ -96,18 +96,19 @@ for ((round = 1; round <= rounds; ++round)); do
         start=${EPOCHREALTIME/./}; run_config "$c" "$work/hanzi" >/dev/null; end=${EPOCHREALTIME/./}
         echo $((end - start)) >>"$work/null-$c"
         # Each run to a file writes a new one: truncating the run before's (up to 250 MB of page
-        # cache) would be charged to whichever command comes next.
-        rm -f "$work/out"
+        # cache) would be charged to whichever command comes next; and each starts with no
+        # writing-back of the run before's pages still going on (sync, not timed).
+        rm -f "$work/out"; sync
         start=${EPOCHREALTIME/./}; run_config "$c" "$work/hanzi" >"$work/out"; end=${EPOCHREALTIME/./}
         echo $((end - start)) >>"$work/file-$c"
-        rm -f "$work/out"
+        rm -f "$work/out"; sync
         start=${EPOCHREALTIME/./}; dd if="$work/art-$c" bs=256K status=none >"$work/out"; end=${EPOCHREALTIME/./}
         echo $((end - start)) >>"$work/dd-$c"
     done
-    rm -f "$work/out"
+    rm -f "$work/out"; sync
     start=${EPOCHREALTIME/./}; figlet -C utf8 -w 161 -f "$work/kitvu.flf" <"$work/hanzi" >"$work/out"; end=${EPOCHREALTIME/./}
     echo $((end - start)) >>"$work/figlet"
-    rm -f "$work/out"
+    rm -f "$work/out"; sync
     start=${EPOCHREALTIME/./}; toilet -w 160 -d "$work" -f kitvu <"$work/hanzi" >"$work/out"; end=${EPOCHREALTIME/./}
     echo $((end - start)) >>"$work/toilet"
     echo "  round $round of $rounds done" >&2
