@@ -83,7 +83,8 @@ ParallelSettings smallChunks() {
 
 // Several workers, chunks of a few lines, the text given in pieces cut anywhere.
 Drawing drawnInChunks(const std::string& text, const RenderOptions& options,
-                      ParallelSettings settings = smallChunks(), const SourceWrap& wrap = {}) {
+                      ParallelSettings settings = smallChunks(), const SourceWrap& wrap = {},
+                      std::size_t pieces = 1237) {
     std::unique_ptr<GlyphChain> chain = builtChain(options.face, wrap);
     const auto make = [&] {
         RenderPipeline pipeline;
@@ -102,8 +103,8 @@ Drawing drawnInChunks(const std::string& text, const RenderOptions& options,
             return true;
         },
         settings);
-    for (std::size_t at = 0; at < text.size(); at += 1237) {
-        parallel.write(std::string_view(text).substr(at, 1237));
+    for (std::size_t at = 0; at < text.size(); at += pieces) {
+        parallel.write(std::string_view(text).substr(at, pieces));
     }
     parallel.finish();
     drawing.missing = parallel.takeMissing();
@@ -254,6 +255,21 @@ TEST(ParallelRender, TextsEndingWithoutALineEndOrInCrLfDrawAsWhole) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(drawnInChunks(input, options).art == drawnWhole(input, options).art);
     }
+}
+
+// A page's title is the start of the text one renderer had seen when it wrote the first block:
+// the whole pieces read before then, beyond the first chunk's end.
+TEST(ParallelRender, APageIsTitledAsOneRendererTitlesIt) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        text += std::string(60, '\x01') + (i % 2 == 0 ? "名" : "字") + "\n";
+    }
+    const RenderOptions options = with([](RenderOptions& o) { o.format = RenderFormat::html; });
+    const std::string whole = drawnWhole(text, options).art;
+    const std::string chunks = drawnInChunks(text, options, smallChunks(), {}, 4096).art;
+    ASSERT_NE(whole.find("<title>名 字 名"), std::string::npos);
+    EXPECT_EQ(chunks.substr(0, 400), whole.substr(0, 400));
+    EXPECT_TRUE(chunks == whole);
 }
 
 // A source that says it must not be asked from two threads at once, and counts if it is.
