@@ -17,8 +17,8 @@ namespace {
 constexpr std::size_t readPieceBytes = 4 * 1024;
 // Text taken for a chunk that no worker has drawn yet, at most: a line of any length streams.
 constexpr std::size_t heldTextBytes = 1024 * 1024;
-constexpr std::size_t firstChunkBytes = 16 * 1024;
-constexpr std::size_t smallestChunkBytes = 4 * 1024;
+constexpr std::size_t firstChunkBytes = 2 * 1024;
+constexpr std::size_t smallestChunkBytes = 1024;
 constexpr std::size_t largestChunkBytes = 1024 * 1024;
 constexpr std::size_t arenaRoomBytes = 4 * 1024 * 1024;
 
@@ -335,14 +335,20 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
 
 void ParallelRender::deliver(Chunk& chunk, std::string& out) {
     std::unique_lock<std::mutex> lock(mutex_);
-    // A chunk ahead of the one being written holds only so much art.
-    chunk.changed.wait(lock, [&] {
-        return stopped_ || chunks_.front().get() == &chunk ||
-               chunk.artBytes < settings_.heldArtBytes;
-    });
+    // The chunks ahead of the one being written hold only so much art between them: at large
+    // sizes a chunk of a few lines is megabytes, and every buffer more is pages the system
+    // must clear.
+    if (chunks_.front().get() != &chunk && heldArt_ >= settings_.heldArtBytes) {
+        ++budgetWaiters_;
+        chunk.changed.wait(lock, [&] {
+            return stopped_ || chunks_.front().get() == &chunk || heldArt_ < settings_.heldArtBytes;
+        });
+        --budgetWaiters_;
+    }
     if (stopped_) {
         throw Stop{};
     }
+    heldArt_ += out.size();
     chunk.artBytes += out.size();
     chunk.madeBytes += out.size();
     chunk.art.push_back(std::move(out));
@@ -375,6 +381,12 @@ void ParallelRender::writeChunks() {
             std::string piece = std::move(head.art.front());
             head.art.pop_front();
             head.artBytes -= piece.size();
+            heldArt_ -= piece.size();
+            if (budgetWaiters_ > 0 && heldArt_ < settings_.heldArtBytes) {
+                for (const std::unique_ptr<Chunk>& chunk : chunks_) {
+                    chunk->changed.notify_one();
+                }
+            }
             lock.unlock();
             const bool written = writeOut_(piece);
             piece.clear();

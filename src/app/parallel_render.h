@@ -42,8 +42,8 @@ struct ParallelSettings {
     std::size_t chunkArtBytes = 512 * 1024;
     // Chunks in flight (taken, drawn or being written); 0: twice the threads.
     std::size_t chunksInFlight = 0;
-    // Art a chunk holds, waiting for the chunks before it to be written, before its worker waits.
-    std::size_t heldArtBytes = 4 * 1024 * 1024;
+    // Art the chunks after the one being written hold between them before their workers wait.
+    std::size_t heldArtBytes = 8 * 1024 * 1024;
     // Art handed to the writing thread in pieces of about this much.
     std::size_t pieceBytes = 512 * 1024;
 };
@@ -118,6 +118,8 @@ class ParallelRender {
     std::vector<std::thread> threads_;
     std::thread writing_;
     std::vector<std::string> spare_;  // written buffers, for their room
+    std::size_t heldArt_ = 0;         // made, not yet written
+    unsigned budgetWaiters_ = 0;      // workers waiting for heldArt_ to fall
     // The art each byte of text made so far, for the size of the next chunks.
     std::size_t textDrawn_ = 0;
     std::size_t artDrawn_ = 0;

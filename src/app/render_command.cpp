@@ -468,24 +468,24 @@ InputEnd readHead(std::string& head, int& error) {
     return InputEnd::more;
 }
 
-// The rest of a long text on standard input, after its head, drawn on several threads (each
-// worker with its own chain over the run's sources, those that cannot serve several threads
+// The rest of a long text on standard input, after its head, drawn on several threads, each
+// worker with its own chain over the run's sources (those that cannot serve several threads
 // behind one lock), written as one thread writes it.
 int renderInParallel(const std::string& head, const RenderOptions& options, GlyphChain& chain,
                      const FaceConverter* faces, const DrawAhead& drawAhead, bool verbose,
                      bool strict) {
     auto sourceLock = std::make_shared<std::mutex>();
-    const auto shareable =
-        [sourceLock](
-            std::shared_ptr<const GlyphSource> source) -> std::shared_ptr<const GlyphSource> {
-        if (source->concurrent()) {
-            return source;
-        }
-        return std::make_shared<LockedGlyphSource>(std::move(source), sourceLock);
-    };
+    const std::unique_ptr<GlyphChain> shared = chain.twin(
+        [&](std::shared_ptr<const GlyphSource> source) -> std::shared_ptr<const GlyphSource> {
+            if (source->concurrent()) {
+                return source;
+            }
+            return std::make_shared<LockedGlyphSource>(std::move(source), sourceLock);
+        });
     const auto makePipeline = [&]() {
         RenderPipeline pipeline;
-        pipeline.chain = chain.twin(shareable);
+        pipeline.chain =
+            shared->twin([](std::shared_ptr<const GlyphSource> source) { return source; });
         pipeline.renderer = std::make_unique<TextRenderer>(
             options, std::vector<const GlyphSource*>{pipeline.chain.get()}, faces,
             unicodeLineBreaks());
@@ -631,10 +631,15 @@ int runRenderCommand(int argc, char** argv) {
     } else {
         // A long text goes to several threads; a short one, and input that comes slowly (a
         // terminal), is drawn here as it comes.
+        // With a typeface (another size, or one named) the time goes to its glyphs, which its
+        // own threads draw ahead: more renderers only compete with them for its faces, and so
+        // does scaling at most sizes (measured: slower or no faster), so those stay here.
+        const bool typefaces =
+            request.size != 16 || !request.typeface.empty() || !request.typefaceFile.empty();
         std::string head;
         InputEnd end = InputEnd::more;
         int readError = 0;
-        if (TextRenderer::continuesArt(options) && parallelThreads() > 1 &&
+        if (TextRenderer::continuesArt(options) && !typefaces && parallelThreads() > 1 &&
             !addressSpaceBounded()) {
             end = readHead(head, readError);
             if (end == InputEnd::more) {
