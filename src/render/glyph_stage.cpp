@@ -48,7 +48,7 @@ const std::uint8_t* GlyphStage::keep(const std::vector<std::uint8_t>& rows) {
     constexpr std::size_t blockBytes = 16384;
     if (rows.size() > keptRoom_) {
         const std::size_t size = std::max(blockBytes, rows.size());
-        keptBlocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(size));
+        keptBlocks_.push_back(std::unique_ptr<std::uint8_t[]>(new std::uint8_t[size]));
         keptEnd_ = keptBlocks_.back().get();
         keptRoom_ = size;
     }
