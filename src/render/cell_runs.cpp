@@ -125,6 +125,29 @@ char* CellWriter::writePackedRow(std::span<const PlacedGlyph> glyphs, int height
             rows[r] =
                 glyph.rows + static_cast<std::ptrdiff_t>(inside[r] ? row + r : 0) * glyph.stride;
         }
+        if constexpr (Rows == 1) {
+            if (glyph.width <= 16) {
+                if (glyph.width == 0) {
+                    continue;  // an invisible character: no pixels, and no rows to read
+                }
+                // A glyph of up to two bytes (a 12-pixel strike's, an outline's Latin): its bits
+                // in one step.
+                const int valid = glyph.width;
+                const unsigned pair = inside[0] ? rows[0][0] << 8 | (valid > 8 ? rows[0][1] : 0u)
+                                                : outsideByte * 0x101u;
+                waiting[0] = waiting[0] << valid | pair >> (16 - valid);
+                bits += valid;
+                if (bits >= 8) {
+                    bits -= 8;
+                    put((waiting[0] >> bits) & 0xFFu);
+                    if (bits >= 8) {
+                        bits -= 8;
+                        put((waiting[0] >> bits) & 0xFFu);
+                    }
+                }
+                continue;
+            }
+        }
         for (int x = 0; x < glyph.width; x += 16) {
             const int valid = std::min(16, glyph.width - x);
             const int k = x / 8;

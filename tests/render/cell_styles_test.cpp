@@ -80,6 +80,9 @@ std::string readPixelByPixel(const RandomSource& source, const std::string& text
             art += lead;
         }
         for (const char letter : text) {
+            if (letter < 'a') {
+                continue;  // a byte of the zero-width space: no cells
+            }
             const GlyphBitmap& glyph = source.at(static_cast<char32_t>(letter));
             for (int x = 0; x < glyph.width; x += style.cellPixels) {
                 auto p = [&](int dx, int dy) { return inked(glyph, x + dx, top + dy) ? 1 : 0; };
@@ -149,6 +152,9 @@ TEST(CellStyles, EveryStyleShowsThePixelsOfGlyphsOfEveryWidth) {
             std::string text;
             for (int i = 0; i < 12; ++i) {
                 text += static_cast<char>('a' + random() % widths.size());
+                if (i % 5 == 2) {
+                    text += "\u200B";  // invisible: a glyph of no width and no rows
+                }
             }
             for (const Style& style : styles) {
                 for (const bool invert : {false, true}) {
@@ -160,6 +166,9 @@ TEST(CellStyles, EveryStyleShowsThePixelsOfGlyphsOfEveryWidth) {
                     // Right-aligned within a width it fits: the lead is blank cells.
                     int cells = 0;
                     for (const char letter : text) {
+                        if (letter < 'a') {
+                            continue;
+                        }
                         const int w = source.at(static_cast<char32_t>(letter)).width;
                         cells += (w + style.cellPixels - 1) / style.cellPixels;
                     }
