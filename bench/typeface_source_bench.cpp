@@ -4,8 +4,11 @@
 // every glyph once drawn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codes/utf8.h"
@@ -77,17 +80,21 @@ void BM_FirstRasterisationStrike(benchmark::State& state) {
 BENCHMARK(BM_FirstRasterisationStrike)->Arg(12);
 
 // The first rasterisation of 3,755 distinct hanzi on the drawing threads, as a run asks for
-// them: the text (100,000 hanzi of them in random order, fixed seed) told a piece of `range(1)`
-// characters at a time, each piece's glyphs then asked for in order by one thread.
+// them: the text (100,000 hanzi of them in random order, fixed seed) cut into `range(2)` parts
+// asked for at once by as many threads, as the renderers of a long text do (1: one renderer);
+// each tells its part a piece of `range(1)` characters at a time and then asks for the piece's
+// glyphs in order.
 void BM_DrawAheadDistinctHanzi(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const std::size_t piece = static_cast<std::size_t>(state.range(1));
+    const std::size_t askers = static_cast<std::size_t>(state.range(2));
     std::vector<char32_t> text;
     std::uint32_t seed = 1;
     for (int i = 0; i < 100000; ++i) {
         seed = seed * 1103515245 + 12345;
         text.push_back(distinctHanzi()[(seed >> 8) % 3755]);
     }
+    const std::size_t part = (text.size() + askers - 1) / askers;
     for (auto _ : state) {
         std::shared_ptr<const FreeTypeSource> source =
             openFace({std::begin(outlineFaces), std::end(outlineFaces)}, size);
@@ -98,21 +105,34 @@ void BM_DrawAheadDistinctHanzi(benchmark::State& state) {
         DrawnAheadSource ahead(source, [source]() -> std::shared_ptr<const GlyphSource> {
             return source->copy(FreeTypeLibrary::start());
         });
-        GlyphBitmap glyph;
-        for (std::size_t at = 0; at < text.size(); at += piece) {
-            const std::span<const char32_t> told =
-                std::span(text).subspan(at, std::min(piece, text.size() - at));
-            ahead.drawAhead(told);
-            for (const char32_t c : told) {
-                benchmark::DoNotOptimize(ahead.glyph(c, glyph));
+        auto ask = [&](std::span<const char32_t> mine) {
+            GlyphBitmap glyph;
+            for (std::size_t at = 0; at < mine.size(); at += piece) {
+                const std::span<const char32_t> told =
+                    mine.subspan(at, std::min(piece, mine.size() - at));
+                ahead.drawAhead(told);
+                for (const char32_t c : told) {
+                    benchmark::DoNotOptimize(ahead.glyph(c, glyph));
+                }
             }
+        };
+        std::vector<std::thread> threads;
+        for (std::size_t at = part; at < text.size(); at += part) {
+            threads.emplace_back(ask,
+                                 std::span(text).subspan(at, std::min(part, text.size() - at)));
+        }
+        ask(std::span(text).first(std::min(part, text.size())));
+        for (std::thread& thread : threads) {
+            thread.join();
         }
     }
 }
 BENCHMARK(BM_DrawAheadDistinctHanzi)
-    ->Args({12, 1365})
-    ->Args({12, 100000})
-    ->Args({48, 1365})
+    ->Args({12, 1365, 1})
+    ->Args({12, 100000, 1})
+    ->Args({12, 1365, 8})
+    ->Args({48, 1365, 1})
+    ->Args({48, 1365, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
