@@ -631,15 +631,15 @@ int runRenderCommand(int argc, char** argv) {
     } else {
         // A long text goes to several threads; a short one, and input that comes slowly (a
         // terminal), is drawn here as it comes.
-        // With a typeface (another size, or one named) the time goes to its glyphs, which its
-        // own threads draw ahead: more renderers only compete with them for its faces, and so
-        // does scaling at most sizes (measured: slower or no faster), so those stay here.
-        const bool typefaces =
-            request.size != 16 || !request.typeface.empty() || !request.typefaceFile.empty();
+        // A typeface's strikes are read one glyph at a time under the typeface module's lock,
+        // which renderers on several threads only queue for (measured: slower); its outlines,
+        // drawn ahead on threads of their own, and what is scaled from the 16-pixel sources
+        // gain from them.
+        const bool strikes = chain->sourceCount() > defaultSources.size() && !drawAhead;
         std::string head;
         InputEnd end = InputEnd::more;
         int readError = 0;
-        if (TextRenderer::continuesArt(options) && !typefaces && parallelThreads() > 1 &&
+        if (TextRenderer::continuesArt(options) && !strikes && parallelThreads() > 1 &&
             !addressSpaceBounded()) {
             end = readHead(head, readError);
             if (end == InputEnd::more) {
