@@ -4,12 +4,14 @@
 // of distinct hanzi would otherwise wait for them one by one.
 //
 // Every drawn glyph is kept, and handed to each thread that asks for it (those of plane 0
-// without taking a lock, as renderers on several threads ask for each glyph, each once, and
-// most of them are drawn by then). A character asked for
-// before a thread took it is drawn at once on the asking thread; one that another thread is
-// drawing is waited for. A FreeType face serves one thread at a time, so the faces are lent
-// out glyph by glyph: one more is opened (a copy of the source) only when every face is busy,
-// so there are never more faces than threads drawing at once.
+// without taking a lock: the renderers of a long text, on several threads, each ask for every
+// glyph once, and most are drawn by then). A character asked for before a drawing thread took
+// it is drawn at once by the asking thread; one that another thread is drawing is waited for.
+// A FreeType face serves one thread at a time: a drawing thread keeps one while it has work,
+// an asking thread borrows one for a glyph, and one more is opened (a copy of the source) only
+// when none is free, so there are never more faces than threads drawing at once. An asking
+// thread that finds none free and no more to be had puts its character first in line for the
+// drawing threads and waits for it.
 #pragma once
 
 #include <array>
