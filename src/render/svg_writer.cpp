@@ -18,6 +18,9 @@ constexpr int sizeDigits = 15;
 // Row fragments up to this long are copied at this one size.
 constexpr std::size_t fragmentCopy = 64;
 
+// Glyphs of a row that room is made for at once.
+constexpr std::size_t fragmentBatch = 256;
+
 // The pixels of a byte (the leftmost highest) where ink starts or stops, for a byte met
 // outside a run [0] or inside one [1].
 struct ByteEdges {
@@ -191,6 +194,7 @@ const SvgWriter::RowFragment& SvgWriter::rowFragment(unsigned bits) {
         }
         fragment.offset = static_cast<std::uint32_t>(fragmentPool_.size() - fragmentCopy);
         fragment.length = static_cast<std::uint16_t>(tail.size());
+        longestFragment_ = std::max(longestFragment_, tail.size());
         fragmentPool_.resize(fragment.offset);
         fragmentPool_ += tail;
         fragmentPool_.append(fragmentCopy, '\0');
@@ -384,7 +388,46 @@ void SvgWriter::block(const ArtBlock& block) {
     }
     const RowFragment* fragments = fragments_.data();
     const int height = block.height;
-    for (int row = top; row < bottom; ++row) {
+    const bool allHanzi = std::all_of(block.glyphs.begin(), block.glyphs.end(),
+                                      [](const PlacedGlyph& glyph) { return glyph.width == 16; });
+    for (int row = top; row < bottom && allHanzi; ++row) {
+        // Every glyph 16 across (the common case): each row of each is one fragment, with no
+        // run across the glyphs' edges; room is made for a batch of glyphs at a time.
+        y = static_cast<long long>(artTop + row - top) * scale;
+        last = -1;
+        long long x = artLeft;
+        const std::size_t count = block.glyphs.size();
+        const std::size_t perGlyph = runRoom + fragmentCopy + longestFragment_;
+        for (std::size_t g = 0; g < count; ++g, x += 16) {
+            if (g % fragmentBatch == 0) {
+                room(std::min(fragmentBatch, count - g) * perGlyph);
+            }
+            const PlacedGlyph& glyph = block.glyphs[g];
+            const std::uint8_t* bytes =
+                glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
+            const unsigned value = static_cast<unsigned>(bytes[0] << 8 | bytes[1]) ^ flipPair;
+            const RowFragment* fragment = &fragments[value];
+            if (!fragment->made()) [[unlikely]] {
+                fragment = &rowFragment(value);
+                // A longer fragment than any before: room for it for the rest of the batch.
+                room((fragmentBatch - g % fragmentBatch) *
+                     (runRoom + fragmentCopy + longestFragment_));
+            }
+            if (fragment->length != 0) {
+                moveTo(x + fragment->first);
+                const char* tail = fragmentPool_.data() + fragment->offset;
+                if (fragment->length <= fragmentCopy) {
+                    std::memcpy(at, tail, fragmentCopy);
+                } else {
+                    std::memcpy(at, tail, fragment->length);
+                }
+                at += fragment->length;
+                last = x + fragment->lastStart;
+                endIfLong();
+            }
+        }
+    }
+    for (int row = top; row < bottom && !allHanzi; ++row) {
         y = static_cast<long long>(artTop + row - top) * scale;
         last = -1;
         int x = artLeft;

@@ -57,6 +57,7 @@ class SvgWriter final : public FormatWriter {
     int gradients_ = 0;
     std::vector<RowFragment> fragments_;  // by the row's 16 bits
     std::string fragmentPool_;
+    std::size_t longestFragment_ = 0;
     std::vector<char> pathBuffer_;  // the path being made
     // "m<units> 0" and "h<units>v<scale>h-<units>z" for spans of up to shortSpan pixels, at
     // fixed slots, so that a short move or run is one copy.
