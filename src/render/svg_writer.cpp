@@ -57,12 +57,8 @@ constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* writeNumber(char* at, long long value) {
-    unsigned long long u = static_cast<unsigned long long>(value);
-    if (value < 0) {
-        *at++ = '-';
-        u = 0 - u;
-    }
+// 0 <= u < 10000.
+inline char* writeShortNumber(char* at, unsigned u) {
     if (u < 10) {
         *at = static_cast<char>('0' + u);
         return at + 1;
@@ -76,15 +72,24 @@ char* writeNumber(char* at, long long value) {
         std::memcpy(at + 1, digitPairs + 2 * (u % 100), 2);
         return at + 3;
     }
+    std::memcpy(at, digitPairs + 2 * (u / 100), 2);
+    std::memcpy(at + 2, digitPairs + 2 * (u % 100), 2);
+    return at + 4;
+}
+
+char* writeNumber(char* at, long long value) {
+    unsigned long long u = static_cast<unsigned long long>(value);
+    if (value < 0) {
+        *at++ = '-';
+        u = 0 - u;
+    }
     if (u < 10000) {
-        std::memcpy(at, digitPairs + 2 * (u / 100), 2);
-        std::memcpy(at + 2, digitPairs + 2 * (u % 100), 2);
-        return at + 4;
+        return writeShortNumber(at, static_cast<unsigned>(u));
     }
     if (u < 100000000) {
         // The rows' places further down: the high digits as above, then four more.
-        const unsigned long long low = u % 10000;
-        at = writeNumber(at, static_cast<long long>(u / 10000));
+        const auto low = static_cast<unsigned>(u % 10000);
+        at = writeShortNumber(at, static_cast<unsigned>(u / 10000));
         std::memcpy(at, digitPairs + 2 * (low / 100), 2);
         std::memcpy(at + 2, digitPairs + 2 * (low % 100), 2);
         return at + 4;
