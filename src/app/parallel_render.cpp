@@ -164,7 +164,12 @@ void ParallelRender::openChunk(std::unique_lock<std::mutex>& lock) {
     chunk->start = textTaken_;
     chunks_.push_back(std::move(chunk));
     ++untaken_;
-    if (idle_ < untaken_ && threads_.size() < settings_.threads) {
+    // Two workers at first, another each time the writing thread was found waiting for art
+    // since the last one started: where the writes are the bound (a file, large art), more
+    // workers would only compete with it for the memory and the system.
+    if (idle_ < untaken_ && threads_.size() < settings_.threads &&
+        (threads_.size() < 2 || writerStarved_)) {
+        writerStarved_ = false;
         startWorker();
     }
     if (!writing_.joinable()) {
@@ -369,10 +374,14 @@ void ParallelRender::deliver(Chunk& chunk, std::string& out) {
 void ParallelRender::writeChunks() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        writer_.wait(lock, [this] {
+        const auto ready = [this] {
             return stopped_ || (finished_ && chunks_.empty()) ||
                    (!chunks_.empty() && (!chunks_.front()->art.empty() || chunks_.front()->done));
-        });
+        };
+        if (!ready()) {
+            writerStarved_ = !chunks_.empty();
+            writer_.wait(lock, ready);
+        }
         if (stopped_ || chunks_.empty()) {
             return;
         }

@@ -109,9 +109,10 @@ class ParallelRender {
     bool readerWaits_ = false;
     std::deque<std::unique_ptr<Chunk>> chunks_;  // in the text's order; the first is written
     std::size_t nextIndex_ = 0;
-    std::size_t textTaken_ = 0;  // bytes of text given to chunks
-    std::size_t untaken_ = 0;    // chunks no worker has taken yet
-    unsigned idle_ = 0;          // workers waiting for a chunk
+    std::size_t textTaken_ = 0;   // bytes of text given to chunks
+    std::size_t untaken_ = 0;     // chunks no worker has taken yet
+    unsigned idle_ = 0;           // workers waiting for a chunk
+    bool writerStarved_ = false;  // the writing thread waited for art of a chunk in flight
     bool finished_ = false;
     bool stopped_ = false;
     std::exception_ptr thrown_;

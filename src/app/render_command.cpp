@@ -631,15 +631,15 @@ int runRenderCommand(int argc, char** argv) {
     } else {
         // A long text goes to several threads; a short one, and input that comes slowly (a
         // terminal), is drawn here as it comes.
-        // A typeface's strikes are read one glyph at a time under the typeface module's lock,
-        // which renderers on several threads only queue for (measured: slower); its outlines,
-        // drawn ahead on threads of their own, and what is scaled from the 16-pixel sources
-        // gain from them.
-        const bool strikes = chain->sourceCount() > defaultSources.size() && !drawAhead;
+        // Only kitvu.fnt's own sources at 16 pixels: with a typeface or at another size the
+        // time goes to the glyphs, which the typeface draws on threads of its own, and to the
+        // writes; more renderers competed with both (measured: a strike's lookups queue under
+        // the typeface module's lock, 48 pixels to a file took a fifth longer).
+        const bool typefaces = chain->sourceCount() > defaultSources.size() || request.size != 16;
         std::string head;
         InputEnd end = InputEnd::more;
         int readError = 0;
-        if (TextRenderer::continuesArt(options) && !strikes && parallelThreads() > 1 &&
+        if (TextRenderer::continuesArt(options) && !typefaces && parallelThreads() > 1 &&
             !addressSpaceBounded()) {
             end = readHead(head, readError);
             if (end == InputEnd::more) {

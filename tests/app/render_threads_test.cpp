@@ -1,6 +1,6 @@
 // `kitvu render` of a text long enough to be drawn on several threads, as whole processes: a
-// typeface's outlines at another size, drawn by renderers on several threads and by the
-// typeface's own, give each line's art in the text's order, and a full disk is said once.
+// long text in a typeface at another size (drawn by one renderer and the typeface's own
+// threads) is the art of its lines in the text's order, and a full disk is said once.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
