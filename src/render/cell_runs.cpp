@@ -225,9 +225,9 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
             for (const PlacedGlyph& glyph : glyphs) {
                 const std::uint8_t* bytes =
                     glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
+                // The common widths (the 8- and 16-pixel glyphs of kitvu.fnt and Unifont, a
+                // 12-pixel strike doubled, Unifont tripled) take their entries without a loop.
                 if (glyph.width == 16) {
-                    // The 16-pixel glyphs of kitvu.fnt and Unifont, and their 8-pixel ones:
-                    // two entries or one, no loop.
                     put(bytes[0]);
                     put(bytes[1]);
                     continue;
@@ -235,6 +235,23 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
                 if (glyph.width == 8) {
                     put(bytes[0]);
                     continue;
+                }
+                switch (glyph.width) {
+                    case 24:
+                        put(bytes[0]);
+                        put(bytes[1]);
+                        put(bytes[2]);
+                        continue;
+                    case 48:
+                        put(bytes[0]);
+                        put(bytes[1]);
+                        put(bytes[2]);
+                        put(bytes[3]);
+                        put(bytes[4]);
+                        put(bytes[5]);
+                        continue;
+                    default:
+                        break;
                 }
                 const std::uint8_t* const stop = bytes + glyph.width / 8;
                 for (; bytes != stop; ++bytes) {
