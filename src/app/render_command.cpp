@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -439,6 +440,14 @@ bool addressSpaceBounded() {
     return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
+// Standard output is a pipe, a socket or a terminal: its reader sets the pace, and renderers
+// on several threads only slowed the hand-over to it (measured: a fifth longer through a pipe).
+bool toAReader() {
+    struct stat info {};
+    return ::isatty(STDOUT_FILENO) != 0 || (::fstat(STDOUT_FILENO, &info) == 0 &&
+                                            (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)));
+}
+
 bool inputWaiting() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     return ::poll(&input, 1, 0) > 0;
@@ -639,8 +648,8 @@ int runRenderCommand(int argc, char** argv) {
         std::string head;
         InputEnd end = InputEnd::more;
         int readError = 0;
-        if (TextRenderer::continuesArt(options) && !typefaces && parallelThreads() > 1 &&
-            !addressSpaceBounded()) {
+        if (TextRenderer::continuesArt(options) && !typefaces && !toAReader() &&
+            parallelThreads() > 1 && !addressSpaceBounded()) {
             end = readHead(head, readError);
             if (end == InputEnd::more) {
                 return renderInParallel(head, options, *chain, fonts->faces(), drawAhead,

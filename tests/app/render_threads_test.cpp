@@ -1,6 +1,6 @@
-// `kitvu render` of a text long enough to be drawn on several threads, as whole processes: a
-// long text in a typeface at another size (drawn by one renderer and the typeface's own
-// threads) is the art of its lines in the text's order, and a full disk is said once.
+// `kitvu render` of a text long enough to be drawn on several threads, as whole processes: the
+// art of its lines in the text's order with what is missing said once, the same in a typeface at
+// another size (one renderer and the typeface's own threads), and a full disk said once.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -51,6 +51,27 @@ TEST(RenderThreads, ALongTextInATypefaceIsTheArtOfItsLinesInOrder) {
     ::unsetenv("FONTCONFIG_FILE");
     EXPECT_EQ(whole.exitCode, 0);
     EXPECT_EQ(whole.err, "");
+    EXPECT_EQ(whole.out.size(), expected.size());
+    EXPECT_TRUE(whole.out == expected);
+}
+
+TEST(RenderThreads, ALongTextIsTheArtOfItsLinesInOrderAndWhatIsMissingIsSaidOnce) {
+    const std::vector<std::string> options{"render", "--font=" + builtFont, "--width=0"};
+    const std::string missing = "\U0010FFFD";
+    std::map<std::string, ProcessResult> lineRuns;
+    for (const std::string& line : lines()) {
+        lineRuns[line] = runKitvu(options, line + missing + "\n");
+    }
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string& line = lines()[static_cast<std::size_t>(i) % lines().size()];
+        text += line + missing + "\n";
+        expected += lineRuns[line].out;
+    }
+    const ProcessResult whole = runKitvu(options, text);
+    EXPECT_EQ(whole.exitCode, 0);
+    EXPECT_EQ(whole.err, lineRuns[lines().front()].err);
     EXPECT_EQ(whole.out.size(), expected.size());
     EXPECT_TRUE(whole.out == expected);
 }
