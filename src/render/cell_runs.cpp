@@ -226,7 +226,8 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
                 const std::uint8_t* bytes =
                     glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
                 // The common widths (the 8- and 16-pixel glyphs of kitvu.fnt and Unifont, a
-                // 12-pixel strike doubled, Unifont tripled) take their entries without a loop.
+                // 12-pixel strike doubled, Unifont doubled and tripled) take their entries without
+                // a loop.
                 if (glyph.width == 16) {
                     put(bytes[0]);
                     put(bytes[1]);
@@ -241,6 +242,12 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
                         put(bytes[0]);
                         put(bytes[1]);
                         put(bytes[2]);
+                        continue;
+                    case 32:
+                        put(bytes[0]);
+                        put(bytes[1]);
+                        put(bytes[2]);
+                        put(bytes[3]);
                         continue;
                     case 48:
                         put(bytes[0]);

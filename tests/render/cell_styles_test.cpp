@@ -142,8 +142,8 @@ TEST(CellStyles, EveryStyleShowsThePixelsOfGlyphsOfEveryWidth) {
                             {RenderStyle::half, 1, 2},
                             {RenderStyle::quadrant, 2, 2},
                             {RenderStyle::braille, 2, 4}};
-    // Whole bytes (the 8- and 16-pixel glyphs of the bitmap fonts, 24, 48), and not.
-    const std::vector<int> wholeBytes = {8, 16, 24, 48, 16, 8};
+    // Whole bytes (the 8- and 16-pixel glyphs of the bitmap fonts, 24, 32, 48), and not.
+    const std::vector<int> wholeBytes = {8, 16, 24, 32, 48, 16, 8};
     const std::vector<int> mixed = {12, 16, 5, 8, 13, 24, 1, 33};
     std::mt19937 random(9);
     for (const int height : {16, 15, 12, 13, 24}) {
