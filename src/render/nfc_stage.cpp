@@ -49,16 +49,24 @@ void NfcStage::character(char32_t c) {
     const utf8proc_property_t* p = propertyOf(c);
     const bool starter = p->combining_class == 0;
     const bool composes = p->comb_index != UINT16_MAX || hangulFollower(c);
+    const bool work = c >= 0x80 && (!starter || composes || p->decomp_seqindex != UINT16_MAX ||
+                                    (c >= 0x1100 && c <= 0x11FF));
     if (!run_.empty() && starter && (!composes || run_.size() >= runLimit)) {
+        if (run_.size() == 1 && !runNeedsWork_) {
+            // The common case (one character a run, nothing to change): it goes on and c takes
+            // its place.
+            next_.character(run_[0]);
+            run_[0] = c;
+            runNeedsWork_ = work;
+            return;
+        }
         flush();
     }
     run_.push_back(c);
     // A Hangul syllable is composed already: it changes only with a final jamo after it, which
     // sets the flag itself (Korean text went through the whole normalisation syllable by
     // syllable).
-    runNeedsWork_ =
-        runNeedsWork_ || (c >= 0x80 && (!starter || composes || p->decomp_seqindex != UINT16_MAX ||
-                                        (c >= 0x1100 && c <= 0x11FF)));
+    runNeedsWork_ = runNeedsWork_ || work;
 }
 
 void NfcStage::invalidByte(std::uint8_t byte) {
