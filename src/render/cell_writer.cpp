@@ -1,6 +1,7 @@
 #include "render/cell_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "codes/character_width.h"
@@ -314,6 +315,8 @@ void CellWriter::block(const ArtBlock& block) {
     }
     const std::size_t padding = static_cast<std::size_t>(block.leftPadding / cellPixels_);
     const std::size_t longest = std::max(chunks_.longest, cells_.longest * chunkPixels_);
+    const auto chunkMask = static_cast<unsigned>(chunkPixels_ - 1);
+    const int chunkShift = std::countr_zero(static_cast<unsigned>(chunkPixels_));
     // What every row of the block is like, found once: whether every glyph is whole chunks,
     // the shape of each piece's glyphs for the run table, and the room the largest piece of a row
     // needs (the fixed copies of the run table write up to a stride past the last entry).
@@ -328,8 +331,10 @@ void CellWriter::block(const ArtBlock& block) {
             runStride_ > 0 ? runShapeOf(block.glyphs.subspan(first, stop - first)) : RunShape{});
         for (std::size_t i = first; i < stop; ++i) {
             const PlacedGlyph& glyph = block.glyphs[i];
-            wholeChunks = wholeChunks && glyph.width % chunkPixels_ == 0;
-            pieceBound += (static_cast<std::size_t>(glyph.width) / chunkPixels_ + 1) * longest;
+            // A chunk is 2, 4 or 8 pixels: a mask and a shift, not a division for each glyph.
+            const auto width = static_cast<unsigned>(glyph.width);
+            wholeChunks = wholeChunks && (width & chunkMask) == 0;
+            pieceBound += (static_cast<std::size_t>(width >> chunkShift) + 1) * longest;
         }
         bound = std::max(bound, pieceBound);
         if (block.glyphs.empty()) {
