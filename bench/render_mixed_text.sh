@@ -76,6 +76,13 @@ to_target() {
 }
 sample() {
     local input=$1 target=$2 command=$3
+    if [[ $target == file ]]; then
+        # A new file each run, the run before's pages written back first (not timed): else
+        # truncating up to 26 MB of page cache and its write-back would be charged to whichever
+        # command comes next.
+        rm -f "$work/out"
+        sync
+    fi
     local start=${EPOCHREALTIME/./}
     to_target "$target" "run_$command" "$work/$input"
     local end=${EPOCHREALTIME/./}
