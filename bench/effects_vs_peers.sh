@@ -64,9 +64,11 @@ done
 sample() {
     local name=$1 target=$2
     shift 2
-    # Each run writes a new file: truncating the run before's (up to 200 MB of page cache)
-    # would be charged to whichever command comes next.
+    # Each run writes a new file, after the run before's pages are written back (not timed):
+    # truncating them (up to 200 MB of page cache) or writing them back would be charged to
+    # whichever command comes next.
     rm -f "$work/out"
+    [[ $target == null ]] || sync
     local start=${EPOCHREALTIME/./}
     if [[ $target == null ]]; then "$@" >/dev/null; else "$@" >"$work/out"; fi
     local end=${EPOCHREALTIME/./}
