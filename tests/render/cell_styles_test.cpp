@@ -12,6 +12,7 @@
 #include "codes/quadrant_blocks.h"
 #include "codes/utf8.h"
 #include "render/text_renderer.h"
+#include "support/rendered_text.h"
 
 namespace kitvu {
 namespace {
@@ -128,12 +129,7 @@ std::string rendered(const RandomSource& source, const std::string& text, Render
     options.invert = invert;
     options.width = width;
     options.align = align;
-    TextRenderer renderer(options, std::vector<const GlyphSource*>{&source});
-    std::string out;
-    renderer.begin(out);
-    renderer.write(text, out);
-    renderer.finish(out);
-    return out;
+    return test::renderWithSources(text, options, {&source});
 }
 
 TEST(CellStyles, EveryStyleShowsThePixelsOfGlyphsOfEveryWidth) {

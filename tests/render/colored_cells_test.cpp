@@ -9,6 +9,7 @@
 #include "render/color_codes.h"
 #include "render/color_plan.h"
 #include "render/text_renderer.h"
+#include "support/rendered_text.h"
 
 namespace kitvu {
 namespace {
@@ -140,11 +141,7 @@ std::string renderedArt(const std::string& text, RenderStyle style, bool invert,
     options.effects.color = color;
     options.effects.depth = depth;
     options.format = format;
-    TextRenderer renderer(options, std::vector<const GlyphSource*>{&source});
-    std::string out;
-    renderer.begin(out);
-    renderer.write(text, out);
-    renderer.finish(out);
+    std::string out = test::renderWithSources(text, options, {&source});
     if (format == RenderFormat::htmlFragment) {
         // The rows within the <pre>.
         const std::size_t open = out.find('>') + 1;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "render/text_renderer.h"
+#include "support/rendered_text.h"
 
 namespace kitvu {
 namespace {
@@ -49,12 +50,7 @@ std::string rendered(const std::string& text, RenderStyle style, bool invert) {
         options.ink = "#";
         options.blank = ".";
     }
-    TextRenderer renderer(options, std::vector<const GlyphSource*>{&source});
-    std::string out;
-    renderer.begin(out);
-    renderer.write(text, out);
-    renderer.finish(out);
-    return out;
+    return test::renderWithSources(text, options, {&source});
 }
 
 TEST(OddWidths, EveryPixelShowsEndToEndInEachStyle) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "render/text_renderer.h"
+#include "support/rendered_text.h"
 
 namespace kitvu {
 namespace {
@@ -142,12 +143,7 @@ std::string renderedSvg(const std::string& text, int scale, int gap, bool invert
     options.invert = invert;
     options.effects.scale = scale;
     options.effects.lineGap = gap;
-    TextRenderer renderer(options, std::vector<const GlyphSource*>{&source});
-    std::string out;
-    renderer.begin(out);
-    renderer.write(text, out);
-    renderer.finish(out);
-    return out;
+    return test::renderWithSources(text, options, {&source});
 }
 
 TEST(SvgPath, ReadBackItInksTheGlyphsPixelsAndNothingElseHoweverFarDown) {
