@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render/cell_writer.h"
+#include "render/packed_rows.h"
 
 namespace kitvu {
 
@@ -106,86 +107,36 @@ char* CellWriter::writePackedRow(std::span<const PlacedGlyph> glyphs, int height
                                  char* end) const {
     const char* pool = runPool_.data();
     const std::uint8_t* length = runLength_.data();
-    auto put = [&](unsigned key) {
-        std::memcpy(end, pool + key * Stride, Stride);
-        end += Fixed ? Stride : length[key];
-    };
     const unsigned outsideByte = options_.invert ? 0xFFu : 0x00u;
     bool inside[Rows];
     for (int r = 0; r < Rows; ++r) {
         inside[r] = row + r < height;
     }
-    // Each glyph's bits are shifted into an accumulator at its own width, up to 16 at a time;
-    // every 8 bits that come out are one table read. At most 7 bits wait, so 23 fit.
-    std::uint32_t waiting[Rows] = {};
-    int bits = 0;
+    PackedRows<Rows> packed;
+    auto put = [&](unsigned key) {
+        std::memcpy(end, pool + key * Stride, Stride);
+        end += Fixed ? Stride : length[key];
+    };
     for (const PlacedGlyph& glyph : glyphs) {
+        if (glyph.width == 0) {
+            continue;  // an invisible character: no pixels, and no rows to read
+        }
         const std::uint8_t* rows[Rows];
         for (int r = 0; r < Rows; ++r) {
-            rows[r] =
-                glyph.rows + static_cast<std::ptrdiff_t>(inside[r] ? row + r : 0) * glyph.stride;
-        }
-        if constexpr (Rows == 1) {
-            if (glyph.width <= 16) {
-                if (glyph.width == 0) {
-                    continue;  // an invisible character: no pixels, and no rows to read
-                }
-                // A glyph of up to two bytes (a 12-pixel strike's, an outline's Latin): its bits
-                // in one step.
-                const int valid = glyph.width;
-                const unsigned pair = inside[0] ? rows[0][0] << 8 | (valid > 8 ? rows[0][1] : 0u)
-                                                : outsideByte * 0x101u;
-                waiting[0] = waiting[0] << valid | pair >> (16 - valid);
-                bits += valid;
-                if (bits >= 8) {
-                    bits -= 8;
-                    put((waiting[0] >> bits) & 0xFFu);
-                    if (bits >= 8) {
-                        bits -= 8;
-                        put((waiting[0] >> bits) & 0xFFu);
-                    }
-                }
-                continue;
-            }
+            rows[r] = inside[r] ? glyph.rows + static_cast<std::ptrdiff_t>(row + r) * glyph.stride
+                                : nullptr;
         }
         for (int x = 0; x < glyph.width; x += 16) {
             const int valid = std::min(16, glyph.width - x);
-            const int k = x / 8;
             for (int r = 0; r < Rows; ++r) {
-                // The glyph's own pixels only: the top `valid` bits of its two bytes.
-                const unsigned pair = inside[r]
-                                          ? rows[r][k] << 8 | (valid > 8 ? rows[r][k + 1] : 0u)
-                                          : outsideByte * 0x101u;
-                waiting[r] = waiting[r] << valid | pair >> (16 - valid);
+                packed.push(r, PackedRows<Rows>::pixelPair(rows[r], x, valid, outsideByte), valid);
             }
-            bits += valid;
-            // At most 7 bits waited and at most 16 came: one or two bytes are whole.
-            auto emit = [&] {
-                bits -= 8;
-                const unsigned top = (waiting[0] >> bits) & 0xFFu;
-                if constexpr (Rows == 1) {
-                    put(top);
-                } else {
-                    const unsigned bottom = (waiting[1] >> bits) & 0xFFu;
-                    put((top & 0xF0u) | bottom >> 4);
-                    put((top & 0x0Fu) << 4 | (bottom & 0x0Fu));
-                }
-            };
-            if (bits >= 8) {
-                emit();
-                if (bits >= 8) {
-                    emit();
-                }
-            }
+            packed.add(valid, put);
         }
     }
     // The last pixels of the row, fewer than 8: one cell each.
-    for (int bit = bits - 1; bit >= 0; --bit) {
-        unsigned key = (waiting[0] >> bit) & 1u;
-        if constexpr (Rows > 1) {
-            key = key << 1 | ((waiting[1] >> bit) & 1u);
-        }
-        const Entry& entry = cells_.entries[key];
+    for (int bit = packed.bits - 1; bit >= 0; --bit) {
+        const Entry& entry = cells_.entries[packed.pixelKey(bit)];
         std::memcpy(end, cells_.pool.data() + entry.offset, entry.length);
         end += entry.length;
     }

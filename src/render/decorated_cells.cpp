@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "render/cell_writer.h"
+#include "render/packed_rows.h"
 
 namespace kitvu {
 
@@ -308,43 +309,29 @@ std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, 
         // through an accumulator, each glyph's own pixels only, and every chunk's worth that
         // comes out is one chunk, across the glyphs' edges. At most 7 bits wait and 16 come.
         const unsigned outsideByte = options_.invert ? 0xFFu : 0x00u;
-        std::uint32_t waiting[Rows] = {};
-        int bits = 0;
+        PackedRows<Rows> packed;
         for (; i < glyphs.size(); ++i) {
             const PlacedGlyph& glyph = glyphs[i];
             if (glyph.stride > outsideBytes) {
                 break;
             }
             makeRoom(static_cast<std::size_t>(glyph.width / 8 + 1) * 2);
-            bool inside[Rows];
             const std::uint8_t* rows[Rows];
             for (int r = 0; r < Rows; ++r) {
-                inside[r] = pixelRow + r < height;
-                rows[r] = glyph.rows +
-                          static_cast<std::ptrdiff_t>(inside[r] ? pixelRow + r : 0) * glyph.stride;
+                rows[r] =
+                    pixelRow + r < height && glyph.width > 0
+                        ? glyph.rows + static_cast<std::ptrdiff_t>(pixelRow + r) * glyph.stride
+                        : nullptr;
             }
             for (int x = 0; x < glyph.width; x += 16) {
                 const int valid = std::min(16, glyph.width - x);
-                const int k = x / 8;
                 for (int r = 0; r < Rows; ++r) {
-                    const unsigned pair = inside[r]
-                                              ? rows[r][k] << 8 | (valid > 8 ? rows[r][k + 1] : 0u)
-                                              : outsideByte * 0x101u;
-                    waiting[r] = waiting[r] << valid | pair >> (16 - valid);
+                    packed.push(r, PackedRows<Rows>::pixelPair(rows[r], x, valid, outsideByte),
+                                valid);
                 }
-                bits += valid;
-                while (bits >= 8) {
-                    bits -= 8;
-                    const unsigned top = (waiting[0] >> bits) & 0xFFu;
-                    const std::size_t left = static_cast<std::size_t>(glyph.width - x) / 8 + 2;
-                    if constexpr (Rows == 1) {
-                        put(top, left);
-                    } else {
-                        const unsigned bottom = (waiting[1] >> bits) & 0xFFu;
-                        put((top & 0xF0u) | bottom >> 4, 2 * left);
-                        put((top & 0x0Fu) << 4 | (bottom & 0x0Fu), 2 * left - 1);
-                    }
-                }
+                // Room for the chunks left in the glyph, should making one need more.
+                const std::size_t left = (static_cast<std::size_t>(glyph.width - x) / 8 + 2) * Rows;
+                packed.add(valid, [&](unsigned key) { put(key, left); });
             }
             if ((i - first) % piecesGlyphs == piecesGlyphs - 1) {
                 // A line of any length goes out in pieces, never held whole.
@@ -353,11 +340,8 @@ std::size_t CellWriter::writeColoredChunks(std::span<const PlacedGlyph> glyphs, 
             }
         }
         // The last pixels, fewer than a byte: a cell each, as the cells one by one go.
-        for (int bit = bits - 1; bit >= 0; --bit) {
-            unsigned key = (waiting[0] >> bit) & 1u;
-            if constexpr (Rows > 1) {
-                key = key << 1 | ((waiting[1] >> bit) & 1u);
-            }
+        for (int bit = packed.bits - 1; bit >= 0; --bit) {
+            const unsigned key = packed.pixelKey(bit);
             const Entry& entry = cells_.entries[key];
             std::size_t need = entry.length;
             int id = current;
