@@ -88,7 +88,7 @@ sample() {
     local end=${EPOCHREALTIME/./}
     echo $((end - start)) >>"$work/samples-$input-$target-$command"
 }
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+source "$(dirname "$0")/bench_common.sh"
 
 commands=(now dd)
 [[ -n $before ]] && commands+=(before)

@@ -25,20 +25,7 @@ font=$work/kitvu.fnt
 cp "$build/kitvu.fnt" "$font"
 "$kitvu" font --export=flf --font="$font" >"$work/kitvu.flf"
 
-# N random level-one hanzi, PER to a line, from a fixed seed.
-hanzi() {
-    LC_ALL=C awk -v total="$1" -v per="$2" 'BEGIN {
-        for (lead = 176; lead <= 215; ++lead)
-            for (trail = 161; trail <= 254; ++trail)
-                if (lead < 215 || trail <= 249) code[n++] = sprintf("%c%c", lead, trail)
-        srand(1)
-        for (i = 1; i <= total; ++i) {
-            printf "%s", code[int(rand() * n)]
-            if (i % per == 0) printf "\n"
-        }
-        if (total % per != 0) printf "\n"
-    }' | iconv -f GB2312 -t UTF-8
-}
+source "$(dirname "$0")/bench_common.sh"
 hanzi 100000 10 >"$work/lines10"
 hanzi 100000 100000 >"$work/line1"
 
@@ -81,7 +68,6 @@ sample() {
     echo $((end - start)) >>"$work/samples-$input-$target-$command"
 }
 
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "kitvu render against figlet and toilet: $rounds rounds, medians of whole processes" >&2
 for ((round = 1; round <= rounds; ++round)); do

@@ -37,16 +37,8 @@ if [[ $(fc-list : family) != *"Noto Serif CJK SC"* ]]; then
     outline="AR PL UKai CN"
 fi
 
-LC_ALL=C awk -v total=100000 -v per=10 'BEGIN {
-    for (lead = 176; lead <= 215; ++lead)
-        for (trail = 161; trail <= 254; ++trail)
-            if (lead < 215 || trail <= 249) code[n++] = sprintf("%c%c", lead, trail)
-    srand(1)
-    for (i = 1; i <= total; ++i) {
-        printf "%s", code[int(rand() * n)]
-        if (i % per == 0) printf "\n"
-    }
-}' | iconv -f GB2312 -t UTF-8 >"$work/hanzi"
+source "$(dirname "$0")/bench_common.sh"
+hanzi 100000 10 >"$work/hanzi"
 
 # Each configuration: a name, then kitvu's options (a leading "nofonts" runs it with no fonts).
 configs=(
@@ -88,7 +80,6 @@ for ((c = 0; c < ${#configs[@]}; ++c)); do
     run_config "$c" "$work/hanzi" >"$work/art-$c"
 done
 
-median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 echo "kitvu render at each size: $rounds rounds, medians of whole processes" >&2
 for ((round = 1; round <= rounds; ++round)); do
