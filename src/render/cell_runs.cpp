@@ -165,7 +165,7 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
     const char* pool = runPool_.data();
     const std::uint8_t* length = runLength_.data();
     const std::uint8_t* outside = options_.invert ? inkedRow().data() : clearRow.data();
-    auto put = [&](unsigned key) {
+    auto put = [&](unsigned key) __attribute__((always_inline)) {
         std::memcpy(end, pool + key * Stride, Stride);
         // Every entry a whole stride long (the pixels style's 8 characters): no length to read.
         end += Fixed ? Stride : length[key];
@@ -225,12 +225,54 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
             for (const PlacedGlyph& glyph : glyphs) {
                 const std::uint8_t* top =
                     glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
+                if (glyph.width == 16) {
+                    // The 16-pixel glyphs of kitvu.fnt and Unifont (nearly every glyph of a
+                    // CJK text): their four keys without a loop.
+                    const unsigned upper0 = top[0];
+                    const unsigned upper1 = top[1];
+                    const unsigned lower0 = top[glyph.stride];
+                    const unsigned lower1 = top[glyph.stride + 1];
+                    put((upper0 & 0xF0) | lower0 >> 4);
+                    put((upper0 & 0x0F) << 4 | (lower0 & 0x0F));
+                    put((upper1 & 0xF0) | lower1 >> 4);
+                    put((upper1 & 0x0F) << 4 | (lower1 & 0x0F));
+                    continue;
+                }
                 const std::uint8_t* const stop = top + glyph.width / 8;
                 for (; top != stop; ++top) {
                     const unsigned upper = top[0];
                     const unsigned lower = top[glyph.stride];
                     put((upper & 0xF0) | lower >> 4);
                     put((upper & 0x0F) << 4 | (lower & 0x0F));
+                }
+            }
+            return end;
+        }
+    }
+    if constexpr (Rows == 4) {
+        if (shape.wholeBytes && row + 3 < height) {
+            // braille: 2 pixels of the four rows, four times for each byte
+            auto putByte = [&](const std::uint8_t* bytes, std::ptrdiff_t stride)
+                __attribute__((always_inline)) {
+                const std::uint32_t keys =
+                    brailleSpread[bytes[0]] | brailleSpread[bytes[stride]] >> 2 |
+                    brailleSpread[bytes[2 * stride]] >> 4 | brailleSpread[bytes[3 * stride]] >> 6;
+                put(keys & 0xFFu);
+                put((keys >> 8) & 0xFFu);
+                put((keys >> 16) & 0xFFu);
+                put(keys >> 24);
+            };
+            for (const PlacedGlyph& glyph : glyphs) {
+                const std::ptrdiff_t stride = glyph.stride;
+                const std::uint8_t* top = glyph.rows + static_cast<std::ptrdiff_t>(row) * stride;
+                if (glyph.width == 16) {
+                    putByte(top, stride);
+                    putByte(top + 1, stride);
+                    continue;
+                }
+                const std::uint8_t* const stop = top + glyph.width / 8;
+                for (; top != stop; ++top) {
+                    putByte(top, stride);
                 }
             }
             return end;
