@@ -60,6 +60,10 @@ void LineLayout::addMark(const PlacedGlyph& mark) {
 }
 
 void LineLayout::breakBefore(char32_t next) {
+    if (breakingIdeograph(next) && breakingIdeograph(characters_.back())) {
+        emit(line_.size(), true);
+        return;
+    }
     // The buffers are the layout's, kept from break to break.
     breakText_.assign(characters_.begin(), characters_.end());
     breakText_.push_back(next);

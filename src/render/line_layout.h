@@ -19,8 +19,18 @@
 namespace kitvu {
 
 // Where a line may break, by Unicode's rules (UAX #14): sets breaks[i] (sized as text) to
-// nonzero where a line may break after text[i], to 0 where it may not.
+// nonzero where a line may break after text[i], to 0 where it may not. The rules must allow a
+// break between two breakingIdeograph()s whatever comes before them, as Unicode's do: the
+// layout breaks there without asking.
 using LineBreakRules = void (*)(const std::u32string& text, std::vector<char>& breaks);
+
+// The CJK Unified Ideographs that every version of Unicode's rules since 6.0 knows, of the
+// class (ID) that allows a break before and after it whatever comes before: between two of
+// them, the line that does not fit breaks at once, where asking the rules each time was the
+// most of what a wrapped Chinese text cost.
+constexpr bool breakingIdeograph(char32_t c) {
+    return c >= 0x4E00 && c <= 0x9FCB;
+}
 
 struct LayoutOptions {
     // Lines are wrapped at this many output cells; 0: never.
@@ -60,9 +70,14 @@ class LineLayout {
     // the line is broken within an input line, so spaces at its end hang.
     void emit(std::size_t count, bool atBreak);
     int cellsOf(int pixels) const {
-        // One pixel a cell for every style but two: no division for each glyph.
-        return options_.cellPixels == 1 ? pixels
-                                        : (pixels + options_.cellPixels - 1) / options_.cellPixels;
+        // One pixel a cell for every style but two, which have two: no division for each glyph.
+        if (options_.cellPixels == 1) {
+            return pixels;
+        }
+        if (options_.cellPixels == 2 && pixels >= 0) {
+            return (pixels + 1) >> 1;
+        }
+        return (pixels + options_.cellPixels - 1) / options_.cellPixels;
     }
     int paddingCells(int cells, bool empty) const;
 
