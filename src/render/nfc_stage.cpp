@@ -45,12 +45,19 @@ bool hangulFollower(char32_t c) {
 
 void NfcStage::character(char32_t c) {
     // One look at the character's properties decides both whether it may join the run and
-    // whether normalisation may change anything.
-    const utf8proc_property_t* p = propertyOf(c);
-    const bool starter = p->combining_class == 0;
-    const bool composes = p->comb_index != UINT16_MAX || hangulFollower(c);
-    const bool work = c >= 0x80 && (!starter || composes || p->decomp_seqindex != UINT16_MAX ||
-                                    (c >= 0x1100 && c <= 0x11FF));
+    // whether normalisation may change anything. The unified ideographs of the first plane
+    // (nearly every character of a Chinese text) are starters that neither compose nor
+    // decompose: they are known without the look.
+    bool starter = true;
+    bool composes = false;
+    bool work = false;
+    if (!unifiedIdeograph(c)) {
+        const utf8proc_property_t* p = propertyOf(c);
+        starter = p->combining_class == 0;
+        composes = p->comb_index != UINT16_MAX || hangulFollower(c);
+        work = c >= 0x80 && (!starter || composes || p->decomp_seqindex != UINT16_MAX ||
+                             (c >= 0x1100 && c <= 0x11FF));
+    }
     if (!run_.empty() && starter && (!composes || run_.size() >= runLimit)) {
         if (run_.size() == 1 && !runNeedsWork_) {
             // The common case (one character a run, nothing to change): it goes on and c takes

@@ -11,6 +11,12 @@
 
 namespace kitvu {
 
+// CJK Unified Ideographs and their Extension A: characters that normalisation never changes
+// and that never compose with what comes before or after them.
+constexpr bool unifiedIdeograph(char32_t c) {
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
 class NfcStage final : public CharacterSink {
   public:
     explicit NfcStage(CharacterSink& next) : next_(next) {}

@@ -58,8 +58,14 @@ void TextRenderer::build(std::vector<const GlyphSource*> sources, const FaceConv
         verticalForms_ = std::make_unique<VerticalFormsStage>(std::move(sources), *glyphs_);
         afterFaces = verticalForms_.get();
     }
-    faces_ = std::make_unique<FaceStage>(faces, *afterFaces);
-    nfc_ = std::make_unique<NfcStage>(*faces_);
+    // With no converter the face stage would hand each character on as it is: the text goes
+    // past it, a call less for each character.
+    CharacterSink* afterNfc = afterFaces;
+    if (faces != nullptr) {
+        faces_ = std::make_unique<FaceStage>(faces, *afterFaces);
+        afterNfc = faces_.get();
+    }
+    nfc_ = std::make_unique<NfcStage>(*afterNfc);
     decoder_ = std::make_unique<TextDecoder>(*nfc_);
 }
 

@@ -56,5 +56,18 @@ TEST(NfcStage, EveryMixOfComposedAndDecomposedTextComesOutAsItsNfc) {
     }
 }
 
+TEST(NfcStage, TheIdeographsItPassesOnUnlookedAreStartersThatNeitherComposeNorDecompose) {
+    for (char32_t c = 0x3400; c <= 0x9FFF; ++c) {
+        if (!unifiedIdeograph(c)) {
+            continue;
+        }
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(c));
+        ASSERT_EQ(p->combining_class, 0);
+        ASSERT_EQ(p->comb_index, UINT16_MAX);
+        ASSERT_EQ(p->decomp_seqindex, UINT16_MAX);
+    }
+}
+
 }  // namespace
 }  // namespace kitvu
