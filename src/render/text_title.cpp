@@ -34,13 +34,18 @@ std::string escapeMarkup(std::string_view text) {
 }
 
 void TextTitle::add(std::string_view text) {
-    std::string joined;
-    if (!carry_.empty()) {
-        joined = carry_ + std::string(text.substr(0, std::min<std::size_t>(text.size(), 4)));
-        text.remove_prefix(joined.size() - carry_.size());
-        carry_.clear();
-        add(joined);
+    if (carry_.empty()) {
+        addWhole(text);
+        return;
     }
+    // The character cut off at the end of the piece before goes on here.
+    std::string joined = std::move(carry_);
+    carry_.clear();
+    joined.append(text);
+    addWhole(joined);
+}
+
+void TextTitle::addWhole(std::string_view text) {
     while (!full_ && !text.empty()) {
         const utf8::Decoded d = utf8::decodeFirst(text);
         if (d.status == utf8::Status::truncated) {
@@ -50,17 +55,41 @@ void TextTitle::add(std::string_view text) {
         const std::size_t length = std::min(std::max<std::size_t>(d.length, 1), text.size());
         if (d.status == utf8::Status::ok && d.character >= 0x20 && d.character != 0x7F &&
             !(d.character >= 0x80 && d.character < 0xA0)) {
-            title_.append(text.substr(0, length));
-            ++characters_;
-        } else if (d.character == '\n' && !title_.empty() && title_.back() != ' ') {
-            title_ += ' ';
-            ++characters_;
+            addUnit(text.substr(0, length));
+        } else if (d.character == '\n') {
+            if (title_.empty()) {
+                leadingBreak_ = true;
+            } else if (title_.back() != ' ') {
+                addUnit(" ");
+            }
         }
         text.remove_prefix(length);
-        if (characters_ >= titleLength) {
-            title_ += "\u2026";
-            full_ = true;
-        }
+    }
+}
+
+void TextTitle::addUnit(std::string_view unit) {
+    title_.append(unit);
+    ++characters_;
+    if (characters_ >= titleLength) {
+        title_ += "\u2026";
+        full_ = true;
+    }
+}
+
+void TextTitle::append(const TextTitle& later) {
+    if (full_) {
+        return;
+    }
+    if (later.leadingBreak_ && !title_.empty() && title_.back() != ' ') {
+        addUnit(" ");
+    }
+    // The later title's characters, each whole UTF-8 (its ellipsis is not one of them).
+    std::string_view rest = later.title_;
+    for (std::size_t n = 0; n < later.characters_ && !full_; ++n) {
+        const std::size_t length =
+            std::min(std::max<std::size_t>(utf8::decodeFirst(rest).length, 1), rest.size());
+        addUnit(rest.substr(0, length));
+        rest.remove_prefix(length);
     }
 }
 
