@@ -9,10 +9,21 @@
 
 #include "render/art_block.h"
 #include "render/render_options.h"
+#include "render/text_title.h"
 
 namespace kitvu {
 
 struct OneBitPicture;
+
+// Where the art of the parts of a text drawn before a part ended, for a writer whose bytes
+// depend on it (see FormatWriter::placesArt).
+struct ArtPlace {
+    long long height = 0;     // pixels from the top
+    long long width = 0;      // of the widest block, in pixels
+    long long gradients = 0;  // numbered so far
+    bool anyBlock = false;
+    TextTitle title;  // of all the text so far
+};
 
 class FormatWriter : public BlockSink {
   public:
@@ -32,6 +43,9 @@ class FormatWriter : public BlockSink {
     virtual const OneBitPicture* picture() const { return nullptr; }
     // The text as it comes, for a writer that names the art by it (SVG's title).
     virtual void text(std::string_view) {}
+    // The text that follows what was given to text(), which another writer will see: for a
+    // writer that names the art by the text it has seen when it writes its first block (HTML).
+    virtual void textAhead(std::string_view more) { text(more); }
     // A writer whose first bytes are known only at the end (SVG's size) writes a placeholder of
     // the same length in begin() and gives the real bytes here after finish(); "" for others.
     virtual std::string finalHeader() const { return {}; }
@@ -41,6 +55,14 @@ class FormatWriter : public BlockSink {
     // (a later part of the text, drawn on another thread): no head, and its first block comes
     // after others. Only the cell writer's art can be cut so.
     virtual void continueArt() {}
+    // The bytes of its blocks depend on where the art before them ended (SVG: places counted
+    // from the top, numbered gradients). Such a writer, when it continues art, holds its blocks
+    // (and its end, at finish) back. placeAfter() gives it where the parts before ended and
+    // returns where its own part ends; it is called once a part's text is all given, for the
+    // first part too (its art is written as it comes). writeHeld() then writes what it held.
+    virtual bool placesArt() const { return false; }
+    virtual ArtPlace placeAfter(const ArtPlace& before) { return before; }
+    virtual void writeHeld() {}
 
   protected:
     std::string& out() { return *out_; }

@@ -283,32 +283,48 @@ std::string SvgWriter::inkFill(int left, int top, int width, int height) {
     return "url(#" + id + ")";
 }
 
-void SvgWriter::block(const ArtBlock& block) {
-    if (wroteBlock_ && !options_.effects.vertical) {
-        height_ += options_.effects.lineGap;
-    }
-    wroteBlock_ = true;
-    int top = 0;
-    int bottom = block.height;
+SvgWriter::Box SvgWriter::boxOf(const ArtBlock& block) const {
+    Box box;
+    box.bottom = block.height;
     if (options_.trim) {
-        while (top < bottom && !rowShowsInk(block, top)) {
-            ++top;
+        while (box.top < box.bottom && !rowShowsInk(block, box.top)) {
+            ++box.top;
         }
-        while (bottom > top && !rowShowsInk(block, bottom - 1)) {
-            --bottom;
+        while (box.bottom > box.top && !rowShowsInk(block, box.bottom - 1)) {
+            --box.bottom;
         }
     }
     // The rings around the art, in pixels: padding as given, a border two pixels wide.
-    int ring = 0;
     for (const FrameLayer& layer : options_.effects.frames) {
-        ring += layer.border ? 2 : layer.padding;
+        box.ring += layer.border ? 2 : layer.padding;
     }
     int artWidth = block.leftPadding + block.width;
     if (block.wrapWidth > 0 && options_.align != RenderAlign::left) {
         artWidth = std::max(artWidth, static_cast<int>(block.wrapWidth));
     }
-    const int boxWidth = artWidth + 2 * ring;
-    const int boxHeight = bottom - top + 2 * ring;
+    box.width = artWidth + 2 * box.ring;
+    box.height = box.bottom - box.top + 2 * box.ring;
+    return box;
+}
+
+void SvgWriter::block(const ArtBlock& block) {
+    if (holding_) {
+        hold(block, boxOf(block));
+    } else {
+        writeBlock(block, boxOf(block));
+    }
+}
+
+void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
+    if (wroteBlock_ && !options_.effects.vertical) {
+        height_ += options_.effects.lineGap;
+    }
+    wroteBlock_ = true;
+    const int top = box.top;
+    const int bottom = box.bottom;
+    const int ring = box.ring;
+    const int boxWidth = box.width;
+    const int boxHeight = box.height;
     const auto y0 = static_cast<int>(height_);
     const int artLeft = ring + block.leftPadding;
     const int artTop = y0 + ring;
@@ -544,10 +560,102 @@ void SvgWriter::block(const ArtBlock& block) {
 }
 
 void SvgWriter::finish() {
+    if (holding_) {
+        endHeld_ = true;
+    } else {
+        writeEnd();
+    }
+}
+
+void SvgWriter::writeEnd() {
     if (!title_.text().empty()) {
         out() += "<title>" + escapeMarkup(title_.text()) + "</title>\n";
     }
     out() += "</svg>\n";
+}
+
+void SvgWriter::continueArt() {
+    holding_ = true;
+    endHeld_ = false;
+    held_.clear();
+    heldGlyphs_.clear();
+    heldRowsAt_.clear();
+    heldRows_.clear();
+    heldHeight_ = 0;
+    heldWidth_ = 0;
+    title_ = TextTitle();
+}
+
+void SvgWriter::hold(const ArtBlock& block, const Box& box) {
+    // The glyphs' rows are the stage's only until the block is handed on: copied.
+    HeldBlock kept{block, box, heldGlyphs_.size()};
+    kept.block.glyphs = {};
+    for (const PlacedGlyph& glyph : block.glyphs) {
+        heldRowsAt_.push_back(heldRows_.size());
+        const std::size_t bytes =
+            static_cast<std::size_t>(block.height) * static_cast<std::size_t>(glyph.stride);
+        heldRows_.insert(heldRows_.end(), glyph.rows, glyph.rows + bytes);
+        heldGlyphs_.push_back(glyph);
+    }
+    if (!held_.empty() && !options_.effects.vertical) {
+        heldHeight_ += options_.effects.lineGap;
+    }
+    heldHeight_ += box.height;
+    heldWidth_ = std::max<long long>(heldWidth_, box.width);
+    held_.push_back(kept);
+}
+
+ArtPlace SvgWriter::placeAfter(const ArtPlace& before) {
+    ArtPlace end;
+    if (!holding_) {
+        // The first part, written as it came from the top.
+        end.height = height_;
+        end.width = width_;
+        end.gradients = gradients_;
+        end.anyBlock = wroteBlock_;
+        end.title = title_;
+        return end;
+    }
+    height_ = before.height;
+    width_ = before.width;
+    gradients_ = before.gradients;
+    wroteBlock_ = before.anyBlock;
+    TextTitle title = before.title;
+    title.append(title_);
+    title_ = title;
+    end.height = before.height + heldHeight_;
+    if (!held_.empty() && before.anyBlock && !options_.effects.vertical) {
+        end.height += options_.effects.lineGap;
+    }
+    end.width = std::max(before.width, heldWidth_);
+    end.gradients =
+        before.gradients + (numbersGradients() ? static_cast<long long>(held_.size()) : 0);
+    end.anyBlock = before.anyBlock || !held_.empty();
+    end.title = std::move(title);
+    return end;
+}
+
+void SvgWriter::writeHeld() {
+    for (std::size_t g = 0; g < heldGlyphs_.size(); ++g) {
+        heldGlyphs_[g].rows = heldRows_.data() + heldRowsAt_[g];
+    }
+    for (std::size_t b = 0; b < held_.size(); ++b) {
+        ArtBlock block = held_[b].block;
+        const std::size_t end = b + 1 < held_.size() ? held_[b + 1].firstGlyph : heldGlyphs_.size();
+        block.glyphs = std::span<const PlacedGlyph>(heldGlyphs_.data() + held_[b].firstGlyph,
+                                                    end - held_[b].firstGlyph);
+        writeBlock(block, held_[b].box);
+    }
+    held_.clear();
+    heldGlyphs_.clear();
+    heldRowsAt_.clear();
+    heldRows_.clear();
+    heldHeight_ = 0;
+    heldWidth_ = 0;
+    if (endHeld_) {
+        endHeld_ = false;
+        writeEnd();
+    }
 }
 
 }  // namespace kitvu

@@ -4,7 +4,9 @@
 // The picture is written as it streams, so memory stays flat for any input. Its size is known
 // only at the end: begin() writes a header of a fixed length with room for any size, and
 // finalHeader() gives the same header with the size, for the front end to write over it (or,
-// where the output cannot be written over, to put before the rest kept aside).
+// where the output cannot be written over, to put before the rest kept aside). A text drawn
+// in parts on several threads: a writer that continues art holds its part's blocks until it
+// is told where the parts before it ended (placeAfter), then writes them as one writer would.
 #pragma once
 
 #include <array>
@@ -26,7 +28,13 @@ class SvgWriter final : public FormatWriter {
     void block(const ArtBlock& block) override;
     void finish() override;
     void text(std::string_view text) override;
+    // The title is made of the whole text, passed from part to part by placeAfter.
+    void textAhead(std::string_view) override {}
     std::string finalHeader() const override;
+    void continueArt() override;
+    bool placesArt() const override { return true; }
+    ArtPlace placeAfter(const ArtPlace& before) override;
+    void writeHeld() override;
 
   private:
     // The runs of a 16-pixel row, once made: where the first starts, where the last starts,
@@ -45,6 +53,21 @@ class SvgWriter final : public FormatWriter {
     char* growPath(char* at, std::size_t need);
 
     bool rowShowsInk(const ArtBlock& block, int row) const;
+    // A block's rows that are drawn (all but blank ones trimmed off) and the box around them
+    // with the frames, in pixels.
+    struct Box {
+        int top = 0;
+        int bottom = 0;
+        int ring = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Box boxOf(const ArtBlock& block) const;
+    void writeBlock(const ArtBlock& block, const Box& box);
+    void hold(const ArtBlock& block, const Box& box);
+    void writeEnd();
+    // Whether each block's ink is a gradient of its own, numbered.
+    bool numbersGradients() const { return plan_.colorsInk() && plan_.varies(); }
     std::string inkFill(int left, int top, int width, int height);
     void frame(int left, int top, int width, int height);
 
@@ -54,7 +77,7 @@ class SvgWriter final : public FormatWriter {
     long long width_ = 0;   // pixels
     long long height_ = 0;  // pixels
     bool wroteBlock_ = false;
-    int gradients_ = 0;
+    long long gradients_ = 0;
     std::vector<RowFragment> fragments_;  // by the row's 16 bits
     std::string fragmentPool_;
     std::size_t longestFragment_ = 0;
@@ -70,6 +93,21 @@ class SvgWriter final : public FormatWriter {
     std::array<std::uint8_t, shortSpan> runLength_{};
     long long shortSpans_ = 0;  // how many of them there are
     TextTitle title_;
+
+    // Continuing art: the blocks held until placeAfter, with copies of their glyphs' rows.
+    struct HeldBlock {
+        ArtBlock block;  // without its glyphs
+        Box box;
+        std::size_t firstGlyph = 0;
+    };
+    bool holding_ = false;
+    bool endHeld_ = false;  // finish() came while holding
+    std::vector<HeldBlock> held_;
+    std::vector<PlacedGlyph> heldGlyphs_;
+    std::vector<std::size_t> heldRowsAt_;  // where each held glyph's rows are in heldRows_
+    std::vector<std::uint8_t> heldRows_;
+    long long heldHeight_ = 0;  // the pixels the held blocks take down, gaps between them too
+    long long heldWidth_ = 0;
 };
 
 }  // namespace kitvu

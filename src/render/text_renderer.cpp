@@ -89,7 +89,7 @@ void TextRenderer::write(std::string_view text, std::string& out) {
 void TextRenderer::write(std::string_view text, std::string_view more, std::string& out) {
     writer_->attach(out);
     writer_->text(text);
-    writer_->text(more);
+    writer_->textAhead(more);
     decoder_->write(text);
 }
 
@@ -99,8 +99,20 @@ void TextRenderer::continueText(std::string& out) {
 }
 
 bool TextRenderer::continuesArt(const RenderOptions& options) {
-    return !options.effects.vertical && options.format != RenderFormat::svg &&
-           options.format != RenderFormat::png;
+    return !options.effects.vertical && options.format != RenderFormat::png;
+}
+
+bool TextRenderer::placesArt() const {
+    return writer_->placesArt();
+}
+
+ArtPlace TextRenderer::placeAfter(const ArtPlace& before) {
+    return writer_->placeAfter(before);
+}
+
+void TextRenderer::writeHeld(std::string& out) {
+    writer_->attach(out);
+    writer_->writeHeld();
 }
 
 void TextRenderer::finish(std::string& out) {

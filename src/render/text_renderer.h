@@ -18,6 +18,7 @@
 #include "font/font_image.h"
 #include "font/glyph_source.h"
 #include "render/art_block.h"
+#include "render/format_writer.h"
 #include "render/glyph_stage.h"
 #include "render/line_layout.h"
 #include "render/render_options.h"
@@ -26,7 +27,6 @@ namespace kitvu {
 
 class FaceConverter;
 class FaceStage;
-class FormatWriter;
 class GlyphChain;
 class GlyphData;
 class LineLayout;
@@ -75,12 +75,21 @@ class TextRenderer {
 
     // Instead of begin(), for a renderer that draws a later part of a text, cut at a line end,
     // whose earlier parts other renderers of the same options drew: what it writes goes on
-    // from theirs. Only the text formats can be cut so (see continuesArt).
+    // from theirs. Only some formats can be cut so (see continuesArt).
     void continueText(std::string& out);
     // Whether the art of these options can be drawn in parts cut at line ends, each by a
     // renderer of its own, and put together: not where the lines share a page (vertical
-    // text), a picture (PNG) or positions counted from the start (SVG).
+    // text) or a picture (PNG). SVG's places, counted from the start, are given to each part
+    // (placeAfter).
     static bool continuesArt(const RenderOptions& options);
+    // For art drawn in parts whose bytes depend on where the parts before ended (SVG; see
+    // FormatWriter::placesArt): once a part's text is given (and finish() called, for the
+    // last), placeAfter() takes where the parts before ended and returns where this one ends,
+    // and writeHeld() writes the blocks it held back meanwhile. A part needs only the parts
+    // before it drawn, not written.
+    bool placesArt() const;
+    ArtPlace placeAfter(const ArtPlace& before);
+    void writeHeld(std::string& out);
 
     // After finish: the bytes to write over the start of the output, where the format knows
     // them only at the end (SVG's size); "" for the others.
