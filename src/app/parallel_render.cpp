@@ -47,6 +47,8 @@ struct ParallelRender::Chunk {
     bool done = false;
     std::vector<MissingCharacter> missing;
     std::vector<GlyphChain::Drawn> drawn;
+    bool placed = false;  // `place` says where its art ends
+    ArtPlace place;
     // Its worker waits here: for input, or to be the chunk written.
     std::condition_variable changed;
 };
@@ -317,9 +319,13 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
     if (chunk.last && chunk.endArt) {
         renderer.finish(out);
     }
+    if (renderer.placesArt()) {
+        place(renderer, chunk, out);
+    }
     if (!out.empty()) {
         deliver(chunk, out);
     }
+    const std::string header = chunk.last ? renderer.finalHeader() : std::string();
     std::vector<MissingCharacter> missing = renderer.takeMissing();
     std::vector<GlyphChain::Drawn> drawn;
     if (pipeline.chain) {
@@ -329,6 +335,9 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
         const std::lock_guard<std::mutex> lock(mutex_);
         chunk.missing = std::move(missing);
         chunk.drawn = std::move(drawn);
+        if (chunk.last) {
+            finalHeader_ = header;
+        }
         textDrawn_ += chunk.textBytes;
         artDrawn_ += chunk.madeBytes;
         chunk.done = true;
@@ -336,6 +345,40 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
             writer_.notify_one();
         }
     }
+}
+
+// The chunk's text is drawn: its art goes on from where the chunk before it ended, known once
+// that one is drawn (the first chunk's from the top), and the chunk after it may go on.
+void ParallelRender::place(TextRenderer& renderer, Chunk& chunk, std::string& out) {
+    ArtPlace before;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // The chunk before, if not written yet (the chunks in flight are in the text's order).
+        const auto previous = [&]() -> const Chunk* {
+            const std::size_t at = chunk.index - chunks_.front()->index;
+            return at == 0 ? nullptr : chunks_[at - 1].get();
+        };
+        chunk.changed.wait(lock, [&] {
+            const Chunk* p = previous();
+            return stopped_ || p == nullptr || p->placed;
+        });
+        if (stopped_) {
+            throw Stop{};
+        }
+        const Chunk* p = previous();
+        before = p != nullptr ? p->place : writtenPlace_;
+    }
+    ArtPlace end = renderer.placeAfter(before);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        chunk.place = std::move(end);
+        chunk.placed = true;
+        const std::size_t next = chunk.index - chunks_.front()->index + 1;
+        if (next < chunks_.size()) {
+            chunks_[next]->changed.notify_all();
+        }
+    }
+    renderer.writeHeld(out);
 }
 
 void ParallelRender::deliver(Chunk& chunk, std::string& out) {
@@ -420,6 +463,9 @@ void ParallelRender::writeChunks() {
             if (seenDrawn_.insert(one.character).second) {
                 drawn_.push_back(one);
             }
+        }
+        if (head.placed) {
+            writtenPlace_ = std::move(head.place);
         }
         chunks_.pop_front();
         if (!chunks_.empty()) {

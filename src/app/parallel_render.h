@@ -5,7 +5,9 @@
 // TextRenderer::continuesArt). Memory stays bounded: a fixed number of chunks is in flight,
 // and the text is taken only while there is room; a chunk waiting for those before it holds
 // only so much art, and a line of any length streams through its chunk. What no source could
-// show is said in the text's order, each character once, as one renderer says it.
+// show is said in the text's order, each character once, as one renderer says it. Art whose
+// bytes depend on where the art before ended (SVG) is placed chunk by chunk: a chunk's blocks
+// wait for the chunk before it to be drawn, not written (TextRenderer::placeAfter).
 #pragma once
 
 #include <condition_variable>
@@ -79,6 +81,8 @@ class ParallelRender {
     bool anyMissing() const;
     // After finish: which source drew what, in the order first drawn in the text.
     const std::vector<GlyphChain::Drawn>& drawn() const { return drawn_; }
+    // After finish: the bytes to write over the start of the art (TextRenderer::finalHeader).
+    const std::string& finalHeader() const { return finalHeader_; }
 
   private:
     struct Chunk;
@@ -90,6 +94,7 @@ class ParallelRender {
     void startWorker();
     void work();
     void draw(RenderPipeline& pipeline, Chunk& chunk, std::string& out);
+    void place(TextRenderer& renderer, Chunk& chunk, std::string& out);
     void deliver(Chunk& chunk, std::string& out);
     void writeChunks();
     void stopAll();
@@ -129,6 +134,8 @@ class ParallelRender {
     std::vector<MissingCharacter> newMissing_;
     std::vector<GlyphChain::Drawn> drawn_;
     std::unordered_set<char32_t> seenDrawn_;
+    ArtPlace writtenPlace_;  // where the art of the chunks written so far ends
+    std::string finalHeader_;
 };
 
 }  // namespace kitvu

@@ -1,7 +1,8 @@
 // A text drawn on several threads in chunks cut at line ends, against one renderer drawing it
 // whole: the same bytes for a table of options, what no source holds named in the same order,
 // which source drew what, sources that must not serve two threads at once, a write that fails,
-// and texts that end without a line end or with CR LF.
+// and texts that end without a line end or with CR LF; SVG, whose places and title run on from
+// chunk to chunk, among them.
 #include "app/parallel_render.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ Drawing drawnWhole(const std::string& text, const RenderOptions& options) {
         renderer.write(std::string_view(text).substr(at, 4096), drawing.art);
     }
     renderer.finish(drawing.art);
+    const std::string header = renderer.finalHeader();
+    drawing.art.replace(0, header.size(), header);
     drawing.missing = renderer.takeMissing();
     drawing.drawnBy = drawnBy(*chain);
     return drawing;
@@ -107,6 +110,8 @@ Drawing drawnInChunks(const std::string& text, const RenderOptions& options,
         parallel.write(std::string_view(text).substr(at, pieces));
     }
     parallel.finish();
+    const std::string& header = parallel.finalHeader();
+    drawing.art.replace(0, header.size(), header);
     drawing.missing = parallel.takeMissing();
     chain->noteDrawn(parallel.drawn());
     drawing.drawnBy = drawnBy(*chain);
@@ -212,6 +217,50 @@ TEST(ParallelRender, ChunksDrawnOnSeveralThreadsGiveTheBytesOfOneRenderer) {
              o.fullWidth = true;
              o.face = FaceChoice::japanese;
          })},
+        {"svg", with([](RenderOptions& o) { o.format = RenderFormat::svg; })},
+        {"svg gradient, vertical, line gap", with([](RenderOptions& o) {
+             o.format = RenderFormat::svg;
+             o.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
+             o.effects.color.direction = GradientDirection::vertical;
+             o.effects.lineGap = 5;
+         })},
+        {"svg gradient, horizontal, wrapped at 300, centred", with([](RenderOptions& o) {
+             o.format = RenderFormat::svg;
+             o.effects.color.gradient = {*parseColor("red"), *parseColor("lime"),
+                                         *parseColor("blue")};
+             o.width = 300;
+             o.align = RenderAlign::center;
+         })},
+        {"svg gradient, diagonal, trimmed", with([](RenderOptions& o) {
+             o.format = RenderFormat::svg;
+             o.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
+             o.effects.color.direction = GradientDirection::diagonal;
+             o.trim = true;
+         })},
+        {"svg rainbow, scale 3, half", with([](RenderOptions& o) {
+             o.format = RenderFormat::svg;
+             o.effects.color.rainbow = true;
+             o.effects.scale = 3;
+             o.style = RenderStyle::half;
+         })},
+        {"svg metal, braille, spacing", with([](RenderOptions& o) {
+             o.format = RenderFormat::svg;
+             o.effects.color.metal = true;
+             o.style = RenderStyle::braille;
+             o.effects.spacing = 2;
+         })},
+        {"svg ink and background, inverted", with([](RenderOptions& o) {
+             o.format = RenderFormat::svg;
+             o.effects.color.ink = *parseColor("navy");
+             o.effects.color.background = *parseColor("#ffeedd");
+             o.invert = true;
+         })},
+        {"svg double border in padding, turned", with([](RenderOptions& o) {
+             o.format = RenderFormat::svg;
+             o.effects.frames = {{false, BorderStyle::single, 3},
+                                 {true, BorderStyle::doubleLine, 0}};
+             o.effects.transforms = {Transform::rotate90, Transform::flop};
+         })},
     };
     const std::string text = mixedText(300);
     for (const Case& c : cases) {
@@ -226,10 +275,8 @@ TEST(ParallelRender, ChunksDrawnOnSeveralThreadsGiveTheBytesOfOneRenderer) {
     }
 }
 
-TEST(ParallelRender, TheFormatsThatCountFromTheStartAreNotCut) {
+TEST(ParallelRender, APictureAndVerticalTextAreNotCut) {
     RenderOptions options;
-    options.format = RenderFormat::svg;
-    EXPECT_FALSE(TextRenderer::continuesArt(options));
     options.format = RenderFormat::png;
     EXPECT_FALSE(TextRenderer::continuesArt(options));
     options.format = RenderFormat::text;
@@ -250,10 +297,13 @@ TEST(ParallelRender, TextsEndingWithoutALineEndOrInCrLfDrawAsWhole) {
         {"nothing", ""},
         {"line ends only", std::string(900, '\n')},
     };
-    RenderOptions options = with([](RenderOptions& o) { o.format = RenderFormat::html; });
-    for (const auto& [name, input] : texts) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(drawnInChunks(input, options).art == drawnWhole(input, options).art);
+    for (const RenderFormat format : {RenderFormat::html, RenderFormat::svg}) {
+        RenderOptions options = with([](RenderOptions&) {});
+        options.format = format;
+        for (const auto& [name, input] : texts) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(drawnInChunks(input, options).art == drawnWhole(input, options).art);
+        }
     }
 }
 
@@ -269,6 +319,28 @@ TEST(ParallelRender, APageIsTitledAsOneRendererTitlesIt) {
     const std::string chunks = drawnInChunks(text, options, smallChunks(), {}, 4096).art;
     ASSERT_NE(whole.find("<title>名 字 名"), std::string::npos);
     EXPECT_EQ(chunks.substr(0, 400), whole.substr(0, 400));
+    EXPECT_TRUE(chunks == whole);
+}
+
+// A picture's title is the start of the whole text, here longer than many chunks, each of which
+// has but a few of its characters; gradients numbered and places counted on through them.
+TEST(ParallelRender, APictureIsTitledAndPlacedAsOneRendererDoesIt) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        text += std::string(i % 3 == 0 ? 300 : 2, '\x01') + (i % 2 == 0 ? "名" : "字") + "\n";
+        text += i % 5 == 0 ? "\n\n" : "";
+    }
+    const RenderOptions options = with([](RenderOptions& o) {
+        o.format = RenderFormat::svg;
+        o.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
+    });
+    const std::string whole = drawnWhole(text, options).art;
+    const std::string chunks = drawnInChunks(text, options, smallChunks(), {}, 333).art;
+    ASSERT_NE(whole.find("<title>名 字 名"), std::string::npos);
+    ASSERT_NE(whole.find("id=\"k399\""), std::string::npos);
+    EXPECT_EQ(chunks.size(), whole.size());
+    EXPECT_EQ(chunks.substr(0, 300), whole.substr(0, 300));
+    EXPECT_EQ(chunks.substr(chunks.size() - 1000), whole.substr(whole.size() - 1000));
     EXPECT_TRUE(chunks == whole);
 }
 
