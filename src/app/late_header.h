@@ -17,6 +17,8 @@ class LateHeaderOutput {
 
     // Where the output goes until finish.
     int fd() const { return fd_; }
+    // In a temporary file until finish, as standard output cannot be written over.
+    bool keptAside() const { return kept_; }
     // Writes `header` over the start and, when kept aside, copies all to standard output;
     // returns the exit status (a failure said on standard error).
     int finish(const std::string& header);

@@ -482,7 +482,8 @@ InputEnd readHead(std::string& head, int& error) {
 // behind one lock), written as one thread writes it.
 int renderInParallel(const std::string& head, const RenderOptions& options, GlyphChain& chain,
                      const FaceConverter* faces, const DrawAhead& drawAhead, bool verbose,
-                     bool strict) {
+                     bool strict, LateHeaderOutput* late) {
+    const int outFd = late != nullptr ? late->fd() : STDOUT_FILENO;
     auto sourceLock = std::make_shared<std::mutex>();
     const std::unique_ptr<GlyphChain> shared = chain.twin(
         [&](std::shared_ptr<const GlyphSource> source) -> std::shared_ptr<const GlyphSource> {
@@ -505,7 +506,7 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     int writeError = 0;
     const auto writeOut = [&](const std::string& bytes) {
         int error = 0;
-        const WriteState written = writeAll(bytes, error);
+        const WriteState written = writeAll(bytes, error, outFd);
         if (written != WriteState::fine) {
             state = written;
             writeError = error;
@@ -548,6 +549,11 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     if (verbose) {
         chain.noteDrawn(parallel.drawn());
         sayWhereGlyphsCameFrom(chain);
+    }
+    if (late != nullptr) {
+        if (const int status = late->finish(parallel.finalHeader()); status != 0) {
+            return status;
+        }
     }
     return strict && parallel.anyMissing() ? 1 : 0;
 }
@@ -648,12 +654,14 @@ int runRenderCommand(int argc, char** argv) {
         std::string head;
         InputEnd end = InputEnd::more;
         int readError = 0;
-        if (TextRenderer::continuesArt(options) && !typefaces && !toAReader() &&
-            parallelThreads() > 1 && !addressSpaceBounded()) {
+        // An SVG kept aside until its size is known is written to a file, whatever reads it.
+        const bool toAFile = !toAReader() || (late && late->keptAside());
+        if (TextRenderer::continuesArt(options) && !typefaces && toAFile && parallelThreads() > 1 &&
+            !addressSpaceBounded()) {
             end = readHead(head, readError);
             if (end == InputEnd::more) {
                 return renderInParallel(head, options, *chain, fonts->faces(), drawAhead,
-                                        request.verbose, strict);
+                                        request.verbose, strict, late ? &*late : nullptr);
             }
         }
         renderer.begin(pending);
