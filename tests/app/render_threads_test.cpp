@@ -1,6 +1,7 @@
 // `kitvu render` of a text long enough to be drawn on several threads, as whole processes: the
 // art of its lines in the text's order with what is missing said once, the same in a typeface at
-// another size (one renderer and the typeface's own threads), and a full disk said once.
+// another size (one renderer and the typeface's own threads), a full disk said once, and an SVG
+// sized at the end, written over in a file and kept aside for a pipe.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "render/color.h"
+#include "support/built_fonts.h"
 #include "support/run_process.h"
 #include "support/test_fonts.h"
 
@@ -74,6 +77,33 @@ TEST(RenderThreads, ALongTextIsTheArtOfItsLinesInOrderAndWhatIsMissingIsSaidOnce
     EXPECT_EQ(whole.err, lineRuns[lines().front()].err);
     EXPECT_EQ(whole.out.size(), expected.size());
     EXPECT_TRUE(whole.out == expected);
+}
+
+TEST(RenderThreads, ALongSvgIsThePictureOneRendererDrawsInAFileAndThroughAPipe) {
+    RenderOptions options;
+    options.format = RenderFormat::svg;
+    options.width = 0;
+    options.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
+    options.effects.color.direction = GradientDirection::vertical;
+    const std::string text = longText();
+    const std::string expected = renderWithBuiltFonts(text, options);
+    ASSERT_NE(expected.find("id=\"k5999\""), std::string::npos);
+    const ProcessResult file = runKitvu({"render", "--font=" + builtFont, "--format=svg",
+                                         "--gradient=red,blue", "--gradient-direction=vertical"},
+                                        text);
+    EXPECT_EQ(file.exitCode, 0);
+    EXPECT_EQ(file.err, "");
+    EXPECT_EQ(file.out.size(), expected.size());
+    EXPECT_TRUE(file.out == expected);
+    const ProcessResult pipe =
+        runProcess({"/bin/sh", "-c",
+                    "\"$0\" render --font=\"$1\" --format=svg --gradient=red,blue "
+                    "--gradient-direction=vertical | cat",
+                    KITVU_PROGRAM, builtFont},
+                   text);
+    EXPECT_EQ(pipe.exitCode, 0);
+    EXPECT_EQ(pipe.err, "");
+    EXPECT_TRUE(pipe.out == expected);
 }
 
 TEST(RenderThreads, AFullDiskIsSaidOnce) {
