@@ -34,6 +34,16 @@ std::optional<std::int16_t> glyphForCharacter(int face, char32_t c) {
     if (face < 0 || face >= glyphFaces || c == 0) {
         return std::nullopt;
     }
+    if (c < 0x10000) {
+        // One read where a search took a dozen steps: each worker of a long text looks up
+        // every character it meets.
+        const std::int16_t glyph =
+            glyph_table::pageRecords[glyph_table::planeZeroPage[face][c >> 8]][c & 0xFF];
+        if (glyph == 0) {
+            return std::nullopt;
+        }
+        return glyph;
+    }
     const glyph_table::CharacterRecord* first = glyph_table::byCharacter[face];
     const glyph_table::CharacterRecord* last = first + glyph_table::byCharacterCount[face];
     const auto* found = std::lower_bound(

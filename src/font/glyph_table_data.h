@@ -20,4 +20,9 @@ extern const std::uint64_t hashes[2][4418];
 extern const CharacterRecord* const byCharacter[2];
 extern const std::size_t byCharacterCount[2];
 
+// The same for the first plane, as pages of 256 characters: the record of c in a face is
+// pageRecords[planeZeroPage[face][c >> 8]][c & 0xFF], 0 for none.
+extern const std::uint16_t planeZeroPage[2][256];
+extern const std::int16_t pageRecords[][256];
+
 }  // namespace kitvu::glyph_table

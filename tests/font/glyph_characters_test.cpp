@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
+
+#include "font/glyph_table_data.h"
 
 namespace kitvu {
 namespace {
@@ -79,6 +82,26 @@ TEST(GlyphCharacters, EveryCharacterOfAFaceLeadsBackToARecordOfIt) {
             ASSERT_TRUE(found) << "face " << face << " glyph " << glyph;
             EXPECT_EQ(glyphCharacter(face, *found), c);
         }
+    }
+}
+
+TEST(GlyphCharacters, EveryCodePointFindsWhatASearchOfTheSortedRecordsFinds) {
+    for (int face = 0; face < 2; ++face) {
+        const glyph_table::CharacterRecord* const first = glyph_table::byCharacter[face];
+        const glyph_table::CharacterRecord* const last =
+            first + glyph_table::byCharacterCount[face];
+        const glyph_table::CharacterRecord* next = first;
+        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+            // The records are sorted by character: the next one is c's, or c has none.
+            std::optional<std::int16_t> expected;
+            if (next != last && next->character == c) {
+                expected = next->glyph;
+                ++next;
+            }
+            ASSERT_EQ(glyphForCharacter(face, c), expected)
+                << "face " << face << " U+" << std::hex << static_cast<unsigned>(c);
+        }
+        EXPECT_EQ(next, last);
     }
 }
 

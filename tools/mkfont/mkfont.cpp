@@ -280,6 +280,12 @@ std::string characterTableSource(const std::vector<std::uint8_t>& font,
     }
     out += "};\n\n";
     std::size_t counts[2] = {};
+    // The same records as pages of 256 characters of the first plane, for a look-up that is
+    // one read: page 0 holds no record and stands for every page that would hold none; the
+    // faces share pages that are alike.
+    std::vector<std::array<int, 256>> pages(1, std::array<int, 256>{});
+    std::map<std::array<int, 256>, std::size_t> pageNumbers{{pages[0], 0}};
+    std::array<std::array<std::size_t, 256>, 2> pageOf{};
     for (int face = 0; face < 2; ++face) {
         // A character's own position wins over another record that stands for it too (two
         // simplified forms that share one traditional form), else the first record.
@@ -297,6 +303,19 @@ std::string characterTableSource(const std::vector<std::uint8_t>& font,
             }
         }
         counts[face] = records.size();
+        std::vector<std::array<int, 256>> facePages(256, std::array<int, 256>{});
+        for (const auto& [c, record] : records) {
+            if (c < 0x10000) {
+                facePages[c >> 8][c & 0xFF] = record + 1;
+            }
+        }
+        for (std::size_t high = 0; high < 256; ++high) {
+            const auto [found, added] = pageNumbers.try_emplace(facePages[high], pages.size());
+            if (added) {
+                pages.push_back(facePages[high]);
+            }
+            pageOf[face][high] = found->second;
+        }
         std::snprintf(text, sizeof text, "const CharacterRecord face%dByCharacter[] = {", face);
         out += text;
         int item = 0;
@@ -311,6 +330,28 @@ std::string characterTableSource(const std::vector<std::uint8_t>& font,
                   counts[0], counts[1]);
     out += "const CharacterRecord* const byCharacter[2] = {face0ByCharacter, face1ByCharacter};\n";
     out += text;
+    out += "\nconst std::uint16_t planeZeroPage[2][256] = {\n";
+    for (int face = 0; face < 2; ++face) {
+        out += "{";
+        for (std::size_t high = 0; high < 256; ++high) {
+            std::snprintf(text, sizeof text, "%s%zu,", high % 16 == 0 ? "\n" : " ",
+                          pageOf[face][high]);
+            out += text;
+        }
+        out += "\n},\n";
+    }
+    std::snprintf(text, sizeof text, "};\n\nconst std::int16_t pageRecords[%zu][256] = {\n",
+                  pages.size());
+    out += text;
+    for (const std::array<int, 256>& page : pages) {
+        out += "{";
+        for (std::size_t low = 0; low < 256; ++low) {
+            std::snprintf(text, sizeof text, "%s%d,", low % 16 == 0 ? "\n" : " ", page[low]);
+            out += text;
+        }
+        out += "\n},\n";
+    }
+    out += "};\n";
     out += "\n}  // namespace kitvu::glyph_table\n";
     return out;
 }
