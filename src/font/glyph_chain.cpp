@@ -29,6 +29,21 @@ bool GlyphChain::glyph(char32_t c, GlyphBitmap& out) const {
     return false;
 }
 
+InPlace GlyphChain::glyphInPlace(char32_t c, GlyphView& view) const {
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        switch (sources_[i].source->glyphInPlace(c, view)) {
+            case InPlace::held:
+                noteDrawnBy(c, i);
+                return InPlace::held;
+            case InPlace::notHeld:
+                continue;
+            case InPlace::askGlyph:
+                return InPlace::askGlyph;
+        }
+    }
+    return InPlace::notHeld;
+}
+
 void GlyphChain::noteDrawnBy(char32_t c, std::size_t source) const {
     bool first = false;
     if (c < 0x10000 && source < 0xFF) {

@@ -29,6 +29,9 @@ class GlyphChain : public GlyphSource {
     std::int16_t lineHeight() const override { return lineHeight_; }
     bool holds(char32_t c) const override;
     bool glyph(char32_t c, GlyphBitmap& out) const override;
+    // Held where the first source that holds c keeps it in place; askGlyph where a source
+    // before that one draws when asked.
+    InPlace glyphInPlace(char32_t c, GlyphView& view) const override;
 
     // The name of the source that drew c, empty when none has.
     std::string sourceOf(char32_t c) const;

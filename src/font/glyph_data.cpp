@@ -102,4 +102,13 @@ bool GlyphDataSource::glyph(char32_t c, GlyphBitmap& out) const {
     return true;
 }
 
+InPlace GlyphDataSource::glyphInPlace(char32_t c, GlyphView& view) const {
+    const std::optional<GlyphDataEntry> entry = data_.find(section_, c);
+    if (!entry) {
+        return InPlace::notHeld;
+    }
+    view = {entry->rows, entry->width, entry->height};
+    return InPlace::held;
+}
+
 }  // namespace kitvu

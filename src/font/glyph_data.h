@@ -64,6 +64,7 @@ class GlyphDataSource final : public GlyphSource {
     std::int16_t lineHeight() const override { return 16; }
     bool holds(char32_t c) const override { return data_.find(section_, c).has_value(); }
     bool glyph(char32_t c, GlyphBitmap& out) const override;
+    InPlace glyphInPlace(char32_t c, GlyphView& view) const override;
     // Reads mapped data and keeps nothing.
     bool concurrent() const override { return true; }
 

@@ -19,4 +19,21 @@ bool KitvuFontSource::glyph(char32_t c, GlyphBitmap& out) const {
     return true;
 }
 
+InPlace KitvuFontSource::glyphInPlace(char32_t c, GlyphView& view) const {
+    static constexpr std::uint8_t blankRows[fontGlyphSize] = {};
+    const std::optional<GlyphChoice> choice = chooseGlyph(c, face_);
+    if (!choice) {
+        return InPlace::notHeld;
+    }
+    view.height = fontGlyphSize;
+    if (choice->glyph == 0) {
+        view.width = fontGlyphSize / 2;
+        view.rows = blankRows;
+        return InPlace::held;
+    }
+    view.width = fontGlyphSize;
+    view.rows = glyphRecord(font_, choice->face, choice->glyph);
+    return InPlace::held;
+}
+
 }  // namespace kitvu

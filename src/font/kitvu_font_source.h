@@ -16,6 +16,8 @@ class KitvuFontSource final : public GlyphSource {
     std::int16_t lineHeight() const override { return fontGlyphSize; }
     bool holds(char32_t c) const override { return chooseGlyph(c, face_).has_value(); }
     bool glyph(char32_t c, GlyphBitmap& out) const override;
+    // The records of the font, and a blank for the space.
+    InPlace glyphInPlace(char32_t c, GlyphView& view) const override;
     // Reads mapped data and keeps nothing.
     bool concurrent() const override { return true; }
 

@@ -1,8 +1,6 @@
 #include "render/glyph_stage.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 #include "codes/character_width.h"
 
@@ -18,18 +16,8 @@ constexpr int kindShift = 24;
 
 }  // namespace
 
-void GlyphStage::FreeTable::operator()(void* table) const {
-    std::free(table);
-}
-
 GlyphStage::GlyphStage(std::vector<const GlyphSource*> chain, LineLayout& next, bool fullWidth)
-    : chain_(std::move(chain)),
-      next_(next),
-      fullWidth_(fullWidth),
-      planeZero_(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t)))) {
-    if (!planeZero_) {
-        throw std::bad_alloc();
-    }
+    : chain_(std::move(chain)), next_(next), fullWidth_(fullWidth) {
     lineHeight_ = chain_.empty() ? 16 : chain_.front()->lineHeight();
     if (const PlacedGlyph* box = glyphOf(placeholderCharacter)) {
         placeholder_ = *box;
@@ -61,6 +49,17 @@ const std::uint8_t* GlyphStage::keep(const std::vector<std::uint8_t>& rows) {
 
 const PlacedGlyph* GlyphStage::lookUp(char32_t c) {
     for (const GlyphSource* source : chain_) {
+        // A glyph its source keeps in place (kitvu.fnt and the glyph data, both mapped) is
+        // placed where it is: no copy, and no page of copies for each renderer.
+        GlyphView view;
+        const InPlace inPlace = source->glyphInPlace(c, view);
+        if (inPlace == InPlace::held) {
+            return &placed_.emplace_back(PlacedGlyph{
+                view.rows, view.width, static_cast<std::int16_t>((view.width + 7) / 8)});
+        }
+        if (inPlace == InPlace::notHeld) {
+            continue;
+        }
         if (source->glyph(c, drawn_)) {
             return &placed_.emplace_back(PlacedGlyph{keep(drawn_.rows), drawn_.width,
                                                      static_cast<std::int16_t>(drawn_.stride())});

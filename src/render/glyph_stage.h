@@ -6,6 +6,7 @@
 // that a long text costs one table read per character.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -67,15 +68,22 @@ class GlyphStage final : public CharacterSink {
     // What is known of each character of U+0000..U+FFFF, in one word, so that a character
     // costs one table read: the low 24 bits its glyph once looked up (index into placed_ + 2;
     // 0: not looked up yet, 1: no source holds it), the high 8 its kind once asked
-    // (codes/character_width.h) + 1. The table is big enough to be mapped, so the pages of
-    // characters never seen are never touched. Other planes go in a map.
-    struct FreeTable {
-        void operator()(void* table) const;
-    };
-    std::unique_ptr<std::uint32_t, FreeTable> planeZero_;
+    // (codes/character_width.h) + 1. Pages of 256 characters, each made when a character of
+    // it first comes: a renderer on each of several threads touches only the pages of the
+    // scripts it draws (a table of the whole plane was cleared page by page for each).
+    // Other planes go in a map.
+    static constexpr std::size_t pageCharacters = 256;
+    std::array<std::unique_ptr<std::uint32_t[]>, 0x10000 / pageCharacters> planeZero_;
     std::unordered_map<char32_t, std::uint32_t> otherPlanes_;
     std::uint32_t& slotOf(char32_t c) {
-        return c < 0x10000 ? planeZero_.get()[c] : otherPlanes_[c];
+        if (c >= 0x10000) {
+            return otherPlanes_[c];
+        }
+        std::unique_ptr<std::uint32_t[]>& page = planeZero_[c / pageCharacters];
+        if (!page) {
+            page = std::make_unique<std::uint32_t[]>(pageCharacters);
+        }
+        return page[c % pageCharacters];
     }
     const PlacedGlyph* glyphIn(char32_t c, std::uint32_t& slot);
     static CharacterKind kindIn(char32_t c, std::uint32_t& slot);

@@ -1,6 +1,6 @@
 // Cells at any size and the chain of sources: placing ink on the baseline and cutting what
 // falls outside, scaling by whole factors and by nearest neighbour, the first source that holds
-// a character drawing it once, and which source that was.
+// a character drawing it once, and which source that was; glyphs read in place, as drawn.
 #include "font/glyph_chain.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,10 @@
 #include <map>
 #include <string>
 
+#include "font/default_glyph_sources.h"
 #include "font/glyph_cells.h"
 #include "font/scaled_source.h"
+#include "support/built_fonts.h"
 
 namespace kitvu {
 namespace {
@@ -129,6 +131,57 @@ TEST(GlyphChain, AScaledSourceStandsInAtTheChainsHeightOnItsBaseline) {
     GlyphChain chain(5);
     chain.add(std::make_shared<ScaledSource>(small, 4, 5, 1), "scaled");
     EXPECT_EQ(drawnBy(chain, U'x'), (Rows{"....", "##..", "##..", "..##", "..##"}));
+}
+
+TEST(GlyphChain, WhatKitvuFntAndTheGlyphDataKeepInPlaceIsWhatTheyDraw) {
+    const RenderFonts& fonts = test::builtRenderFonts();
+    for (const FaceChoice face : {FaceChoice::asTyped, FaceChoice::simplified,
+                                  FaceChoice::traditional, FaceChoice::japanese}) {
+        for (const NamedGlyphSource& named :
+             defaultGlyphSources(*fonts.font, fonts.glyphData, face, false)) {
+            SCOPED_TRACE(named.name);
+            for (char32_t c = 0; c <= 0x30000; ++c) {
+                GlyphView view;
+                GlyphBitmap drawn;
+                const InPlace inPlace = named.source->glyphInPlace(c, view);
+                const bool held = named.source->glyph(c, drawn);
+                ASSERT_EQ(inPlace, held ? InPlace::held : InPlace::notHeld)
+                    << "U+" << std::hex << static_cast<unsigned>(c);
+                if (held) {
+                    ASSERT_EQ(view.width, drawn.width);
+                    ASSERT_EQ(view.height, drawn.height);
+                    ASSERT_EQ(std::vector<std::uint8_t>(view.rows, view.rows + drawn.rows.size()),
+                              drawn.rows)
+                        << "U+" << std::hex << static_cast<unsigned>(c);
+                }
+            }
+        }
+    }
+}
+
+TEST(GlyphChain, AGlyphIsReadInPlaceUnlessASourceBeforeItsOwnDrawsWhenAsked) {
+    const RenderFonts& fonts = test::builtRenderFonts();
+    const auto font = defaultGlyphSources(*fonts.font, nullptr, FaceChoice::asTyped, false);
+    auto table = std::make_shared<TableSource>(16, std::map<char32_t, Rows>{{U'a', Rows(16, "#")}});
+    GlyphChain fontFirst(16);
+    fontFirst.add(font[0].source, font[0].name);
+    fontFirst.add(table, "table");
+    GlyphChain tableFirst(16);
+    tableFirst.add(table, "table");
+    tableFirst.add(font[0].source, font[0].name);
+    GlyphView view;
+    EXPECT_EQ(fontFirst.glyphInPlace(U'字', view), InPlace::held);
+    EXPECT_EQ(view.width, 16);
+    EXPECT_EQ(fontFirst.sourceOf(U'字'), "kitvu.fnt");
+    EXPECT_EQ(fontFirst.glyphInPlace(U'a', view), InPlace::askGlyph);
+    EXPECT_EQ(fontFirst.sourceOf(U'a'), "");
+    EXPECT_EQ(tableFirst.glyphInPlace(U'字', view), InPlace::askGlyph);
+    EXPECT_EQ(tableFirst.sourceOf(U'字'), "");
+
+    GlyphChain fontAlone(16);
+    fontAlone.add(font[0].source, font[0].name);
+    EXPECT_EQ(fontAlone.glyphInPlace(U'a', view), InPlace::notHeld);
+    EXPECT_EQ(fontAlone.drawn(), std::vector<char32_t>{});
 }
 
 }  // namespace
