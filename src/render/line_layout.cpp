@@ -60,7 +60,7 @@ void LineLayout::addMark(const PlacedGlyph& mark) {
 }
 
 void LineLayout::breakBefore(char32_t next) {
-    if (breakingIdeograph(next) && breakingIdeograph(characters_.back())) {
+    if (breaksEitherSide(next) && breaksEitherSide(characters_.back())) {
         emit(line_.size(), true);
         return;
     }

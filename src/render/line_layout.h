@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/art_block.h"
@@ -20,16 +21,25 @@ namespace kitvu {
 
 // Where a line may break, by Unicode's rules (UAX #14): sets breaks[i] (sized as text) to
 // nonzero where a line may break after text[i], to 0 where it may not. The rules must allow a
-// break between two breakingIdeograph()s whatever comes before them, as Unicode's do: the
-// layout breaks there without asking.
+// break between two characters that breaksEitherSide(), whatever comes before them, as Unicode's
+// do: the layout breaks there without asking.
 using LineBreakRules = void (*)(const std::u32string& text, std::vector<char>& breaks);
 
-// The CJK Unified Ideographs that every version of Unicode's rules since 6.0 knows, of the
-// class (ID) that allows a break before and after it whatever comes before: between two of
-// them, the line that does not fit breaks at once, where asking the rules each time was the
-// most of what a wrapped Chinese text cost.
-constexpr bool breakingIdeograph(char32_t c) {
-    return c >= 0x4E00 && c <= 0x9FCB;
+// Characters of the classes that allow a break before and after them whatever comes before
+// (ID, H2, H3), in every version of Unicode's rules since 6.0: the CJK Unified Ideographs it
+// knows, the Hangul syllables, and the kana but the small ones and the marks. Between two of
+// them, a line that does not fit breaks at once, where asking the rules each time was the
+// most of what a wrapped CJK text cost.
+constexpr bool breaksEitherSide(char32_t c) {
+    if ((c >= 0x4E00 && c <= 0x9FCB) || (c >= 0xAC00 && c <= 0xD7A3)) {
+        return true;
+    }
+    if (c < 0x3042 || c > 0x30FA || (c > 0x3093 && c < 0x30A2)) {
+        return false;
+    }
+    // Not the small kana, which are of another class (CJ).
+    return std::u32string_view(U"ぃぅぇぉっゃゅょゎィゥェォッャュョヮヵヶ").find(c) ==
+           std::u32string_view::npos;
 }
 
 struct LayoutOptions {

@@ -1,6 +1,6 @@
-// The layout breaks between two of the ideographs that Unicode's rules always break between
-// without asking the rules (render/line_layout.h): libunibreak must agree for each of them,
-// whatever comes before it.
+// The layout breaks between two of the characters that Unicode's rules always break between
+// (ideographs, Hangul syllables, kana) without asking the rules (render/line_layout.h):
+// libunibreak must agree for each of them, whatever comes before it.
 #include "app/unicode_line_breaks.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace kitvu {
 namespace {
 
-TEST(UnicodeLineBreaks, BreakBetweenAnyTwoOfTheIdeographsTheLayoutDoesNotAskAbout) {
+TEST(UnicodeLineBreaks, BreakBetweenAnyTwoOfTheCharactersTheLayoutDoesNotAskAbout) {
     const LineBreakRules rules = unicodeLineBreaks();
     // What may come before the pair: nothing, a letter, opening brackets and quotes, a space,
     // a digit, a combining mark, a word joiner, a no-break space, a hyphen, a closing bracket.
@@ -23,12 +23,16 @@ TEST(UnicodeLineBreaks, BreakBetweenAnyTwoOfTheIdeographsTheLayoutDoesNotAskAbou
     rules(U"\u4E2D\u3002", breaks);
     ASSERT_EQ(breaks[0], 0);
     std::u32string text;
-    for (char32_t c = 0x4E00; c <= 0x9FFF; ++c) {
-        if (!breakingIdeograph(c)) {
+    std::size_t tried = 0;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (!breaksEitherSide(c)) {
             continue;
         }
+        ++tried;
         for (const std::u32string& lead : leads) {
-            for (const char32_t next : {char32_t{0x4E00}, c, char32_t{0x9FCB}}) {
+            // The next character: c again, an ideograph, Hangul syllables with and without a
+            // final, a hiragana and a katakana.
+            for (const char32_t next : {c, U'\u4E00', U'\uAC00', U'\uAC01', U'\u3042', U'\u30A2'}) {
                 text = lead;
                 text += c;
                 text += next;
