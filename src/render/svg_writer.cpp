@@ -16,7 +16,7 @@ namespace {
 constexpr int sizeDigits = 15;
 
 // Row fragments up to this long are copied at this one size.
-constexpr std::size_t fragmentCopy = 64;
+constexpr std::size_t fragmentCopy = SvgRowFragments::copyBytes;
 
 // Glyphs of a row that room is made for at once.
 constexpr std::size_t fragmentBatch = 256;
@@ -121,7 +121,10 @@ std::string header(long long width, long long height, int scale, long long width
 }  // namespace
 
 SvgWriter::SvgWriter(const RenderOptions& options)
-    : options_(options), plan_(options.effects.color), scale_(options.effects.scale) {
+    : options_(options),
+      plan_(options.effects.color),
+      scale_(options.effects.scale),
+      fragments_(SvgRowFragments::forScale(options.effects.scale)) {
     // The moves and runs of up to shortSpan pixels, as the path writes them (fewer where a
     // scale beyond the command line's would not fit the slots).
     for (std::size_t span = 0; span < static_cast<std::size_t>(shortSpan); ++span) {
@@ -151,60 +154,6 @@ SvgWriter::SvgWriter(const RenderOptions& options)
         runLength_[span] = static_cast<std::uint8_t>(runEnd - run);
         shortSpans_ = static_cast<long long>(span) + 1;
     }
-}
-
-const SvgWriter::RowFragment& SvgWriter::rowFragment(unsigned bits) {
-    if (fragments_.empty()) {
-        fragments_.assign(1 << 16, RowFragment{});
-    }
-    RowFragment& fragment = fragments_[bits];
-    if (!fragment.made()) {
-        std::string tail;
-        int previous = -1;
-        char number[24];
-        auto add = [&](long long value) {
-            tail.append(number, std::to_chars(number, number + sizeof number, value).ptr);
-        };
-        for (int p = 0; p < 16;) {
-            if (((bits >> (15 - p)) & 1) == 0) {
-                ++p;
-                continue;
-            }
-            const int start = p;
-            while (p < 16 && ((bits >> (15 - p)) & 1) != 0) {
-                ++p;
-            }
-            if (previous < 0) {
-                fragment.first = static_cast<std::uint8_t>(start);
-            } else {
-                tail += 'm';
-                add(static_cast<long long>(start - previous) * scale_);
-                tail += " 0";
-            }
-            const long long width = static_cast<long long>(p - start) * scale_;
-            tail += 'h';
-            add(width);
-            tail += 'v';
-            add(scale_);
-            tail += 'h';
-            add(-width);
-            tail += 'z';
-            previous = start;
-        }
-        fragment.lastStart = static_cast<std::uint8_t>(std::max(previous, 0));
-        // The pool ends in fragmentCopy blank bytes, so that a short fragment is copied at
-        // that one size.
-        if (fragmentPool_.empty()) {
-            fragmentPool_.assign(fragmentCopy, '\0');
-        }
-        fragment.offset = static_cast<std::uint32_t>(fragmentPool_.size() - fragmentCopy);
-        fragment.length = static_cast<std::uint16_t>(tail.size());
-        longestFragment_ = std::max(longestFragment_, tail.size());
-        fragmentPool_.resize(fragment.offset);
-        fragmentPool_ += tail;
-        fragmentPool_.append(fragmentCopy, '\0');
-    }
-    return fragment;
 }
 
 void SvgWriter::begin() {
@@ -404,10 +353,7 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
     };
     const unsigned flip = options_.invert ? 0xFF : 0x00;
     const unsigned flipPair = flip << 8 | flip;
-    if (fragments_.empty()) {
-        fragments_.assign(1 << 16, RowFragment{});
-    }
-    const RowFragment* fragments = fragments_.data();
+    SvgRowFragments& fragments = fragments_;
     const int height = block.height;
     const bool allHanzi = std::all_of(block.glyphs.begin(), block.glyphs.end(),
                                       [](const PlacedGlyph& glyph) { return glyph.width == 16; });
@@ -427,23 +373,22 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
             const std::uint8_t* bytes =
                 glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
             const unsigned value = static_cast<unsigned>(bytes[0] << 8 | bytes[1]) ^ flipPair;
-            const RowFragment* fragment = &fragments[value];
-            if (!fragment->made()) [[unlikely]] {
-                fragment = &rowFragment(value);
+            const SvgRowFragments::Fragment fragment = fragments.fragment(value);
+            if (fragment.length > longestFragment_) [[unlikely]] {
                 // A longer fragment than any before: room for it for the rest of the batch.
+                longestFragment_ = fragment.length;
                 room((fragmentBatch - g % fragmentBatch) *
                      (runRoom + fragmentCopy + longestFragment_));
             }
-            if (fragment->length != 0) {
-                moveTo(x + fragment->first);
-                const char* tail = fragmentPool_.data() + fragment->offset;
-                if (fragment->length <= fragmentCopy) {
-                    std::memcpy(at, tail, fragmentCopy);
+            if (fragment.length != 0) {
+                moveTo(x + fragment.first);
+                if (fragment.length <= fragmentCopy) {
+                    std::memcpy(at, fragment.text, fragmentCopy);
                 } else {
-                    std::memcpy(at, tail, fragment->length);
+                    std::memcpy(at, fragment.text, fragment.length);
                 }
-                at += fragment->length;
-                last = x + fragment->lastStart;
+                at += fragment.length;
+                last = x + fragment.lastStart;
                 endIfLong();
             }
         }
@@ -467,17 +412,15 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
                 const unsigned value =
                     (bytes != nullptr ? static_cast<unsigned>(bytes[0] << 8 | bytes[1]) : 0u) ^
                     flipPair;
-                const RowFragment& fragment =
-                    fragments[value].made() ? fragments[value] : rowFragment(value);
+                const SvgRowFragments::Fragment fragment = fragments.fragment(value);
                 if (fragment.length != 0) {
                     // Moved to, then the rest as it was made.
                     room(runRoom + fragmentCopy + fragment.length);
                     moveTo(x + fragment.first);
-                    const char* tail = fragmentPool_.data() + fragment.offset;
                     if (fragment.length <= fragmentCopy) {
-                        std::memcpy(at, tail, fragmentCopy);
+                        std::memcpy(at, fragment.text, fragmentCopy);
                     } else {
-                        std::memcpy(at, tail, fragment.length);
+                        std::memcpy(at, fragment.text, fragment.length);
                     }
                     at += fragment.length;
                     last = x + fragment.lastStart;

@@ -16,6 +16,7 @@
 
 #include "render/color_plan.h"
 #include "render/format_writer.h"
+#include "render/svg_row_fragments.h"
 #include "render/text_title.h"
 
 namespace kitvu {
@@ -37,18 +38,6 @@ class SvgWriter final : public FormatWriter {
     void writeHeld() override;
 
   private:
-    // The runs of a 16-pixel row, once made: where the first starts, where the last starts,
-    // and the path from the first run's corner on, in fragmentPool_ (length 0: no ink). Eight
-    // bytes, as the table of every row's is read at random.
-    struct RowFragment {
-        static constexpr std::uint16_t notMade = 0xFFFF;
-        std::uint32_t offset = 0;
-        std::uint16_t length = notMade;
-        std::uint8_t first = 0;
-        std::uint8_t lastStart = 0;
-        bool made() const { return length != notMade; }
-    };
-    const RowFragment& rowFragment(unsigned bits);
     // Room for `need` more bytes of path after `at`; returns where `at` is now.
     char* growPath(char* at, std::size_t need);
 
@@ -78,10 +67,9 @@ class SvgWriter final : public FormatWriter {
     long long height_ = 0;  // pixels
     bool wroteBlock_ = false;
     long long gradients_ = 0;
-    std::vector<RowFragment> fragments_;  // by the row's 16 bits
-    std::string fragmentPool_;
-    std::size_t longestFragment_ = 0;
-    std::vector<char> pathBuffer_;  // the path being made
+    SvgRowFragments& fragments_;
+    std::size_t longestFragment_ = 0;  // of the fragments this writer has met
+    std::vector<char> pathBuffer_;     // the path being made
     // "m<units> 0" and "h<units>v<scale>h-<units>z" for spans of up to shortSpan pixels, at
     // fixed slots, so that a short move or run is one copy.
     static constexpr long long shortSpan = 256;
