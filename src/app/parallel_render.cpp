@@ -86,14 +86,10 @@ void ParallelRender::stopAll() {
             thread.join();
         }
     }
-    if (writing_.joinable()) {
-        writing_.join();
-    }
 }
 
 void ParallelRender::wakeAll() {
     chunkReady_.notify_all();
-    writer_.notify_all();
     reader_.notify_all();
     for (const std::unique_ptr<Chunk>& chunk : chunks_) {
         chunk->changed.notify_all();
@@ -130,9 +126,9 @@ void ParallelRender::write(std::string_view text) {
         const std::size_t take =
             std::min(cut == std::string_view::npos ? text.size() : cut + 1, heldTextBytes);
         const bool closes = cut != std::string_view::npos && take == cut + 1;
-        readerWaits_ = true;
+        readerWaits_ = ReaderWait::input;
         reader_.wait(lock, [&] { return stopped_ || chunk.inputBytes < heldTextBytes; });
-        readerWaits_ = false;
+        readerWaits_ = ReaderWait::none;
         if (stopped_) {
             return;
         }
@@ -155,9 +151,12 @@ void ParallelRender::write(std::string_view text) {
 }
 
 void ParallelRender::openChunk(std::unique_lock<std::mutex>& lock) {
-    readerWaits_ = true;
-    reader_.wait(lock, [this] { return stopped_ || chunks_.size() < settings_.chunksInFlight; });
-    readerWaits_ = false;
+    if (chunks_.size() >= settings_.chunksInFlight) {
+        // Until there is room for several: one wake-up for many chunks, not one each.
+        readerWaits_ = ReaderWait::room;
+        reader_.wait(lock, [this] { return stopped_ || roomForChunks(); });
+        readerWaits_ = ReaderWait::none;
+    }
     if (stopped_) {
         return;
     }
@@ -166,20 +165,13 @@ void ParallelRender::openChunk(std::unique_lock<std::mutex>& lock) {
     chunk->start = textTaken_;
     chunks_.push_back(std::move(chunk));
     ++untaken_;
-    // Two workers at first, another each time the writing thread was found waiting for art
+    // Two workers at first, another each time the writing was found waiting for art
     // since the last one started: where the writes are the bound (a file, large art), more
     // workers would only compete with it for the memory and the system.
     if (idle_ < untaken_ && threads_.size() < settings_.threads &&
         (threads_.size() < 2 || writerStarved_)) {
         writerStarved_ = false;
         startWorker();
-    }
-    if (!writing_.joinable()) {
-        try {
-            writing_ = std::thread([this] { guarded([this] { writeChunks(); }); });
-        } catch (const std::system_error&) {
-            throw std::bad_alloc();
-        }
     }
     chunkReady_.notify_one();
 }
@@ -296,7 +288,7 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
             if (lastPiece) {
                 tail = chunk.titleTail;
             }
-            if (readerWaits_) {
+            if (readerWaits_ == ReaderWait::input) {
                 reader_.notify_one();
             }
         }
@@ -328,11 +320,11 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
     const std::string header = chunk.last ? renderer.finalHeader() : std::string();
     std::vector<MissingCharacter> missing = renderer.takeMissing();
     std::vector<GlyphChain::Drawn> drawn;
-    if (pipeline.chain) {
+    if (pipeline.chain && settings_.keepDrawn) {
         drawn = pipeline.chain->drawnSince(drawnBefore);
     }
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         chunk.missing = std::move(missing);
         chunk.drawn = std::move(drawn);
         if (chunk.last) {
@@ -341,8 +333,8 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
         textDrawn_ += chunk.textBytes;
         artDrawn_ += chunk.madeBytes;
         chunk.done = true;
-        if (chunks_.front().get() == &chunk) {
-            writer_.notify_one();
+        if (!writing_ && chunks_.front().get() == &chunk) {
+            writeFront(lock);
         }
     }
 }
@@ -396,17 +388,35 @@ void ParallelRender::deliver(Chunk& chunk, std::string& out) {
     if (stopped_) {
         throw Stop{};
     }
+    chunk.madeBytes += out.size();
+    if (chunks_.front().get() == &chunk && !writing_ && chunk.art.empty()) {
+        // The art written next goes out from here: no other thread to wake, and the buffer,
+        // still in this core's cache, is filled again.
+        writing_ = true;
+        lock.unlock();
+        const bool written = writeOut_(out);
+        out.clear();
+        lock.lock();
+        writing_ = false;
+        if (!written) {
+            stopped_ = true;
+            wakeAll();
+        }
+        if (stopped_) {
+            throw Stop{};
+        }
+        return;
+    }
     heldArt_ += out.size();
     chunk.artBytes += out.size();
-    chunk.madeBytes += out.size();
     chunk.art.push_back(std::move(out));
     out = std::string();
     if (!spare_.empty()) {
         out.swap(spare_.back());
         spare_.pop_back();
     }
-    if (chunks_.front().get() == &chunk) {
-        writer_.notify_one();
+    if (!writing_ && chunks_.front().get() == &chunk) {
+        writeFront(lock);
     }
     lock.unlock();
     if (out.capacity() < 2 * settings_.pieceBytes) {
@@ -414,20 +424,9 @@ void ParallelRender::deliver(Chunk& chunk, std::string& out) {
     }
 }
 
-void ParallelRender::writeChunks() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        const auto ready = [this] {
-            return stopped_ || (finished_ && chunks_.empty()) ||
-                   (!chunks_.empty() && (!chunks_.front()->art.empty() || chunks_.front()->done));
-        };
-        if (!ready()) {
-            writerStarved_ = !chunks_.empty();
-            writer_.wait(lock, ready);
-        }
-        if (stopped_ || chunks_.empty()) {
-            return;
-        }
+void ParallelRender::writeFront(std::unique_lock<std::mutex>& lock) {
+    writing_ = true;
+    while (!stopped_ && !chunks_.empty()) {
         Chunk& head = *chunks_.front();
         if (!head.art.empty()) {
             std::string piece = std::move(head.art.front());
@@ -448,30 +447,55 @@ void ParallelRender::writeChunks() {
             if (!written) {
                 stopped_ = true;
                 wakeAll();
-                return;
             }
             continue;
         }
-        for (const MissingCharacter& missing : head.missing) {
-            const std::uint64_t key =
-                (static_cast<std::uint64_t>(missing.invalidByte) << 32) | missing.value;
-            if (seenMissing_.insert(key).second) {
-                newMissing_.push_back(missing);
-            }
-        }
-        for (const GlyphChain::Drawn& one : head.drawn) {
-            if (seenDrawn_.insert(one.character).second) {
-                drawn_.push_back(one);
-            }
+        if (!head.done) {
+            // Its worker writes what it makes from now on.
+            writerStarved_ = true;
+            break;
         }
         if (head.placed) {
             writtenPlace_ = std::move(head.place);
         }
+        std::unique_ptr<Chunk> written = std::move(chunks_.front());
         chunks_.pop_front();
         if (!chunks_.empty()) {
             chunks_.front()->changed.notify_one();  // its worker may wait to be written
         }
-        reader_.notify_one();
+        if ((readerWaits_ == ReaderWait::room && roomForChunks()) ||
+            (readerWaits_ == ReaderWait::end && chunks_.empty())) {
+            reader_.notify_one();
+        }
+        if (!written->missing.empty() || !written->drawn.empty()) {
+            // Thousands of characters that each worker met first: not under the lock that
+            // every thread takes.
+            lock.unlock();
+            merge(*written);
+            lock.lock();
+        }
+    }
+    writing_ = false;
+}
+
+void ParallelRender::merge(Chunk& chunk) {
+    std::vector<MissingCharacter> fresh;
+    for (const MissingCharacter& missing : chunk.missing) {
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(missing.invalidByte) << 32) | missing.value;
+        if (seenMissing_.insert(key).second) {
+            fresh.push_back(missing);
+        }
+    }
+    for (const GlyphChain::Drawn& one : chunk.drawn) {
+        if (seenDrawn_.insert(one.character).second) {
+            drawn_.push_back(one);
+        }
+    }
+    if (!fresh.empty()) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        newMissing_.insert(newMissing_.end(), fresh.begin(), fresh.end());
+        anyMissing_ = true;
     }
 }
 
@@ -489,7 +513,9 @@ void ParallelRender::finish(bool endArt) {
             last.endArt = endArt;
             last.closed = true;
             last.changed.notify_one();
+            readerWaits_ = ReaderWait::end;
             reader_.wait(lock, [this] { return stopped_ || chunks_.empty(); });
+            readerWaits_ = ReaderWait::none;
         }
         finished_ = true;
     }
@@ -506,7 +532,7 @@ std::vector<MissingCharacter> ParallelRender::takeMissing() {
 
 bool ParallelRender::anyMissing() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return !seenMissing_.empty();
+    return anyMissing_;
 }
 
 }  // namespace kitvu

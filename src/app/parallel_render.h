@@ -1,13 +1,15 @@
 // `kitvu render` on several threads: the text is cut at line ends into chunks, each drawn by
 // a renderer of its own on a worker thread, and the art of the chunks is written in the text's
-// order by a thread that writes, so that the bytes are those of one renderer drawing the whole
-// text (only for the options whose lines do not depend on each other: see
-// TextRenderer::continuesArt). Memory stays bounded: a fixed number of chunks is in flight,
-// and the text is taken only while there is room; a chunk waiting for those before it holds
-// only so much art, and a line of any length streams through its chunk. What no source could
-// show is said in the text's order, each character once, as one renderer says it. Art whose
-// bytes depend on where the art before ended (SVG) is placed chunk by chunk: a chunk's blocks
-// wait for the chunk before it to be drawn, not written (TextRenderer::placeAfter).
+// order, so that the bytes are those of one renderer drawing the whole text (only for the
+// options whose lines do not depend on each other: see TextRenderer::continuesArt). The
+// worker of the chunk written next writes its art itself, as it makes it; the art of the
+// chunks after it waits, and is written by the worker that finds it first in line. Memory
+// stays bounded: a fixed number of chunks is in flight, and the text is taken only while
+// there is room; a chunk waiting for those before it holds only so much art, and a line of
+// any length streams through its chunk. What no source could show is said in the text's
+// order, each character once, as one renderer says it. Art whose bytes depend on where the
+// art before ended (SVG) is placed chunk by chunk: a chunk's blocks wait for the chunk before
+// it to be drawn, not written (TextRenderer::placeAfter).
 #pragma once
 
 #include <condition_variable>
@@ -46,8 +48,10 @@ struct ParallelSettings {
     std::size_t chunksInFlight = 0;
     // Art the chunks after the one being written hold between them before their workers wait.
     std::size_t heldArtBytes = 8 * 1024 * 1024;
-    // Art handed to the writing thread in pieces of about this much.
+    // Art written, or held for writing, in pieces of about this much.
     std::size_t pieceBytes = 512 * 1024;
+    // Whether drawn() is wanted: each worker's first look-up of every character is merged.
+    bool keepDrawn = true;
 };
 
 // The machine's cores, up to 8: how many workers a long text gets.
@@ -56,7 +60,7 @@ unsigned parallelThreads();
 class ParallelRender {
   public:
     // make: a new pipeline, for each worker (called on the worker's thread). writeOut: writes
-    // bytes of art, in order, from the writing thread; false stops the run (the caller keeps
+    // bytes of art, in order, from one thread at a time; false stops the run (the caller keeps
     // why).
     using MakePipeline = std::function<RenderPipeline()>;
     using WriteOut = std::function<bool(const std::string&)>;
@@ -96,12 +100,20 @@ class ParallelRender {
     void draw(RenderPipeline& pipeline, Chunk& chunk, std::string& out);
     void place(TextRenderer& renderer, Chunk& chunk, std::string& out);
     void deliver(Chunk& chunk, std::string& out);
-    void writeChunks();
+    // Under the lock, by a thread that finds no one writing: writes the art of the first
+    // chunks as far as it is made, and drops the chunks done. It lets go of the lock while
+    // it writes; the art it finds meanwhile is written too.
+    void writeFront(std::unique_lock<std::mutex>& lock);
+    // Adds what a chunk written could not show and drew to the run's lists (by the thread
+    // that writes, which alone keeps them until the end).
+    void merge(Chunk& chunk);
     void stopAll();
     // Runs a thread's work; what it throws stops the run and is kept for the caller.
     void guarded(const std::function<void()>& work);
     void rethrow();
     void wakeAll();  // under the lock
+    // The chunks in flight are down to half the most (under the lock).
+    bool roomForChunks() const { return chunks_.size() <= settings_.chunksInFlight / 2; }
 
     MakePipeline make_;
     WriteOut writeOut_;
@@ -109,20 +121,22 @@ class ParallelRender {
 
     mutable std::mutex mutex_;
     std::condition_variable chunkReady_;  // idle workers: a chunk to take, the end, or stop
-    std::condition_variable writer_;      // art of the first chunk, its end, or stop
     std::condition_variable reader_;      // room for a chunk or input, the end, or stop
-    bool readerWaits_ = false;
+    // What the reading thread waits for, if it waits: room in its chunk for more text, room
+    // for chunks, or the end of the writing.
+    enum class ReaderWait { none, input, room, end };
+    ReaderWait readerWaits_ = ReaderWait::none;
     std::deque<std::unique_ptr<Chunk>> chunks_;  // in the text's order; the first is written
     std::size_t nextIndex_ = 0;
     std::size_t textTaken_ = 0;   // bytes of text given to chunks
     std::size_t untaken_ = 0;     // chunks no worker has taken yet
     unsigned idle_ = 0;           // workers waiting for a chunk
-    bool writerStarved_ = false;  // the writing thread waited for art of a chunk in flight
+    bool writing_ = false;        // a thread writes (at most one: the art goes out in order)
+    bool writerStarved_ = false;  // the writing found the first chunk's art not yet made
     bool finished_ = false;
     bool stopped_ = false;
     std::exception_ptr thrown_;
     std::vector<std::thread> threads_;
-    std::thread writing_;
     std::vector<std::string> spare_;  // written buffers, for their room
     std::size_t heldArt_ = 0;         // made, not yet written
     unsigned budgetWaiters_ = 0;      // workers waiting for heldArt_ to fall
@@ -130,12 +144,15 @@ class ParallelRender {
     std::size_t textDrawn_ = 0;
     std::size_t artDrawn_ = 0;
 
+    // Kept by the thread that writes (writing_), until the end.
     std::unordered_set<std::uint64_t> seenMissing_;
-    std::vector<MissingCharacter> newMissing_;
     std::vector<GlyphChain::Drawn> drawn_;
     std::unordered_set<char32_t> seenDrawn_;
     ArtPlace writtenPlace_;  // where the art of the chunks written so far ends
     std::string finalHeader_;
+    // Under the lock: what is said next, and whether anything was.
+    std::vector<MissingCharacter> newMissing_;
+    bool anyMissing_ = false;
 };
 
 }  // namespace kitvu

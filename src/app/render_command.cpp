@@ -516,6 +516,7 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     };
     ParallelSettings settings;
     settings.threads = parallelThreads();
+    settings.keepDrawn = verbose;
     ParallelRender parallel(makePipeline, writeOut, settings);
     const auto take = [&](std::string_view text) {
         drawAheadOf(text, drawAhead);  // as soon as it is read, for the drawing threads
