@@ -111,6 +111,12 @@ void GlyphStage::character(char32_t c) {
         }
     }
     std::uint32_t& slot = slotOf(c);
+    // The common case, a character met before that has a glyph of its own: one test.
+    constexpr std::uint32_t graphicKnown = static_cast<std::uint32_t>(CharacterKind::graphic) + 1;
+    if ((slot >> kindShift) == graphicKnown && (slot & glyphBits) >= firstPlaced) {
+        next_.add(c, placed_[(slot & glyphBits) - firstPlaced]);
+        return;
+    }
     const CharacterKind kind = kindIn(c, slot);
     if (kind == CharacterKind::invisible) {
         next_.add(c, nothing_);

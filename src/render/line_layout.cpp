@@ -4,24 +4,17 @@
 
 namespace kitvu {
 
-void LineLayout::add(char32_t c, const PlacedGlyph& glyph) {
-    lineOpen_ = true;
-    const int cells = cellsOf(glyph.width + (line_.empty() ? 0 : options_.spacing));
-    if (options_.wrapCells > 0 && !line_.empty() && lineCells_ + cells > options_.wrapCells) {
-        if (c == U' ') {
-            // A space hangs past the end of the line it ends.
-            emit(line_.size(), true);
-            return;
-        }
-        breakBefore(c);
-        while (!line_.empty() && lineCells_ + cells > options_.wrapCells) {
-            emit(line_.size(), true);  // what is carried over still does not fit with c
-        }
+void LineLayout::addPastTheWidth(char32_t c, const PlacedGlyph& glyph, int cells) {
+    if (c == U' ') {
+        // A space hangs past the end of the line it ends.
+        emit(line_.size(), true);
+        return;
     }
-    line_.push_back(glyph);
-    characters_.push_back(c);
-    lineCells_ += cells;
-    linePixels_ += glyph.width;
+    breakBefore(c);
+    while (!line_.empty() && lineCells_ + cells > options_.wrapCells) {
+        emit(line_.size(), true);  // what is carried over still does not fit with c
+    }
+    append(c, glyph, cells);
 }
 
 void LineLayout::addTab(const PlacedGlyph& space) {

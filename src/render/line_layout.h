@@ -63,7 +63,15 @@ class LineLayout {
 
     // c is the character the glyph stands for (the placeholder for what has none); the glyph's
     // bytes must stay valid until the block that holds it is handed on.
-    void add(char32_t c, const PlacedGlyph& glyph);
+    void add(char32_t c, const PlacedGlyph& glyph) {
+        lineOpen_ = true;
+        const int cells = cellsOf(glyph.width + (line_.empty() ? 0 : options_.spacing));
+        if (options_.wrapCells > 0 && !line_.empty() && lineCells_ + cells > options_.wrapCells) {
+            addPastTheWidth(c, glyph, cells);
+            return;
+        }
+        append(c, glyph, cells);
+    }
     // A tab: spaces up to the next stop, every eight spaces as a terminal sets them, counted
     // from the start of the line as drawn (a wrapped line starts anew).
     void addTab(const PlacedGlyph& space);
@@ -74,6 +82,14 @@ class LineLayout {
     void finish();
 
   private:
+    // Adds a glyph of `cells` that does not fit on the line: the line ends first.
+    void addPastTheWidth(char32_t c, const PlacedGlyph& glyph, int cells);
+    void append(char32_t c, const PlacedGlyph& glyph, int cells) {
+        line_.push_back(glyph);
+        characters_.push_back(c);
+        lineCells_ += cells;
+        linePixels_ += glyph.width;
+    }
     // Ends the line where the rules allow before `next` (which does not fit) is added.
     void breakBefore(char32_t next);
     // Hands on the first `count` glyphs as a block; the rest begin the next line. atBreak:
