@@ -227,15 +227,16 @@ char* CellWriter::writeRunRow(std::span<const PlacedGlyph> glyphs, int height, i
                     glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
                 if (glyph.width == 16) {
                     // The 16-pixel glyphs of kitvu.fnt and Unifont (nearly every glyph of a
-                    // CJK text): their four keys without a loop.
-                    const unsigned upper0 = top[0];
-                    const unsigned upper1 = top[1];
-                    const unsigned lower0 = top[glyph.stride];
-                    const unsigned lower1 = top[glyph.stride + 1];
-                    put((upper0 & 0xF0) | lower0 >> 4);
-                    put((upper0 & 0x0F) << 4 | (lower0 & 0x0F));
-                    put((upper1 & 0xF0) | lower1 >> 4);
-                    put((upper1 & 0x0F) << 4 | (lower1 & 0x0F));
+                    // CJK text): their four keys without a loop, both bytes of a row at once
+                    // (the left byte low), each key a byte of `left` or `right`.
+                    const unsigned upper = top[0] | top[1] << 8;
+                    const unsigned lower = top[glyph.stride] | top[glyph.stride + 1] << 8;
+                    const unsigned left = (upper & 0xF0F0u) | ((lower >> 4) & 0x0F0Fu);
+                    const unsigned right = ((upper << 4) & 0xF0F0u) | (lower & 0x0F0Fu);
+                    put(left & 0xFFu);
+                    put(right & 0xFFu);
+                    put(left >> 8);
+                    put(right >> 8);
                     continue;
                 }
                 const std::uint8_t* const stop = top + glyph.width / 8;
