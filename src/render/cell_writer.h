@@ -70,9 +70,11 @@ class CellWriter final : public FormatWriter {
         bool oddWidths = false;
     };
     static RunShape runShapeOf(std::span<const PlacedGlyph> glyphs);
+    // Inlined into writeRunRows, which calls it for each row: the call cost about half as
+    // much as the glyphs of a row of the pixels style.
     template <int Stride, int Rows, bool Fixed>
-    char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end,
-                      RunShape shape) const;
+    [[gnu::always_inline]] inline char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height,
+                                                    int row, char* end, RunShape shape) const;
     char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end,
                       RunShape shape) const;
     char* writeRunRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const {
