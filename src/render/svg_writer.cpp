@@ -278,8 +278,13 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
     const int artLeft = ring + block.leftPadding;
     const int artTop = y0 + ring;
 
-    const std::string fill = inkFill(0, y0, boxWidth, boxHeight);
-    const std::string pathStart = "<path fill=\"" + fill + "\" d=\"";
+    // One fill for every block unless each has a gradient of its own: made once.
+    if (numbersGradients() || fixedFill_.empty()) {
+        fixedFill_ = inkFill(0, y0, boxWidth, boxHeight);
+        fixedPathStart_ = "<path fill=\"" + fixedFill_ + "\" d=\"";
+    }
+    const std::string& fill = fixedFill_;
+    const std::string& pathStart = fixedPathStart_;
     // The path is written through a pointer into room made ahead, in a buffer kept from block
     // to block, and goes out in one copy. A line of any length goes out in paths of some tens
     // of kilobytes as they are made, never held whole (a million glyphs on one line are
@@ -359,37 +364,60 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
                                       [](const PlacedGlyph& glyph) { return glyph.width == 16; });
     for (int row = top; row < bottom && allHanzi; ++row) {
         // Every glyph 16 across (the common case): each row of each is one fragment, with no
-        // run across the glyphs' edges; room is made for a batch of glyphs at a time.
+        // run across the glyphs' edges; room is made for a batch of glyphs at a time. What the
+        // loop reads of the writer is in locals: the path's bytes could alias its fields.
         y = static_cast<long long>(artTop + row - top) * scale;
+        // " <y>", for each path of the row that starts absolutely.
+        char yText[24] = {' '};
+        const auto yLength = static_cast<std::size_t>(writeNumber(yText + 1, y) - yText);
         last = -1;
         long long x = artLeft;
         const std::size_t count = block.glyphs.size();
-        const std::size_t perGlyph = runRoom + fragmentCopy + longestFragment_;
+        const PlacedGlyph* glyphs = block.glyphs.data();
+        const long long spans = shortSpans_;
+        std::size_t longest = longestFragment_;
+        char* base = pathBuffer_.data();
         for (std::size_t g = 0; g < count; ++g, x += 16) {
             if (g % fragmentBatch == 0) {
-                room(std::min(fragmentBatch, count - g) * perGlyph);
+                room(std::min(fragmentBatch, count - g) * (runRoom + fragmentCopy + longest));
+                base = pathBuffer_.data();
             }
-            const PlacedGlyph& glyph = block.glyphs[g];
             const std::uint8_t* bytes =
-                glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
+                glyphs[g].rows + static_cast<std::ptrdiff_t>(row) * glyphs[g].stride;
             const unsigned value = static_cast<unsigned>(bytes[0] << 8 | bytes[1]) ^ flipPair;
             const SvgRowFragments::Fragment fragment = fragments.fragment(value);
-            if (fragment.length > longestFragment_) [[unlikely]] {
+            if (fragment.length > longest) [[unlikely]] {
                 // A longer fragment than any before: room for it for the rest of the batch.
-                longestFragment_ = fragment.length;
-                room((fragmentBatch - g % fragmentBatch) *
-                     (runRoom + fragmentCopy + longestFragment_));
+                longest = fragment.length;
+                longestFragment_ = longest;
+                room((fragmentBatch - g % fragmentBatch) * (runRoom + fragmentCopy + longest));
+                base = pathBuffer_.data();
             }
-            if (fragment.length != 0) {
-                moveTo(x + fragment.first);
-                if (fragment.length <= fragmentCopy) {
-                    std::memcpy(at, fragment.text, fragmentCopy);
-                } else {
-                    std::memcpy(at, fragment.text, fragment.length);
-                }
-                at += fragment.length;
-                last = x + fragment.lastStart;
-                endIfLong();
+            if (fragment.length == 0) {
+                continue;
+            }
+            const long long left = x + fragment.first;
+            if (last < 0) {
+                *at++ = 'M';
+                at = writeNumber(at, left * scale);
+                std::memcpy(at, yText, sizeof yText);
+                at += yLength;
+            } else if (const long long gap = left - last; gap < spans) {
+                std::memcpy(at, moveText_[static_cast<std::size_t>(gap)].data(), moveSlot);
+                at += moveLength_[static_cast<std::size_t>(gap)];
+            } else {
+                moveTo(left);
+            }
+            if (fragment.length <= fragmentCopy) {
+                std::memcpy(at, fragment.text, fragmentCopy);
+            } else {
+                std::memcpy(at, fragment.text, fragment.length);
+            }
+            at += fragment.length;
+            last = x + fragment.lastStart;
+            if (at - base >= 64 * 1024) {
+                writePath();
+                last = -1;  // a new path starts absolutely
             }
         }
     }

@@ -81,6 +81,8 @@ class SvgWriter final : public FormatWriter {
     std::array<std::uint8_t, shortSpan> runLength_{};
     long long shortSpans_ = 0;  // how many of them there are
     TextTitle title_;
+    std::string fixedFill_;  // the ink's fill, and the start of a path in it
+    std::string fixedPathStart_;
 
     // Continuing art: the blocks held until placeAfter, with copies of their glyphs' rows.
     struct HeldBlock {
