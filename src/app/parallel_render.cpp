@@ -21,6 +21,8 @@ constexpr std::size_t firstChunkBytes = 2 * 1024;
 constexpr std::size_t smallestChunkBytes = 1024;
 constexpr std::size_t largestChunkBytes = 1024 * 1024;
 constexpr std::size_t arenaRoomBytes = 4 * 1024 * 1024;
+// A worker more for each this much of a text of known length.
+constexpr std::size_t textBytesPerWorker = 16 * 1024;
 
 }  // namespace
 
@@ -60,6 +62,12 @@ ParallelRender::ParallelRender(MakePipeline make, WriteOut writeOut, ParallelSet
         settings_.chunksInFlight = 2 * static_cast<std::size_t>(settings_.threads);
     }
     settings_.chunksInFlight = std::max<std::size_t>(settings_.chunksInFlight, 2);
+    workersWanted_ = settings_.threads;
+    if (settings_.textBytes > 0) {
+        // A text of known length gets no more workers than it has work for.
+        workersWanted_ = static_cast<unsigned>(std::clamp<std::size_t>(
+            settings_.textBytes / textBytesPerWorker, 1, settings_.threads));
+    }
 #ifdef __GLIBC__
     // Buffers of art come from the heap and stay there until the end: glibc maps big blocks
     // apart and unmaps them when freed, and each unmapping stops every CPU that runs one of the
@@ -126,6 +134,9 @@ void ParallelRender::write(std::string_view text) {
         const std::size_t take =
             std::min(cut == std::string_view::npos ? text.size() : cut + 1, heldTextBytes);
         const bool closes = cut != std::string_view::npos && take == cut + 1;
+        if (chunk.inputBytes >= heldTextBytes) {
+            startWorkers(lock, settings_.threads);
+        }
         readerWaits_ = ReaderWait::input;
         reader_.wait(lock, [&] { return stopped_ || chunk.inputBytes < heldTextBytes; });
         readerWaits_ = ReaderWait::none;
@@ -148,10 +159,14 @@ void ParallelRender::write(std::string_view text) {
         }
         chunk.changed.notify_one();
     }
+    if (!stopped_) {
+        startWorkers(lock, settings_.threads);
+    }
 }
 
 void ParallelRender::openChunk(std::unique_lock<std::mutex>& lock) {
     if (chunks_.size() >= settings_.chunksInFlight) {
+        startWorkers(lock, settings_.threads);
         // Until there is room for several: one wake-up for many chunks, not one each.
         readerWaits_ = ReaderWait::room;
         reader_.wait(lock, [this] { return stopped_ || roomForChunks(); });
@@ -165,15 +180,23 @@ void ParallelRender::openChunk(std::unique_lock<std::mutex>& lock) {
     chunk->start = textTaken_;
     chunks_.push_back(std::move(chunk));
     ++untaken_;
-    // Two workers at first, another each time the writing was found waiting for art
-    // since the last one started: where the writes are the bound (a file, large art), more
-    // workers would only compete with it for the memory and the system.
-    if (idle_ < untaken_ && threads_.size() < settings_.threads &&
-        (threads_.size() < 2 || writerStarved_)) {
-        writerStarved_ = false;
+    chunkReady_.notify_one();
+    // One worker for the first chunk at once; the others once the text at hand is cut.
+    startWorkers(lock, 1);
+}
+
+void ParallelRender::startWorkers(std::unique_lock<std::mutex>& lock, unsigned count) {
+    count = std::min(count, workersWanted_);
+    if (threads_.size() >= count || cannotStart_) {
+        return;
+    }
+    // Outside the lock: a thread takes a tenth of a millisecond to start, and the workers
+    // that run wait for the lock meanwhile. (Only the reading thread starts them.)
+    lock.unlock();
+    while (threads_.size() < count && !cannotStart_) {
         startWorker();
     }
-    chunkReady_.notify_one();
+    lock.lock();
 }
 
 void ParallelRender::startWorker() {
@@ -184,6 +207,7 @@ void ParallelRender::startWorker() {
         if (threads_.empty()) {
             throw std::bad_alloc();
         }
+        cannotStart_ = true;
     }
 }
 
@@ -230,9 +254,7 @@ void ParallelRender::work() {
     });
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        ++idle_;
         chunkReady_.wait(lock, [this] { return stopped_ || finished_ || untaken_ > 0; });
-        --idle_;
         if (stopped_ || untaken_ == 0) {
             return;
         }
@@ -452,7 +474,6 @@ void ParallelRender::writeFront(std::unique_lock<std::mutex>& lock) {
         }
         if (!head.done) {
             // Its worker writes what it makes from now on.
-            writerStarved_ = true;
             break;
         }
         if (head.placed) {
@@ -513,6 +534,7 @@ void ParallelRender::finish(bool endArt) {
             last.endArt = endArt;
             last.closed = true;
             last.changed.notify_one();
+            startWorkers(lock, settings_.threads);
             readerWaits_ = ReaderWait::end;
             reader_.wait(lock, [this] { return stopped_ || chunks_.empty(); });
             readerWaits_ = ReaderWait::none;

@@ -38,8 +38,11 @@ struct RenderPipeline {
 };
 
 struct ParallelSettings {
-    // Worker threads at most; they start as chunks wait for them.
+    // Worker threads at most: one as the first chunk starts, the others once the text at
+    // hand is cut.
     unsigned threads = 2;
+    // The length of the whole text, if known (0: not), for fewer workers on a short one.
+    std::size_t textBytes = 0;
     // Input bytes of a chunk before it ends at the next line end; 0: as many as make about
     // `chunkArtBytes` of art, measured as the chunks are drawn.
     std::size_t chunkBytes = 0;
@@ -95,6 +98,8 @@ class ParallelRender {
     void openChunk(std::unique_lock<std::mutex>& lock);
     void append(std::unique_lock<std::mutex>& lock, std::string_view text);
     void closeChunk(std::string_view titleTail);
+    // Up to `count` workers (from the reading thread, which lets go of the lock meanwhile).
+    void startWorkers(std::unique_lock<std::mutex>& lock, unsigned count);
     void startWorker();
     void work();
     void draw(RenderPipeline& pipeline, Chunk& chunk, std::string& out);
@@ -130,9 +135,9 @@ class ParallelRender {
     std::size_t nextIndex_ = 0;
     std::size_t textTaken_ = 0;   // bytes of text given to chunks
     std::size_t untaken_ = 0;     // chunks no worker has taken yet
-    unsigned idle_ = 0;           // workers waiting for a chunk
     bool writing_ = false;        // a thread writes (at most one: the art goes out in order)
-    bool writerStarved_ = false;  // the writing found the first chunk's art not yet made
+    unsigned workersWanted_ = 1;  // the threads, or fewer for a short text
+    bool cannotStart_ = false;    // the system gave no thread the last time
     bool finished_ = false;
     bool stopped_ = false;
     std::exception_ptr thrown_;

@@ -477,6 +477,16 @@ InputEnd readHead(std::string& head, int& error) {
     return InputEnd::more;
 }
 
+// What is left to read of standard input, if it is a file (0: not known).
+std::size_t inputLeft() {
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return 0;
+    }
+    const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    return at >= 0 && info.st_size > at ? static_cast<std::size_t>(info.st_size - at) : 0;
+}
+
 // The rest of a long text on standard input, after its head, drawn on several threads, each
 // worker with its own chain over the run's sources (those that cannot serve several threads
 // behind one lock), written as one thread writes it.
@@ -517,6 +527,8 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     ParallelSettings settings;
     settings.threads = parallelThreads();
     settings.keepDrawn = verbose;
+    const std::size_t left = inputLeft();
+    settings.textBytes = left > 0 ? head.size() + left : 0;
     ParallelRender parallel(makePipeline, writeOut, settings);
     const auto take = [&](std::string_view text) {
         drawAheadOf(text, drawAhead);  // as soon as it is read, for the drawing threads
