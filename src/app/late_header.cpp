@@ -1,6 +1,8 @@
 #include "app/late_header.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,8 +76,35 @@ int LateHeaderOutput::finish(const std::string& header) {
     if (!kept_) {
         return 0;
     }
-    std::vector<char> piece(1 << 20);
     off_t at = 0;
+    // The kernel copies the file to standard output itself, without a pass through here;
+    // where it cannot (an output sendfile does not take), the copy is read and written.
+    for (;;) {
+        const ssize_t n = ::sendfile(STDOUT_FILENO, fd_, &at, 1 << 30);
+        if (n > 0) {
+            continue;
+        }
+        if (n == 0) {
+            return 0;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&out, 1, -1);
+            continue;
+        }
+        if (errno == EPIPE) {
+            return 0;  // the reader went away: a quiet end
+        }
+        if (errno == EINVAL || errno == ENOSYS) {
+            break;
+        }
+        std::cerr << "kitvu: standard output: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    std::vector<char> piece(1 << 20);
     for (;;) {
         const ssize_t n = ::pread(fd_, piece.data(), piece.size(), at);
         if (n < 0 && errno == EINTR) {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "render/color.h"
 #include "support/built_fonts.h"
+#include "support/fake_host.h"
 #include "support/run_process.h"
 #include "support/test_fonts.h"
 
@@ -95,15 +97,29 @@ TEST(RenderThreads, ALongSvgIsThePictureOneRendererDrawsInAFileAndThroughAPipe) 
     EXPECT_EQ(file.err, "");
     EXPECT_EQ(file.out.size(), expected.size());
     EXPECT_TRUE(file.out == expected);
-    const ProcessResult pipe =
-        runProcess({"/bin/sh", "-c",
-                    "\"$0\" render --font=\"$1\" --format=svg --gradient=red,blue "
-                    "--gradient-direction=vertical | cat",
-                    KITVU_PROGRAM, builtFont},
-                   text);
-    EXPECT_EQ(pipe.exitCode, 0);
-    EXPECT_EQ(pipe.err, "");
-    EXPECT_TRUE(pipe.out == expected);
+    // Kept aside until the size is known, then copied: into a pipe, and after what a file
+    // opened for appending holds.
+    const std::string appended = ::testing::TempDir() + "kitvu-threads-appended.svg";
+    const std::vector<std::pair<std::string, std::string>> copies = {
+        {"| cat", expected},
+        {">> \"$2\" && cat \"$2\"", "before\n" + expected},
+    };
+    for (const auto& [redirect, want] : copies) {
+        SCOPED_TRACE(redirect);
+        writeFile(appended, "before\n");
+        const ProcessResult copied =
+            runProcess({"/bin/sh", "-c",
+                        "\"$0\" render --font=\"$1\" --format=svg --gradient=red,blue "
+                        "--gradient-direction=vertical " +
+                            redirect,
+                        KITVU_PROGRAM, builtFont, appended},
+                       text);
+        EXPECT_EQ(copied.exitCode, 0);
+        EXPECT_EQ(copied.err, "");
+        EXPECT_EQ(copied.out.size(), want.size());
+        EXPECT_TRUE(copied.out == want);
+    }
+    std::remove(appended.c_str());
 }
 
 TEST(RenderThreads, AFullDiskIsSaidOnce) {
