@@ -276,6 +276,9 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
     const std::size_t drawnBefore = pipeline.chain ? pipeline.chain->drawn().size() : 0;
     if (chunk.index == 0) {
         renderer.begin(out);
+        if (renderer.placesArt()) {
+            renderer.holdArt();  // so that the next chunk need not wait for its art
+        }
     } else {
         renderer.continueText(out);
     }

@@ -59,8 +59,11 @@ class FormatWriter : public BlockSink {
     // from the top, numbered gradients). Such a writer, when it continues art, holds its blocks
     // (and its end, at finish) back. placeAfter() gives it where the parts before ended and
     // returns where its own part ends; it is called once a part's text is all given, for the
-    // first part too (its art is written as it comes). writeHeld() then writes what it held.
+    // first part too (whose blocks went out as they came unless holdArt() held them).
+    // writeHeld() then writes what it held.
     virtual bool placesArt() const { return false; }
+    // The first part's writer holds its blocks back too (after begin()).
+    virtual void holdArt() {}
     virtual ArtPlace placeAfter(const ArtPlace& before) { return before; }
     virtual void writeHeld() {}
 

@@ -34,6 +34,7 @@ class SvgWriter final : public FormatWriter {
     std::string finalHeader() const override;
     void continueArt() override;
     bool placesArt() const override { return true; }
+    void holdArt() override { holding_ = true; }
     ArtPlace placeAfter(const ArtPlace& before) override;
     void writeHeld() override;
 

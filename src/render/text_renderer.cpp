@@ -106,6 +106,10 @@ bool TextRenderer::placesArt() const {
     return writer_->placesArt();
 }
 
+void TextRenderer::holdArt() {
+    writer_->holdArt();
+}
+
 ArtPlace TextRenderer::placeAfter(const ArtPlace& before) {
     return writer_->placeAfter(before);
 }

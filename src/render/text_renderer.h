@@ -88,6 +88,9 @@ class TextRenderer {
     // and writeHeld() writes the blocks it held back meanwhile. A part needs only the parts
     // before it drawn, not written.
     bool placesArt() const;
+    // After begin(): the first part's blocks are held back too, until placeAfter, so that the
+    // parts after it wait only for it to be drawn.
+    void holdArt();
     ArtPlace placeAfter(const ArtPlace& before);
     void writeHeld(std::string& out);
 
