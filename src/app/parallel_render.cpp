@@ -59,7 +59,7 @@ ParallelRender::ParallelRender(MakePipeline make, WriteOut writeOut, ParallelSet
     : make_(std::move(make)), writeOut_(std::move(writeOut)), settings_(settings) {
     settings_.threads = std::max(1u, settings_.threads);
     if (settings_.chunksInFlight == 0) {
-        settings_.chunksInFlight = 2 * static_cast<std::size_t>(settings_.threads);
+        settings_.chunksInFlight = 4 * static_cast<std::size_t>(settings_.threads);
     }
     settings_.chunksInFlight = std::max<std::size_t>(settings_.chunksInFlight, 2);
     workersWanted_ = settings_.threads;
@@ -125,6 +125,12 @@ void ParallelRender::write(std::string_view text) {
             target = artDrawn_ == 0 ? firstChunkBytes
                                     : std::clamp(settings_.chunkArtBytes * textDrawn_ / artDrawn_,
                                                  smallestChunkBytes, largestChunkBytes);
+            if (settings_.textBytes > textTaken_) {
+                // Near the end of a text of known length the chunks shrink, so that the
+                // workers end together.
+                const std::size_t share = (settings_.textBytes - textTaken_) / workersWanted_;
+                target = std::min(target, std::max(share, smallestChunkBytes));
+            }
         }
         // The chunk ends at the first line end once it holds `target` bytes.
         std::size_t cut = std::string_view::npos;
@@ -254,7 +260,9 @@ void ParallelRender::work() {
     });
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        chunkReady_.wait(lock, [this] { return stopped_ || finished_ || untaken_ > 0; });
+        // Once the last chunk is taken a worker is done: it ends while the others draw, not
+        // after them.
+        chunkReady_.wait(lock, [this] { return stopped_ || textEnded_ || untaken_ > 0; });
         if (stopped_ || untaken_ == 0) {
             return;
         }
@@ -405,9 +413,8 @@ void ParallelRender::deliver(Chunk& chunk, std::string& out) {
     // must clear.
     if (chunks_.front().get() != &chunk && heldArt_ >= settings_.heldArtBytes) {
         ++budgetWaiters_;
-        chunk.changed.wait(lock, [&] {
-            return stopped_ || chunks_.front().get() == &chunk || heldArt_ < settings_.heldArtBytes;
-        });
+        chunk.changed.wait(
+            lock, [&] { return stopped_ || chunks_.front().get() == &chunk || heldArtFell(); });
         --budgetWaiters_;
     }
     if (stopped_) {
@@ -458,7 +465,7 @@ void ParallelRender::writeFront(std::unique_lock<std::mutex>& lock) {
             head.art.pop_front();
             head.artBytes -= piece.size();
             heldArt_ -= piece.size();
-            if (budgetWaiters_ > 0 && heldArt_ < settings_.heldArtBytes) {
+            if (budgetWaiters_ > 0 && heldArtFell()) {
                 for (const std::unique_ptr<Chunk>& chunk : chunks_) {
                     chunk->changed.notify_one();
                 }
@@ -537,6 +544,8 @@ void ParallelRender::finish(bool endArt) {
             last.endArt = endArt;
             last.closed = true;
             last.changed.notify_one();
+            textEnded_ = true;
+            chunkReady_.notify_all();
             startWorkers(lock, settings_.threads);
             readerWaits_ = ReaderWait::end;
             reader_.wait(lock, [this] { return stopped_ || chunks_.empty(); });

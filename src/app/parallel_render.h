@@ -47,7 +47,7 @@ struct ParallelSettings {
     // `chunkArtBytes` of art, measured as the chunks are drawn.
     std::size_t chunkBytes = 0;
     std::size_t chunkArtBytes = 512 * 1024;
-    // Chunks in flight (taken, drawn or being written); 0: twice the threads.
+    // Chunks in flight (taken, drawn or being written); 0: four times the threads.
     std::size_t chunksInFlight = 0;
     // Art the chunks after the one being written hold between them before their workers wait.
     std::size_t heldArtBytes = 8 * 1024 * 1024;
@@ -119,6 +119,9 @@ class ParallelRender {
     void wakeAll();  // under the lock
     // The chunks in flight are down to half the most (under the lock).
     bool roomForChunks() const { return chunks_.size() <= settings_.chunksInFlight / 2; }
+    // The art held is down to half the most: the workers that wait for room go on (not each
+    // time a piece is written, which would wake them all to find room for one).
+    bool heldArtFell() const { return heldArt_ <= settings_.heldArtBytes / 2; }
 
     MakePipeline make_;
     WriteOut writeOut_;
@@ -138,6 +141,7 @@ class ParallelRender {
     bool writing_ = false;        // a thread writes (at most one: the art goes out in order)
     unsigned workersWanted_ = 1;  // the threads, or fewer for a short text
     bool cannotStart_ = false;    // the system gave no thread the last time
+    bool textEnded_ = false;      // the last chunk is closed
     bool finished_ = false;
     bool stopped_ = false;
     std::exception_ptr thrown_;
