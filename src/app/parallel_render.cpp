@@ -49,7 +49,8 @@ struct ParallelRender::Chunk {
     bool done = false;
     std::vector<MissingCharacter> missing;
     std::vector<GlyphChain::Drawn> drawn;
-    bool placed = false;  // `place` says where its art ends
+    bool started = false;  // its renderer was told where the art before it ends
+    bool placed = false;   // `place` says where its art ends
     ArtPlace place;
     // Its worker waits here: for input, or to be the chunk written.
     std::condition_variable changed;
@@ -258,6 +259,7 @@ void ParallelRender::work() {
             deliver(*current, made);
         }
     });
+    pipeline.renderer->setPlaceBefore([&] { return placeBefore(*current); });
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         // Once the last chunk is taken a worker is done: it ends while the others draw, not
@@ -372,27 +374,31 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
     }
 }
 
+// Where the art of the chunks before this one ends, once they are drawn.
+ArtPlace ParallelRender::placeBefore(Chunk& chunk) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    chunk.started = true;
+    // The chunk before, if not written yet (the chunks in flight are in the text's order).
+    const auto previous = [&]() -> const Chunk* {
+        const std::size_t at = chunk.index - chunks_.front()->index;
+        return at == 0 ? nullptr : chunks_[at - 1].get();
+    };
+    chunk.changed.wait(lock, [&] {
+        const Chunk* p = previous();
+        return stopped_ || p == nullptr || p->placed;
+    });
+    if (stopped_) {
+        throw Stop{};
+    }
+    const Chunk* p = previous();
+    return p != nullptr ? p->place : writtenPlace_;
+}
+
 // The chunk's text is drawn: its art goes on from where the chunk before it ended, known once
 // that one is drawn (the first chunk's from the top), and the chunk after it may go on.
 void ParallelRender::place(TextRenderer& renderer, Chunk& chunk, std::string& out) {
-    ArtPlace before;
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        // The chunk before, if not written yet (the chunks in flight are in the text's order).
-        const auto previous = [&]() -> const Chunk* {
-            const std::size_t at = chunk.index - chunks_.front()->index;
-            return at == 0 ? nullptr : chunks_[at - 1].get();
-        };
-        chunk.changed.wait(lock, [&] {
-            const Chunk* p = previous();
-            return stopped_ || p == nullptr || p->placed;
-        });
-        if (stopped_) {
-            throw Stop{};
-        }
-        const Chunk* p = previous();
-        before = p != nullptr ? p->place : writtenPlace_;
-    }
+    // Asked already, by a renderer that held too much to hold on (one long line).
+    const ArtPlace before = chunk.started ? ArtPlace() : placeBefore(chunk);
     ArtPlace end = renderer.placeAfter(before);
     {
         const std::lock_guard<std::mutex> lock(mutex_);

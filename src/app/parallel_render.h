@@ -103,6 +103,7 @@ class ParallelRender {
     void startWorker();
     void work();
     void draw(RenderPipeline& pipeline, Chunk& chunk, std::string& out);
+    ArtPlace placeBefore(Chunk& chunk);
     void place(TextRenderer& renderer, Chunk& chunk, std::string& out);
     void deliver(Chunk& chunk, std::string& out);
     // Under the lock, by a thread that finds no one writing: writes the art of the first

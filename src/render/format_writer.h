@@ -32,6 +32,12 @@ class FormatWriter : public BlockSink {
     // block too; the callee may take the bytes (and leave the string empty). Without it, the
     // string takes everything until the caller hands it on.
     void setHandOn(std::function<void(std::string&)> handOn) { handOn_ = std::move(handOn); }
+    // For a writer that holds its blocks back (see placesArt) and would hold too much: where
+    // the art before it ends, known once the parts before are drawn (it waits for them); it
+    // then writes its blocks as they come.
+    void setPlaceBefore(std::function<ArtPlace()> placeBefore) {
+        placeBefore_ = std::move(placeBefore);
+    }
     // What comes before the first block (HTML: the <pre>) and after the last.
     virtual void begin() {}
     virtual void finish() {}
@@ -75,9 +81,13 @@ class FormatWriter : public BlockSink {
         }
     }
 
+    bool canPlaceEarly() const { return static_cast<bool>(placeBefore_); }
+    ArtPlace placeBefore() { return placeBefore_(); }
+
   private:
     std::string* out_ = nullptr;
     std::function<void(std::string&)> handOn_;
+    std::function<ArtPlace()> placeBefore_;
 };
 
 std::unique_ptr<FormatWriter> makeFormatWriter(const RenderOptions& options);

@@ -18,6 +18,10 @@ constexpr int sizeDigits = 15;
 // Row fragments up to this long are copied at this one size.
 constexpr std::size_t fragmentCopy = SvgRowFragments::copyBytes;
 
+// The copies of blocks a writer that continues art holds, at most, before it waits to be told
+// where the art before it ends: a few lines take some tens of kilobytes.
+constexpr std::size_t heldBytesAtMost = 4 * 1024 * 1024;
+
 // Glyphs of a row that room is made for at once.
 constexpr std::size_t fragmentBatch = 256;
 
@@ -554,10 +558,25 @@ void SvgWriter::continueArt() {
     heldRows_.clear();
     heldHeight_ = 0;
     heldWidth_ = 0;
+    heldBytes_ = 0;
     title_ = TextTitle();
 }
 
 void SvgWriter::hold(const ArtBlock& block, const Box& box) {
+    std::size_t bytes = block.glyphs.size() * (sizeof(PlacedGlyph) + sizeof(std::size_t));
+    for (const PlacedGlyph& glyph : block.glyphs) {
+        bytes += static_cast<std::size_t>(block.height) * static_cast<std::size_t>(glyph.stride);
+    }
+    if (heldBytes_ + bytes > heldBytesAtMost && canPlaceEarly()) [[unlikely]] {
+        // A line so long that a copy would cost more than the wait for the parts before: told
+        // where they end, the writer goes on as one that writes its blocks as they come.
+        startAt(placeBefore());
+        holding_ = false;
+        writeHeldBlocks();
+        writeBlock(block, box);
+        return;
+    }
+    heldBytes_ += bytes;
     // The glyphs' rows are the stage's only until the block is handed on: copied.
     HeldBlock kept{block, box, heldGlyphs_.size()};
     kept.block.glyphs = {};
@@ -576,6 +595,16 @@ void SvgWriter::hold(const ArtBlock& block, const Box& box) {
     held_.push_back(kept);
 }
 
+void SvgWriter::startAt(const ArtPlace& before) {
+    height_ = before.height;
+    width_ = before.width;
+    gradients_ = before.gradients;
+    wroteBlock_ = before.anyBlock;
+    TextTitle title = before.title;
+    title.append(title_);
+    title_ = std::move(title);
+}
+
 ArtPlace SvgWriter::placeAfter(const ArtPlace& before) {
     ArtPlace end;
     if (!holding_) {
@@ -587,13 +616,7 @@ ArtPlace SvgWriter::placeAfter(const ArtPlace& before) {
         end.title = title_;
         return end;
     }
-    height_ = before.height;
-    width_ = before.width;
-    gradients_ = before.gradients;
-    wroteBlock_ = before.anyBlock;
-    TextTitle title = before.title;
-    title.append(title_);
-    title_ = title;
+    startAt(before);
     end.height = before.height + heldHeight_;
     if (!held_.empty() && before.anyBlock && !options_.effects.vertical) {
         end.height += options_.effects.lineGap;
@@ -602,11 +625,19 @@ ArtPlace SvgWriter::placeAfter(const ArtPlace& before) {
     end.gradients =
         before.gradients + (numbersGradients() ? static_cast<long long>(held_.size()) : 0);
     end.anyBlock = before.anyBlock || !held_.empty();
-    end.title = std::move(title);
+    end.title = title_;
     return end;
 }
 
 void SvgWriter::writeHeld() {
+    writeHeldBlocks();
+    if (endHeld_) {
+        endHeld_ = false;
+        writeEnd();
+    }
+}
+
+void SvgWriter::writeHeldBlocks() {
     for (std::size_t g = 0; g < heldGlyphs_.size(); ++g) {
         heldGlyphs_[g].rows = heldRows_.data() + heldRowsAt_[g];
     }
@@ -623,10 +654,7 @@ void SvgWriter::writeHeld() {
     heldRows_.clear();
     heldHeight_ = 0;
     heldWidth_ = 0;
-    if (endHeld_) {
-        endHeld_ = false;
-        writeEnd();
-    }
+    heldBytes_ = 0;
 }
 
 }  // namespace kitvu

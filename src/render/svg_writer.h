@@ -55,6 +55,8 @@ class SvgWriter final : public FormatWriter {
     Box boxOf(const ArtBlock& block) const;
     void writeBlock(const ArtBlock& block, const Box& box);
     void hold(const ArtBlock& block, const Box& box);
+    void startAt(const ArtPlace& before);
+    void writeHeldBlocks();
     void writeEnd();
     // Whether each block's ink is a gradient of its own, numbered.
     bool numbersGradients() const { return plan_.colorsInk() && plan_.varies(); }
@@ -99,6 +101,7 @@ class SvgWriter final : public FormatWriter {
     std::vector<std::uint8_t> heldRows_;
     long long heldHeight_ = 0;  // the pixels the held blocks take down, gaps between them too
     long long heldWidth_ = 0;
+    std::size_t heldBytes_ = 0;  // of the held blocks' copies
 };
 
 }  // namespace kitvu

@@ -75,6 +75,10 @@ void TextRenderer::setHandOn(std::function<void(std::string&)> handOn) {
     writer_->setHandOn(std::move(handOn));
 }
 
+void TextRenderer::setPlaceBefore(std::function<ArtPlace()> placeBefore) {
+    writer_->setPlaceBefore(std::move(placeBefore));
+}
+
 void TextRenderer::begin(std::string& out) {
     writer_->attach(out);
     writer_->begin();

@@ -63,6 +63,9 @@ class TextRenderer {
     // Lets the output take what is written as it is made, pieces of a long line included, so
     // that nothing waits in the string for the end of a write (see FormatWriter::setHandOn).
     void setHandOn(std::function<void(std::string&)> handOn);
+    // Where the art before this part ends, for a writer that would hold too much to wait for
+    // placeAfter (see FormatWriter::setPlaceBefore).
+    void setPlaceBefore(std::function<ArtPlace()> placeBefore);
     // Writes what comes before the first block (HTML: the <pre>).
     void begin(std::string& out);
     // Takes the next piece of the text; lines end at '\n' (a '\r' is dropped).

@@ -91,6 +91,10 @@ void TextTitle::append(const TextTitle& later) {
         addUnit(rest.substr(0, length));
         rest.remove_prefix(length);
     }
+    // The later text may end inside a character, to go on in what is added next.
+    if (!full_) {
+        carry_ = later.carry_;
+    }
 }
 
 }  // namespace kitvu

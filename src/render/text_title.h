@@ -16,8 +16,9 @@ class TextTitle {
   public:
     // The next piece of the text, cut anywhere (a character cut off goes on in the next).
     void add(std::string_view text);
-    // Goes on with the title of the text that follows this one, cut from it at a line end:
-    // the title the two texts make together.
+    // Goes on with the title of the text that follows this one, cut from it at a line end
+    // (the later text may end anywhere, to go on through add()): the title the two texts make
+    // together.
     void append(const TextTitle& later);
     const std::string& text() const { return title_; }
 

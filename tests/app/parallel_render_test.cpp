@@ -344,6 +344,23 @@ TEST(ParallelRender, APictureIsTitledAndPlacedAsOneRendererDoesIt) {
     EXPECT_TRUE(chunks == whole);
 }
 
+// A line too long for a chunk to hold its copy: it is told where the chunks before it end as
+// soon as they are drawn, and writes the line as it comes.
+TEST(ParallelRender, APictureWithALineTooLongToHoldIsWrittenAsItComes) {
+    const std::string text =
+        mixedText(40) + std::string(150000, ' ') + "末\n" + mixedText(40) + "末";
+    const RenderOptions options = with([](RenderOptions& o) {
+        o.format = RenderFormat::svg;
+        o.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
+        o.effects.color.direction = GradientDirection::diagonal;
+    });
+    const Drawing whole = drawnWhole(text, options);
+    const Drawing chunks = drawnInChunks(text, options);
+    EXPECT_EQ(chunks.art.size(), whole.art.size());
+    EXPECT_TRUE(chunks.art == whole.art);
+    EXPECT_EQ(describe(chunks.missing), describe(whole.missing));
+}
+
 // A source that says it must not be asked from two threads at once, and counts if it is.
 class OneThreadSource final : public GlyphSource {
   public:

@@ -36,6 +36,7 @@ TEST(TextTitle, ACutCharacterFollowedByAnotherCutOneKeepsBoth) {
     EXPECT_EQ(title.text(), "x中文字");
 }
 
+// The later part may end anywhere, inside a character too, and the text go on from there.
 TEST(TextTitle, TheTitlesOfTwoPartsCutAtALineEndMakeTheTitleOfTheWhole) {
     const std::string long199 = std::string(199, 'a');
     const std::vector<std::string> texts = {
@@ -47,13 +48,17 @@ TEST(TextTitle, TheTitlesOfTwoPartsCutAtALineEndMakeTheTitleOfTheWhole) {
         whole.add(text);
         for (std::size_t cut = text.find('\n'); cut != std::string::npos;
              cut = text.find('\n', cut + 1)) {
-            SCOPED_TRACE(text.substr(0, 20) + " cut after " + std::to_string(cut));
-            TextTitle first;
-            first.add(std::string_view(text).substr(0, cut + 1));
-            TextTitle second;
-            second.add(std::string_view(text).substr(cut + 1));
-            first.append(second);
-            EXPECT_EQ(first.text(), whole.text());
+            for (std::size_t end = cut + 1; end <= text.size(); ++end) {
+                SCOPED_TRACE(text.substr(0, 20) + " cut after " + std::to_string(cut) +
+                             ", the part after ending at " + std::to_string(end));
+                TextTitle first;
+                first.add(std::string_view(text).substr(0, cut + 1));
+                TextTitle second;
+                second.add(std::string_view(text).substr(cut + 1, end - cut - 1));
+                first.append(second);
+                first.add(std::string_view(text).substr(end));
+                EXPECT_EQ(first.text(), whole.text());
+            }
         }
     }
 }
