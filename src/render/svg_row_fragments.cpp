@@ -2,20 +2,27 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
+#include <deque>
 #include <string>
 
 namespace kitvu {
 
-SvgRowFragments& SvgRowFragments::forScale(int scale) {
+std::shared_ptr<SvgRowFragments> SvgRowFragments::forScale(int scale) {
+    // A few: a page that draws at one scale after another keeps no more than these.
+    constexpr std::size_t kept = 4;
     static std::mutex mutex;
-    static std::map<int, std::unique_ptr<SvgRowFragments>> byScale;
+    static std::deque<std::shared_ptr<SvgRowFragments>> recent;
     const std::lock_guard<std::mutex> lock(mutex);
-    std::unique_ptr<SvgRowFragments>& fragments = byScale[scale];
-    if (!fragments) {
-        fragments = std::make_unique<SvgRowFragments>(scale);
+    for (const std::shared_ptr<SvgRowFragments>& fragments : recent) {
+        if (fragments->scale_ == scale) {
+            return fragments;
+        }
     }
-    return *fragments;
+    if (recent.size() == kept) {
+        recent.pop_front();  // its writers keep it while they last
+    }
+    recent.push_back(std::make_shared<SvgRowFragments>(scale));
+    return recent.back();
 }
 
 SvgRowFragments::SvgRowFragments(int scale)

@@ -29,8 +29,9 @@ class SvgRowFragments {
         const char* text = nullptr;
     };
 
-    // The fragments of `scale` units a pixel, for the whole process.
-    static SvgRowFragments& forScale(int scale);
+    // The fragments of `scale` units a pixel, shared by the writers of the process: those of
+    // the last few scales asked for are kept for the next writer.
+    static std::shared_ptr<SvgRowFragments> forScale(int scale);
 
     explicit SvgRowFragments(int scale);
     SvgRowFragments(const SvgRowFragments&) = delete;

@@ -362,7 +362,7 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
     };
     const unsigned flip = options_.invert ? 0xFF : 0x00;
     const unsigned flipPair = flip << 8 | flip;
-    SvgRowFragments& fragments = fragments_;
+    SvgRowFragments& fragments = *fragments_;
     const int height = block.height;
     const bool allHanzi = std::all_of(block.glyphs.begin(), block.glyphs.end(),
                                       [](const PlacedGlyph& glyph) { return glyph.width == 16; });

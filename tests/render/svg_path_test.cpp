@@ -163,5 +163,29 @@ TEST(SvgPath, ReadBackItInksTheGlyphsPixelsAndNothingElseHoweverFarDown) {
     }
 }
 
+// The paths of rows are shared between writers by scale, a few scales kept: a writer goes on
+// with its own while writers of other scales come and go.
+TEST(SvgPath, AWriterKeepsItsRowsWhileWritersOfOtherScalesComeAndGo) {
+    const std::string first = "abcnde\nqn\n";
+    const std::string second = "nnab\nxyz\n";
+    PatternSource source;
+    RenderOptions options;
+    options.format = RenderFormat::svg;
+    options.width = 0;
+    options.effects.scale = 3;
+    TextRenderer renderer(options, {&source});
+    std::string out;
+    renderer.begin(out);
+    renderer.write(first, out);
+    for (const int scale : {1, 2, 4, 5, 6, 7}) {
+        EXPECT_FALSE(renderedSvg(second, scale, 0, false).empty());
+    }
+    renderer.write(second, out);
+    renderer.finish(out);
+    const std::string header = renderer.finalHeader();
+    out.replace(0, header.size(), header);
+    EXPECT_EQ(out, renderedSvg(first + second, 3, 0, false));
+}
+
 }  // namespace
 }  // namespace kitvu
