@@ -37,12 +37,44 @@ SetLineBreaks openLibrary() {
     return set;
 }
 
+bool asciiLetterOrDigit(char32_t c) {
+    return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
+
+// Where the word of ASCII letters and digits that ends the text starts, when spaces come before
+// it and before them a character that breaksEitherSide() or a letter or digit: then Unicode's
+// rules break after the spaces and nowhere in the word (the layout's wrapped Latin words, which
+// cost more through the library than the rest of a mixed text). 0: another text.
+std::size_t wordAfterSpaces(const std::u32string& text) {
+    std::size_t start = text.size();
+    while (start > 0 && asciiLetterOrDigit(text[start - 1])) {
+        --start;
+    }
+    if (start == text.size() || start == 0 || text[start - 1] != U' ') {
+        return 0;
+    }
+    std::size_t end = start;
+    while (end > 0 && text[end - 1] == U' ') {
+        --end;
+    }
+    if (end == 0) {
+        return 0;
+    }
+    const char32_t before = text[end - 1];
+    return breaksEitherSide(before) || asciiLetterOrDigit(before) ? start : 0;
+}
+
 void breaksByUnicode(const std::u32string& text, std::vector<char>& breaks) {
     static std::once_flag opened;
     static SetLineBreaks set = nullptr;
     std::call_once(opened, [] { set = openLibrary(); });
     breaks.assign(text.size(), 1);
     if (set == nullptr) {
+        return;
+    }
+    if (const std::size_t start = wordAfterSpaces(text); start != 0) {
+        // The last break is after the spaces, the entries before it may stay as they are.
+        std::fill(breaks.begin() + static_cast<std::ptrdiff_t>(start), breaks.end() - 1, 0);
         return;
     }
     thread_local std::vector<char> found;

@@ -52,8 +52,31 @@ void LineLayout::addMark(const PlacedGlyph& mark) {
     line_.back().rows = rows.data();
 }
 
+namespace {
+
+// Whether the rules allow a break before `next` at the end of `line`, known without asking them
+// (see LineBreakRules): after spaces only an opening bracket or quote before them keeps them
+// with what follows, and it is none of these.
+bool breaksAtTheEnd(const std::vector<char32_t>& line, char32_t next) {
+    if (!breaksEitherSide(next)) {
+        return false;
+    }
+    std::size_t end = line.size();
+    while (end > 0 && line[end - 1] == U' ') {
+        --end;
+    }
+    if (end == 0) {
+        return false;
+    }
+    const char32_t before = line[end - 1];
+    return breaksEitherSide(before) || (before >= U'0' && before <= U'9') ||
+           (before >= U'A' && before <= U'Z') || (before >= U'a' && before <= U'z');
+}
+
+}  // namespace
+
 void LineLayout::breakBefore(char32_t next) {
-    if (breaksEitherSide(next) && breaksEitherSide(characters_.back())) {
+    if (breaksAtTheEnd(characters_, next)) {
         emit(line_.size(), true);
         return;
     }

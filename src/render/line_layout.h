@@ -20,9 +20,11 @@
 namespace kitvu {
 
 // Where a line may break, by Unicode's rules (UAX #14): sets breaks[i] (sized as text) to
-// nonzero where a line may break after text[i], to 0 where it may not. The rules must allow a
-// break between two characters that breaksEitherSide(), whatever comes before them, as Unicode's
-// do: the layout breaks there without asking.
+// nonzero where a line may break after text[i], to 0 where it may not. Only the last break
+// counts: the entries before it may be left at 1. As Unicode's rules do, they must allow a break
+// before a character that breaksEitherSide() after one that does, or after an ASCII letter or
+// digit, with or without spaces between, whatever comes before: the layout breaks there without
+// asking.
 using LineBreakRules = void (*)(const std::u32string& text, std::vector<char>& breaks);
 
 // Characters of the classes that allow a break before and after them whatever comes before
