@@ -307,6 +307,25 @@ TEST(ParallelRender, TextsEndingWithoutALineEndOrInCrLfDrawAsWhole) {
     }
 }
 
+// Chunks cut by the art they make, smaller towards the end of a text of known length, with
+// little room for art held: the workers wait for room and end at different times.
+TEST(ParallelRender, ChunksSizedByTheirArtTowardsTheEndGiveTheBytesOfOneRenderer) {
+    const std::string text = mixedText(1200);
+    ParallelSettings settings = smallChunks();
+    settings.chunkBytes = 0;
+    settings.chunkArtBytes = 300000;
+    settings.textBytes = text.size();
+    for (const RenderFormat format : {RenderFormat::text, RenderFormat::html, RenderFormat::svg}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        RenderOptions options = with([](RenderOptions& o) { o.style = RenderStyle::half; });
+        options.format = format;
+        const Drawing whole = drawnWhole(text, options);
+        const Drawing chunks = drawnInChunks(text, options, settings);
+        EXPECT_TRUE(chunks.art == whole.art);
+        EXPECT_EQ(describe(chunks.missing), describe(whole.missing));
+    }
+}
+
 // A page's title is the start of the text one renderer had seen when it wrote the first block:
 // the whole pieces read before then, beyond the first chunk's end.
 TEST(ParallelRender, APageIsTitledAsOneRendererTitlesIt) {
