@@ -126,6 +126,10 @@ void ParallelRender::write(std::string_view text) {
             target = artDrawn_ == 0 ? firstChunkBytes
                                     : std::clamp(settings_.chunkArtBytes * textDrawn_ / artDrawn_,
                                                  smallestChunkBytes, largestChunkBytes);
+            // At most twice the chunk before: a worker's first chunk costs several times the
+            // next (each character it meets is looked up for the first time), and the chunks
+            // after the one being written wait for it.
+            target = std::min(target, std::max(2 * lastChunkBytes_, firstChunkBytes));
             if (settings_.textBytes > textTaken_) {
                 // Near the end of a text of known length the chunks shrink, so that the
                 // workers end together.
@@ -163,6 +167,7 @@ void ParallelRender::write(std::string_view text) {
                 chunk.titleTail = std::string(text.substr(0, toPieceEnd));
             }
             chunk.closed = true;  // with its last piece, so that its worker sees both at once
+            lastChunkBytes_ = chunk.textBytes;
         }
         chunk.changed.notify_one();
     }

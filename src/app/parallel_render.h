@@ -153,6 +153,7 @@ class ParallelRender {
     // The art each byte of text made so far, for the size of the next chunks.
     std::size_t textDrawn_ = 0;
     std::size_t artDrawn_ = 0;
+    std::size_t lastChunkBytes_ = 0;  // the text of the chunk closed last
 
     // Kept by the thread that writes (writing_), until the end.
     std::unordered_set<std::uint64_t> seenMissing_;
