@@ -59,7 +59,7 @@ class FormatWriter : public BlockSink {
     virtual int cellRows() const { return 1; }
     // What this writer writes goes on from blocks another writer of the same options wrote
     // (a later part of the text, drawn on another thread): no head, and its first block comes
-    // after others. Only the cell writer's art can be cut so.
+    // after others. The cell writer's art can be cut so, and SVG's, placed (see placesArt).
     virtual void continueArt() {}
     // The bytes of its blocks depend on where the art before them ended (SVG: places counted
     // from the top, numbered gradients). Such a writer, when it continues art, holds its blocks
