@@ -23,6 +23,9 @@ constexpr std::size_t largestChunkBytes = 1024 * 1024;
 constexpr std::size_t arenaRoomBytes = 4 * 1024 * 1024;
 // A worker more for each this much of a text of known length.
 constexpr std::size_t textBytesPerWorker = 16 * 1024;
+// The art written at once, at most (the pieces of one write, and their bytes).
+constexpr std::size_t batchPieces = 64;
+constexpr std::size_t batchArtBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -437,7 +440,7 @@ void ParallelRender::deliver(Chunk& chunk, std::string& out) {
         // still in this core's cache, is filled again.
         writing_ = true;
         lock.unlock();
-        const bool written = writeOut_(out);
+        const bool written = writeOut_(std::span<const std::string>(&out, 1));
         out.clear();
         lock.lock();
         writing_ = false;
@@ -469,55 +472,74 @@ void ParallelRender::deliver(Chunk& chunk, std::string& out) {
 
 void ParallelRender::writeFront(std::unique_lock<std::mutex>& lock) {
     writing_ = true;
-    while (!stopped_ && !chunks_.empty()) {
-        Chunk& head = *chunks_.front();
-        if (!head.art.empty()) {
-            std::string piece = std::move(head.art.front());
-            head.art.pop_front();
-            head.artBytes -= piece.size();
-            heldArt_ -= piece.size();
-            if (budgetWaiters_ > 0 && heldArtFell()) {
-                for (const std::unique_ptr<Chunk>& chunk : chunks_) {
-                    chunk->changed.notify_one();
-                }
+    std::vector<std::string> batch;
+    std::vector<std::unique_ptr<Chunk>> written;  // dropped, merged once their art is out
+    while (!stopped_) {
+        // All the art made in line, up to a limit, goes out in one write: a write costs
+        // about as much as 40 KB of art besides its bytes, and the early chunks and those
+        // near the end make less than a piece each.
+        std::size_t batchBytes = 0;
+        while (!chunks_.empty() && batchBytes < batchArtBytes && batch.size() < batchPieces) {
+            Chunk& head = *chunks_.front();
+            if (!head.art.empty()) {
+                batchBytes += head.art.front().size();
+                head.artBytes -= head.art.front().size();
+                batch.push_back(std::move(head.art.front()));
+                head.art.pop_front();
+                continue;
             }
-            lock.unlock();
-            const bool written = writeOut_(piece);
-            piece.clear();
-            lock.lock();
-            // Kept for their room: fresh pages cost more than the art written into them.
-            spare_.push_back(std::move(piece));
-            if (!written) {
-                stopped_ = true;
-                wakeAll();
+            if (!head.done) {
+                // Its worker writes what it makes from now on.
+                break;
             }
-            continue;
+            if (head.placed) {
+                writtenPlace_ = std::move(head.place);
+            }
+            written.push_back(std::move(chunks_.front()));
+            chunks_.pop_front();
+            if (!chunks_.empty()) {
+                chunks_.front()->changed.notify_one();  // its worker may wait to be written
+            }
+            if (readerWaits_ == ReaderWait::room && roomForChunks()) {
+                reader_.notify_one();
+            }
         }
-        if (!head.done) {
-            // Its worker writes what it makes from now on.
+        if (batch.empty() && written.empty()) {
             break;
         }
-        if (head.placed) {
-            writtenPlace_ = std::move(head.place);
-        }
-        std::unique_ptr<Chunk> written = std::move(chunks_.front());
-        chunks_.pop_front();
-        if (!chunks_.empty()) {
-            chunks_.front()->changed.notify_one();  // its worker may wait to be written
-        }
-        if ((readerWaits_ == ReaderWait::room && roomForChunks()) ||
-            (readerWaits_ == ReaderWait::end && chunks_.empty())) {
-            reader_.notify_one();
-        }
-        if (!written->missing.empty() || !written->drawn.empty()) {
+        lock.unlock();
+        const bool fine = batch.empty() || writeOut_(batch);
+        for (const std::unique_ptr<Chunk>& chunk : written) {
             // Thousands of characters that each worker met first: not under the lock that
             // every thread takes.
-            lock.unlock();
-            merge(*written);
-            lock.lock();
+            if (!chunk->missing.empty() || !chunk->drawn.empty()) {
+                merge(*chunk);
+            }
+        }
+        written.clear();
+        lock.lock();
+        // Held until written, so that the art in memory stays within the budget.
+        heldArt_ -= batchBytes;
+        if (budgetWaiters_ > 0 && heldArtFell()) {
+            for (const std::unique_ptr<Chunk>& chunk : chunks_) {
+                chunk->changed.notify_one();
+            }
+        }
+        for (std::string& piece : batch) {
+            piece.clear();
+            // Kept for their room: fresh pages cost more than the art written into them.
+            spare_.push_back(std::move(piece));
+        }
+        batch.clear();
+        if (!fine) {
+            stopped_ = true;
+            wakeAll();
         }
     }
     writing_ = false;
+    if (readerWaits_ == ReaderWait::end && chunks_.empty()) {
+        reader_.notify_one();
+    }
 }
 
 void ParallelRender::merge(Chunk& chunk) {
@@ -559,7 +581,8 @@ void ParallelRender::finish(bool endArt) {
             chunkReady_.notify_all();
             startWorkers(lock, settings_.threads);
             readerWaits_ = ReaderWait::end;
-            reader_.wait(lock, [this] { return stopped_ || chunks_.empty(); });
+            // The last chunks are dropped as their art goes out: the end is once it is out.
+            reader_.wait(lock, [this] { return stopped_ || (chunks_.empty() && !writing_); });
             readerWaits_ = ReaderWait::none;
         }
         finished_ = true;

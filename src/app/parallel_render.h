@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -63,10 +64,10 @@ unsigned parallelThreads();
 class ParallelRender {
   public:
     // make: a new pipeline, for each worker (called on the worker's thread). writeOut: writes
-    // bytes of art, in order, from one thread at a time; false stops the run (the caller keeps
-    // why).
+    // pieces of art, one after the other, from one thread at a time; false stops the run (the
+    // caller keeps why).
     using MakePipeline = std::function<RenderPipeline()>;
-    using WriteOut = std::function<bool(const std::string&)>;
+    using WriteOut = std::function<bool(std::span<const std::string> pieces)>;
     ParallelRender(MakePipeline make, WriteOut writeOut, ParallelSettings settings = {});
     ~ParallelRender();
     ParallelRender(const ParallelRender&) = delete;
@@ -107,8 +108,8 @@ class ParallelRender {
     void place(TextRenderer& renderer, Chunk& chunk, std::string& out);
     void deliver(Chunk& chunk, std::string& out);
     // Under the lock, by a thread that finds no one writing: writes the art of the first
-    // chunks as far as it is made, and drops the chunks done. It lets go of the lock while
-    // it writes; the art it finds meanwhile is written too.
+    // chunks as far as it is made, all there is in one write, and drops the chunks done. It
+    // lets go of the lock while it writes; the art it finds meanwhile is written too.
     void writeFront(std::unique_lock<std::mutex>& lock);
     // Adds what a chunk written could not show and drew to the run's lists (by the thread
     // that writes, which alone keeps them until the end).

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -514,15 +515,20 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     };
     WriteState state = WriteState::fine;
     int writeError = 0;
-    const auto writeOut = [&](const std::string& bytes) {
-        int error = 0;
-        const WriteState written = writeAll(bytes, error, outFd);
-        if (written != WriteState::fine) {
-            state = written;
-            writeError = error;
-            return false;
+    std::vector<iovec> pieces;
+    const auto writeOut = [&](std::span<const std::string> art) {
+        pieces.clear();
+        for (const std::string& piece : art) {
+            pieces.push_back(iovec{const_cast<char*>(piece.data()), piece.size()});
         }
-        return true;
+        if (posixIo::writeAllPieces(outFd, pieces.data(), static_cast<int>(pieces.size()),
+                                    posixIo::WhenFull::wait)) {
+            return true;
+        }
+        const int error = errno;
+        state = error == EPIPE ? WriteState::readerGone : WriteState::failed;
+        writeError = error == EPIPE ? 0 : error;
+        return false;
     };
     ParallelSettings settings;
     settings.threads = parallelThreads();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,10 @@ Drawing drawnInChunks(const std::string& text, const RenderOptions& options,
     Drawing drawing;
     ParallelRender parallel(
         make,
-        [&](const std::string& bytes) {
-            drawing.art += bytes;
+        [&](std::span<const std::string> pieces) {
+            for (const std::string& piece : pieces) {
+                drawing.art += piece;
+            }
             return true;
         },
         settings);
@@ -445,8 +448,10 @@ TEST(ParallelRender, AWriteThatFailsStopsTheRunAndThrowsTheRestAway) {
                 options, std::vector<const GlyphSource*>{pipeline.chain.get()}, nullptr);
             return pipeline;
         },
-        [&](const std::string& bytes) {
-            written += bytes.size();
+        [&](std::span<const std::string> pieces) {
+            for (const std::string& piece : pieces) {
+                written += piece.size();
+            }
             return ++writes < 3;
         },
         smallChunks());

@@ -3,7 +3,9 @@
 // Header-only and async-signal-safe, so that the terminal's signal handlers can use it too.
 #pragma once
 
+#include <limits.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,41 @@ inline bool writeAll(int fd, const char* bytes, std::size_t length,
         }
         bytes += written;
         length -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes all of `count` pieces, in order, in as few system calls as the descriptor takes them
+// (writev), retrying as writeAll does. `pieces` is used up.
+inline bool writeAllPieces(int fd, iovec* pieces, int count, WhenFull whenFull = WhenFull::giveUp) {
+    while (count > 0) {
+        if (pieces->iov_len == 0) {
+            ++pieces;
+            --count;
+            continue;
+        }
+        const ssize_t written = ::writev(fd, pieces, std::min(count, IOV_MAX));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN && whenFull == WhenFull::wait) {
+                pollfd watch{fd, POLLOUT, 0};
+                ::poll(&watch, 1, 100);
+                continue;
+            }
+            return false;
+        }
+        auto left = static_cast<std::size_t>(written);
+        while (count > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            ++pieces;
+            --count;
+        }
+        if (count > 0) {
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
     }
     return true;
 }
