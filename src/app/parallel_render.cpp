@@ -1,6 +1,8 @@
 #include "app/parallel_render.h"
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +27,8 @@ constexpr std::size_t arenaRoomBytes = 4 * 1024 * 1024;
 constexpr std::size_t textBytesPerWorker = 16 * 1024;
 // The art written at once, at most (the pieces of one write, and their bytes).
 constexpr std::size_t batchPieces = 64;
+constexpr std::size_t workerStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t guardBytes = 4096;
 constexpr std::size_t batchArtBytes = 4 * 1024 * 1024;
 
 }  // namespace
@@ -93,9 +97,11 @@ void ParallelRender::stopAll() {
         }
         wakeAll();
     }
-    for (std::thread& thread : threads_) {
-        if (thread.joinable()) {
-            thread.join();
+    for (Worker& worker : threads_) {
+        if (worker.stack != nullptr) {
+            ::pthread_join(worker.id, nullptr);
+            ::munmap(worker.stack, workerStackBytes);
+            worker.stack = nullptr;
         }
     }
 }
@@ -215,9 +221,36 @@ void ParallelRender::startWorkers(std::unique_lock<std::mutex>& lock, unsigned c
 }
 
 void ParallelRender::startWorker() {
-    try {
-        threads_.emplace_back([this] { guarded([this] { work(); }); });
-    } catch (const std::system_error&) {
+    // A stack of our own: the system's library gives back the unused part of a stack it made
+    // when its thread ends, and that stops every core that runs one of the other workers to
+    // flush its TLB, while they draw the last chunks.
+    void* stack = ::mmap(nullptr, workerStackBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
+    bool started = false;
+    if (stack != MAP_FAILED) {
+        ::mprotect(stack, guardBytes, PROT_NONE);
+        pthread_attr_t attributes;
+        if (::pthread_attr_init(&attributes) == 0) {
+            ::pthread_attr_setstack(&attributes, stack, workerStackBytes);
+            pthread_t id;
+            started = ::pthread_create(
+                          &id, &attributes,
+                          [](void* self) -> void* {
+                              auto* run = static_cast<ParallelRender*>(self);
+                              run->guarded([run] { run->work(); });
+                              return nullptr;
+                          },
+                          this) == 0;
+            ::pthread_attr_destroy(&attributes);
+            if (started) {
+                threads_.push_back(Worker{id, stack});
+            }
+        }
+        if (!started) {
+            ::munmap(stack, workerStackBytes);
+        }
+    }
+    if (!started) {
         // The system has no thread to spare: the workers there are go on alone.
         if (threads_.empty()) {
             throw std::bad_alloc();

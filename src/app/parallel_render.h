@@ -12,6 +12,8 @@
 // it to be drawn, not written (TextRenderer::placeAfter).
 #pragma once
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -147,7 +149,11 @@ class ParallelRender {
     bool finished_ = false;
     bool stopped_ = false;
     std::exception_ptr thrown_;
-    std::vector<std::thread> threads_;
+    struct Worker {
+        pthread_t id;
+        void* stack;
+    };
+    std::vector<Worker> threads_;
     std::vector<std::string> spare_;  // written buffers, for their room
     std::size_t heldArt_ = 0;         // made, not yet written
     unsigned budgetWaiters_ = 0;      // workers waiting for heldArt_ to fall
