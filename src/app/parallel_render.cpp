@@ -27,9 +27,12 @@ constexpr std::size_t arenaRoomBytes = 4 * 1024 * 1024;
 constexpr std::size_t textBytesPerWorker = 16 * 1024;
 // The art written at once, at most (the pieces of one write, and their bytes).
 constexpr std::size_t batchPieces = 64;
+// Bigger writes gained nothing and, for a hundred megabytes of art and more to a file, now and
+// then held the workers back far longer: measured, 148 MB of colour art took 60-250 ms in writes
+// of up to 4 MB, 61-86 ms in writes of up to 1 MB.
+constexpr std::size_t batchArtBytes = 1024 * 1024;
 constexpr std::size_t workerStackBytes = 8 * 1024 * 1024;
 constexpr std::size_t guardBytes = 4096;
-constexpr std::size_t batchArtBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
