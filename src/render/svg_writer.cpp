@@ -25,6 +25,17 @@ constexpr std::size_t heldBytesAtMost = 4 * 1024 * 1024;
 // Glyphs of a row that room is made for at once.
 constexpr std::size_t fragmentBatch = 256;
 
+// Puts a row's fragment at `at` and returns its end: a short one as one copy of a fixed size,
+// which the pool leaves room for after every fragment.
+char* putFragment(char* at, const SvgRowFragments::Fragment& fragment) {
+    if (fragment.length <= fragmentCopy) {
+        std::memcpy(at, fragment.text, fragmentCopy);
+    } else {
+        std::memcpy(at, fragment.text, fragment.length);
+    }
+    return at + fragment.length;
+}
+
 // The pixels of a byte (the leftmost highest) where ink starts or stops, for a byte met
 // outside a run [0] or inside one [1].
 struct ByteEdges {
@@ -412,12 +423,7 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
             } else {
                 moveTo(left);
             }
-            if (fragment.length <= fragmentCopy) {
-                std::memcpy(at, fragment.text, fragmentCopy);
-            } else {
-                std::memcpy(at, fragment.text, fragment.length);
-            }
-            at += fragment.length;
+            at = putFragment(at, fragment);
             last = x + fragment.lastStart;
             if (at - base >= 64 * 1024) {
                 writePath();
@@ -449,12 +455,7 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
                     // Moved to, then the rest as it was made.
                     room(runRoom + fragmentCopy + fragment.length);
                     moveTo(x + fragment.first);
-                    if (fragment.length <= fragmentCopy) {
-                        std::memcpy(at, fragment.text, fragmentCopy);
-                    } else {
-                        std::memcpy(at, fragment.text, fragment.length);
-                    }
-                    at += fragment.length;
+                    at = putFragment(at, fragment);
                     last = x + fragment.lastStart;
                     endIfLong();
                 }

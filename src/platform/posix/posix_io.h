@@ -19,6 +19,20 @@ namespace kitvu::posixIo {
 // (where waiting could hang, as in a signal handler on a stopped terminal).
 enum class WhenFull { wait, giveUp };
 
+// After a write that failed: whether to try it again (it was interrupted, or the descriptor
+// was full and `whenFull` waits: then once there is room, or 100 ms on).
+inline bool retryWrite(int fd, WhenFull whenFull) {
+    if (errno == EINTR) {
+        return true;
+    }
+    if (errno == EAGAIN && whenFull == WhenFull::wait) {
+        pollfd watch{fd, POLLOUT, 0};
+        ::poll(&watch, 1, 100);
+        return true;
+    }
+    return false;
+}
+
 // Writes all `length` bytes, retrying after interruptions and partial writes. False when the
 // descriptor failed (or was full and `whenFull` gives up) before everything was written.
 inline bool writeAll(int fd, const char* bytes, std::size_t length,
@@ -26,12 +40,7 @@ inline bool writeAll(int fd, const char* bytes, std::size_t length,
     while (length > 0) {
         const ssize_t written = ::write(fd, bytes, length);
         if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN && whenFull == WhenFull::wait) {
-                pollfd watch{fd, POLLOUT, 0};
-                ::poll(&watch, 1, 100);
+            if (retryWrite(fd, whenFull)) {
                 continue;
             }
             return false;
@@ -53,12 +62,7 @@ inline bool writeAllPieces(int fd, iovec* pieces, int count, WhenFull whenFull =
         }
         const ssize_t written = ::writev(fd, pieces, std::min(count, IOV_MAX));
         if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN && whenFull == WhenFull::wait) {
-                pollfd watch{fd, POLLOUT, 0};
-                ::poll(&watch, 1, 100);
+            if (retryWrite(fd, whenFull)) {
                 continue;
             }
             return false;
