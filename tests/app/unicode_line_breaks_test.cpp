@@ -13,6 +13,22 @@
 namespace kitvu {
 namespace {
 
+// What a break is made before without asking, after spaces or not: the characters broken
+// between, and ASCII letters and digits.
+std::u32string breakingBefores() {
+    std::u32string befores;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        if (breaksEitherSide(c) || (c < 0x80 && std::isalnum(static_cast<unsigned char>(c)) != 0)) {
+            befores += c;
+        }
+    }
+    return befores;
+}
+
+// What may come before those: nothing, a letter, opening brackets, a space, a digit, a word
+// joiner, an ideographic comma.
+const std::u32string spaceLeads[] = {U"", U"a", U"(", U"\u300C", U" ", U"1", U"\u2060", U"\u3001"};
+
 TEST(UnicodeLineBreaks, BreakBetweenAnyTwoOfTheCharactersTheLayoutDoesNotAskAbout) {
     const LineBreakRules rules = unicodeLineBreaks();
     // What may come before the pair: nothing, a letter, opening brackets and quotes, a space,
@@ -53,16 +69,10 @@ TEST(UnicodeLineBreaks, BreakBeforeThoseCharactersAfterALetterOrADigitOrAfterSpa
     // An opening bracket before the spaces keeps them with what follows: the layout asks.
     rules(U"( \u4E2D", breaks);
     ASSERT_EQ(breaks[1], 0);
-    std::u32string befores;
-    for (char32_t c = 0; c <= 0xFFFF; ++c) {
-        if (breaksEitherSide(c) || (c < 0x80 && std::isalnum(static_cast<unsigned char>(c)) != 0)) {
-            befores += c;
-        }
-    }
-    const std::u32string leads[] = {U"", U"a", U"(", U"\u300C", U" ", U"1", U"\u2060", U"\u3001"};
+    const std::u32string befores = breakingBefores();
     std::u32string text;
     for (const char32_t before : befores) {
-        for (const std::u32string& lead : leads) {
+        for (const std::u32string& lead : spaceLeads) {
             for (const std::u32string spaces : {U"", U" ", U"   "}) {
                 for (const char32_t next : {U'\u4E00', U'\uAC01', U'\u30A2'}) {
                     text = lead;
@@ -88,15 +98,10 @@ TEST(UnicodeLineBreaks, AWordAfterSpacesBreaksBeforeItAndNotWithinItAsTheLibrary
     std::vector<char> breaks;
     std::vector<char> library;
     std::u32string befores = U"(\u300C\u3001.-";  // these keep the word with them: asked
-    for (char32_t c = 0; c <= 0xFFFF; ++c) {
-        if (breaksEitherSide(c) || (c < 0x80 && std::isalnum(static_cast<unsigned char>(c)) != 0)) {
-            befores += c;
-        }
-    }
-    const std::u32string leads[] = {U"", U"a", U"(", U"\u300C", U" ", U"1", U"\u2060", U"\u3001"};
+    befores += breakingBefores();
     std::u32string text;
     for (const char32_t before : befores) {
-        for (const std::u32string& lead : leads) {
+        for (const std::u32string& lead : spaceLeads) {
             for (const std::u32string spaces : {U" ", U"   "}) {
                 for (const std::u32string word : {U"", U"a", U"Ab1", U"9z"}) {
                     text = lead;
