@@ -62,12 +62,17 @@ sample() {
     echo $((end - start)) >>"$work/samples-$name"
 }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+# Each format's options worked out once, not in the timed command: a command substitution
+# there forks the shell, a few tenths of a millisecond charged to kitvu alone.
+declare -A format_options
+for format in "${formats[@]}"; do format_options[$format]=$(options "$format"); done
 render() {
     local style=$1 format=$2
-    # shellcheck disable=SC2046
-    "$kitvu" render --font="$font" --width=80 --style="$style" $(options "$format") <"$work/input"
+    # shellcheck disable=SC2086
+    "$kitvu" render --font="$font" --width=80 --style="$style" ${format_options[$format]} \
+        <"$work/input"
 }
 copy() { dd if="$1" bs=256K status=none; }
 toilet_as() { toilet -w 80 -d "$work" -f kitvu "$@" <"$work/input"; }

@@ -73,7 +73,13 @@ run_config() {
             [[ $rest == *" --"* ]] && rest="--${rest#* --}" || rest=""
         done
     fi
-    env "${env[@]}" "$kitvu" render --font="$font" --width=0 --ink='#' "${options[@]}" <"$input" 2>/dev/null
+    # Through env only when a setting needs it: its exec would be timed with kitvu's.
+    if ((${#env[@]} > 0)); then
+        env "${env[@]}" "$kitvu" render --font="$font" --width=0 --ink='#' "${options[@]}" \
+            <"$input" 2>/dev/null
+    else
+        "$kitvu" render --font="$font" --width=0 --ink='#' "${options[@]}" <"$input" 2>/dev/null
+    fi
 }
 
 for ((c = 0; c < ${#configs[@]}; ++c)); do
