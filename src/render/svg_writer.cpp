@@ -553,13 +553,7 @@ void SvgWriter::writeEnd() {
 void SvgWriter::continueArt() {
     holding_ = true;
     endHeld_ = false;
-    held_.clear();
-    heldGlyphs_.clear();
-    heldRowsAt_.clear();
-    heldRows_.clear();
-    heldHeight_ = 0;
-    heldWidth_ = 0;
-    heldBytes_ = 0;
+    dropHeld();
     title_ = TextTitle();
 }
 
@@ -649,6 +643,10 @@ void SvgWriter::writeHeldBlocks() {
                                                     end - held_[b].firstGlyph);
         writeBlock(block, held_[b].box);
     }
+    dropHeld();
+}
+
+void SvgWriter::dropHeld() {
     held_.clear();
     heldGlyphs_.clear();
     heldRowsAt_.clear();

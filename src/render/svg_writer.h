@@ -58,6 +58,7 @@ class SvgWriter final : public FormatWriter {
     void hold(const ArtBlock& block, const Box& box);
     void startAt(const ArtPlace& before);
     void writeHeldBlocks();
+    void dropHeld();  // the held blocks, their glyphs and rows, and their size
     void writeEnd();
     // Whether each block's ink is a gradient of its own, numbered.
     bool numbersGradients() const { return plan_.colorsInk() && plan_.varies(); }

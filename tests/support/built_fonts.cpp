@@ -9,6 +9,7 @@
 
 #include "app/unicode_line_breaks.h"
 #include "font/glyph_data.h"
+#include "support/rendered_text.h"
 
 namespace kitvu::test {
 
@@ -41,13 +42,7 @@ const RenderFonts& builtRenderFonts() {
 
 std::string renderWithBuiltFonts(std::string_view text, const RenderOptions& options) {
     TextRenderer renderer(options, builtRenderFonts());
-    std::string out;
-    renderer.begin(out);
-    renderer.write(text, out);
-    renderer.finish(out);
-    const std::string header = renderer.finalHeader();
-    out.replace(0, header.size(), header);
-    return out;
+    return renderWhole(renderer, text);
 }
 
 }  // namespace kitvu::test

@@ -6,9 +6,7 @@
 
 namespace kitvu::test {
 
-std::string renderWithSources(std::string_view text, const RenderOptions& options,
-                              std::vector<const GlyphSource*> sources) {
-    TextRenderer renderer(options, std::move(sources));
+std::string renderWhole(TextRenderer& renderer, std::string_view text) {
     std::string out;
     renderer.begin(out);
     renderer.write(text, out);
@@ -16,6 +14,12 @@ std::string renderWithSources(std::string_view text, const RenderOptions& option
     const std::string header = renderer.finalHeader();
     out.replace(0, header.size(), header);
     return out;
+}
+
+std::string renderWithSources(std::string_view text, const RenderOptions& options,
+                              std::vector<const GlyphSource*> sources) {
+    TextRenderer renderer(options, std::move(sources));
+    return renderWhole(renderer, text);
 }
 
 }  // namespace kitvu::test
