@@ -18,6 +18,11 @@ namespace kitvu {
 
 namespace {
 
+void sayTemporaryFailure(const std::string& folder, int error) {
+    std::cerr << "kitvu: " << folder << ": " << std::strerror(error)
+              << " (a temporary file there holds the SVG until its size is known)\n";
+}
+
 std::string temporaryFolder() {
     const char* folder = std::getenv("TMPDIR");
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
@@ -40,7 +45,8 @@ bool LateHeaderOutput::open() {
             return true;
         }
     }
-    const std::string folder = temporaryFolder();
+    folder_ = temporaryFolder();
+    const std::string& folder = folder_;
     int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
         // A file system without unnamed files: a named one, gone from the folder at once.
@@ -51,8 +57,7 @@ bool LateHeaderOutput::open() {
         }
     }
     if (fd < 0) {
-        std::cerr << "kitvu: " << folder << ": " << std::strerror(errno)
-                  << " (a temporary file holds the SVG until its size is known)\n";
+        sayTemporaryFailure(folder, errno);
         return false;
     }
     fd_ = fd;
@@ -66,11 +71,18 @@ LateHeaderOutput::~LateHeaderOutput() {
     }
 }
 
+void LateHeaderOutput::sayWriteFailure(int error) const {
+    if (kept_) {
+        sayTemporaryFailure(folder_, error);
+    } else {
+        std::cerr << "kitvu: standard output: " << std::strerror(error) << "\n";
+    }
+}
+
 int LateHeaderOutput::finish(const std::string& header) {
-    const char* what = kept_ ? "temporary file" : "standard output";
-    if (::pwrite(fd_, header.data(), header.size(), static_cast<off_t>(start_)) !=
-        static_cast<ssize_t>(header.size())) {
-        std::cerr << "kitvu: " << what << ": " << std::strerror(errno) << "\n";
+    const ssize_t wrote = ::pwrite(fd_, header.data(), header.size(), static_cast<off_t>(start_));
+    if (wrote != static_cast<ssize_t>(header.size())) {
+        sayWriteFailure(wrote < 0 ? errno : ENOSPC);
         return 1;
     }
     if (!kept_) {
@@ -111,7 +123,7 @@ int LateHeaderOutput::finish(const std::string& header) {
             continue;
         }
         if (n < 0) {
-            std::cerr << "kitvu: temporary file: " << std::strerror(errno) << "\n";
+            sayTemporaryFailure(folder_, errno);
             return 1;
         }
         if (n == 0) {

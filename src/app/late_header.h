@@ -22,11 +22,15 @@ class LateHeaderOutput {
     // Writes `header` over the start and, when kept aside, copies all to standard output;
     // returns the exit status (a failure said on standard error).
     int finish(const std::string& header);
+    // Says on standard error why a write to fd() failed: standard output, or the temporary
+    // file, named by its folder (a full TMPDIR is not a full output).
+    void sayWriteFailure(int error) const;
 
   private:
     int fd_ = 1;
     bool kept_ = false;  // in a temporary file
     long long start_ = 0;
+    std::string folder_;  // of the temporary file
 };
 
 }  // namespace kitvu

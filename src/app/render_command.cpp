@@ -85,7 +85,7 @@ WriteState writeAll(const std::string& bytes, int& error, int fd = STDOUT_FILENO
     return WriteState::failed;
 }
 
-int sayWriteFailure(WriteState state, int error);
+int sayWriteFailure(WriteState state, int error, const LateHeaderOutput* late = nullptr);
 
 }  // namespace
 
@@ -100,9 +100,13 @@ int writeHelp(std::string_view text) {
 
 namespace {
 
-int sayWriteFailure(WriteState state, int error) {
+int sayWriteFailure(WriteState state, int error, const LateHeaderOutput* late) {
     if (state == WriteState::failed) {
-        std::cerr << "kitvu: standard output: " << std::strerror(error) << "\n";
+        if (late != nullptr) {
+            late->sayWriteFailure(error);
+        } else {
+            std::cerr << "kitvu: standard output: " << std::strerror(error) << "\n";
+        }
         return 1;
     }
     return 0;
@@ -114,7 +118,8 @@ int sayWriteFailure(WriteState state, int error) {
 // failure is said once, at the end.
 class Output {
   public:
-    explicit Output(int fd) : fd_(fd) {}
+    // Into the late header's file where there is one, which names it in a failure.
+    explicit Output(int fd, const LateHeaderOutput* late = nullptr) : fd_(fd), late_(late) {}
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output() {
@@ -140,7 +145,7 @@ class Output {
     WriteState state() const { return state_.load(); }
     int exitStatus() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        return sayWriteFailure(state_.load(), error_);
+        return sayWriteFailure(state_.load(), error_, late_);
     }
 
   private:
@@ -196,6 +201,7 @@ class Output {
     }
 
     int fd_;
+    const LateHeaderOutput* late_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string writing_;  // what the writer writes while busy_
@@ -563,7 +569,7 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     parallel.finish();
     sayMissing(parallel.takeMissing());
     if (parallel.stopped()) {
-        return sayWriteFailure(state, writeError);
+        return sayWriteFailure(state, writeError, late);
     }
     if (verbose) {
         chain.noteDrawn(parallel.drawn());
@@ -647,7 +653,7 @@ int runRenderCommand(int argc, char** argv) {
             return 1;
         }
     }
-    Output output(late ? late->fd() : STDOUT_FILENO);
+    Output output(late ? late->fd() : STDOUT_FILENO, late ? &*late : nullptr);
     // A long line goes out as its rows are made, not when the line ends.
     renderer.setHandOn([&output](std::string& made) { output.add(made); });
     std::string pending;

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# kitvu render's pictures at sizes beyond libpng's defaults, checked from outside as a user
+# meets them: a line of 62,501 hanzi is a valid 1,000,016 x 16 PNG with nothing said about it,
+# and a full temporary folder is named as what is full, not standard output.
+# Usage: render_picture_test.sh PROGRAM
+set -euo pipefail
+program=$1
+failures=0
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# A valid PNG of WIDTHxHEIGHT, as pngcheck reads it (libpng read back where it is missing).
+check_png() {
+    local file=$1 size=$2
+    if command -v pngcheck >/dev/null; then
+        pngcheck "$file" >"$scratch/pngcheck.out" 2>&1 ||
+            fail "pngcheck finds $file damaged: $(cat "$scratch/pngcheck.out")"
+        grep -q "($size," "$scratch/pngcheck.out" ||
+            fail "$file is not $size: $(cat "$scratch/pngcheck.out")"
+    else
+        echo "note: no pngcheck; only the header of $file is read"
+        local header
+        header=$(od -An -tx1 -j16 -N8 "$file" | tr -d ' \n')
+        [[ $((16#${header:0:8}))x$((16#${header:8:8})) == "$size" ]] ||
+            fail "$file's header says $header, not $size"
+    fi
+}
+
+python3 -c "print('你' * 62501)" | "$program" render --format=png --width=0 \
+    >"$scratch/wide.png" 2>"$scratch/wide.err" || fail "the wide line exits $?"
+[[ ! -s $scratch/wide.err ]] || fail "the wide line says: $(head -c 500 "$scratch/wide.err")"
+check_png "$scratch/wide.png" 1000016x16
+
+# A temporary folder with no room: an SVG through a pipe waits there until its size is known.
+if unshare -m true 2>/dev/null; then
+    mkdir "$scratch/full"
+    unshare -m --propagation private bash -c '
+        set -o pipefail
+        mount -t tmpfs -o size=64k kitvu-test "$1"
+        python3 -c "print(\"你\" * 40000)" | TMPDIR=$1 "$2" render --format=svg --width=0 |
+            cat >/dev/null
+    ' - "$scratch/full" "$program" 2>"$scratch/full.err" && fail "a full TMPDIR exits 0"
+    grep -q "^kitvu: $scratch/full: No space left on device" "$scratch/full.err" ||
+        fail "a full TMPDIR is not named: $(cat "$scratch/full.err")"
+else
+    echo "note: no mount namespace here (unshare -m), a full temporary folder is not tried"
+fi
+
+if ((failures > 0)); then
+    exit 1
+fi
+echo "render pictures: all checks passed"
