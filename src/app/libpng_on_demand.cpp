@@ -41,6 +41,19 @@ jmp_buf* png_set_longjmp_fn(png_structrp png, png_longjmp_ptr jump, size_t size)
     return KITVU_REAL(png_set_longjmp_fn)(png, jump, size);
 }
 
+void png_longjmp(png_const_structrp png, int value) {
+    KITVU_REAL(png_longjmp)(png, value);
+    __builtin_unreachable();
+}
+
+png_voidp png_get_error_ptr(png_const_structrp png) {
+    return KITVU_REAL(png_get_error_ptr)(png);
+}
+
+void png_set_user_limits(png_structrp png, png_uint_32 widthMax, png_uint_32 heightMax) {
+    KITVU_REAL(png_set_user_limits)(png, widthMax, heightMax);
+}
+
 void png_destroy_write_struct(png_structpp png, png_infopp info) {
     KITVU_REAL(png_destroy_write_struct)(png, info);
 }

@@ -744,10 +744,12 @@ int runRenderCommand(int argc, char** argv) {
     }
     const ColorPlan plan(options.effects.color);
     const bool colored = plan.colorsInk() || plan.background();
+    std::string failure;
     if (picture &&
-        !(colored ? encodeColorPicturePng(*renderer.picture(), request.scale, plan, pending)
-                  : encodePicturePng(*renderer.picture(), request.scale, pending))) {
-        std::cerr << "kitvu: the PNG picture cannot be made: " << std::strerror(ENOMEM) << "\n";
+        !(colored
+              ? encodeColorPicturePng(*renderer.picture(), request.scale, plan, pending, failure)
+              : encodePicturePng(*renderer.picture(), request.scale, pending, failure))) {
+        std::cerr << "kitvu: the PNG picture cannot be made: " << failure << "\n";
         return 1;
     }
     output.flush(pending);
