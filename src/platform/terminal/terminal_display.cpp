@@ -176,6 +176,13 @@ std::string TerminalDisplay::sizeNotice() const {
     const char* times = utf8_ ? "\u00D7" : "x";
     std::string text = std::string("kitvu needs 80 ") + times + " 30; this terminal is " +
                        std::to_string(columns) + " " + times + " " + std::to_string(rows);
+    // A picture of pixels in a grid with room for the cells lacks pixels: the notice counts
+    // those, or it would ask for a size the terminal has already.
+    const PixelArea room = picture_ ? picture_->pixelRoom() : PixelArea{};
+    if (room.width > 0 && rows >= DisplaySurface::rows && columns >= DisplaySurface::columns) {
+        text = std::string("kitvu needs 640 ") + times + " 480 pixels; this terminal has " +
+               std::to_string(room.width) + " " + times + " " + std::to_string(room.height);
+    }
     // Counted in characters, all one cell wide; cut rather than wrapped where it does not fit.
     const int width = static_cast<int>(text.size()) - (utf8_ ? 2 : 0);
     if (width > columns) {

@@ -41,6 +41,10 @@ void TerminalPixelPicture::setTerminal(int rows, int columns, CellSize cell) {
     if (fit.scale > 0) {
         fit = settled(fit, rows, cell);
     }
+    room_ = {width, height};
+    if (largestWidth_ > 0 && largestHeight_ > 0) {
+        room_ = {std::min(width, largestWidth_), std::min(height, largestHeight_)};
+    }
     if (rows != rows_ || columns != columns_ || cell.width != cell_.width ||
         cell.height != cell_.height || !(fit == fit_)) {
         rows_ = rows;

@@ -33,6 +33,12 @@ struct PictureFit {
     bool operator==(const PictureFit&) const = default;
 };
 
+// A stretch of terminal pixels.
+struct PixelArea {
+    int width = 0;
+    int height = 0;
+};
+
 // The largest whole scale at which 640 x 480 pixels fit `width` x `height`, centred there.
 PictureFit fitPicture(int width, int height);
 
@@ -51,6 +57,9 @@ class TerminalPicture {
     }
     // The screen has room: 80 x 30 cells, or its pixels at their size at least.
     virtual bool fits() const = 0;
+    // The pixels a picture of pixels may cover (its largest image taken into account); 0 x 0
+    // for text cells, which are counted in cells.
+    virtual PixelArea pixelRoom() const { return {}; }
     // The next frame draws everything, as after the terminal was cleared.
     virtual void invalidate() = 0;
     // The bytes that bring the terminal from the last frame to `surface`; "" when nothing
@@ -72,6 +81,7 @@ class TerminalPixelPicture : public TerminalPicture {
         largestHeight_ = height;
     }
     bool fits() const final { return fit_.scale > 0; }
+    PixelArea pixelRoom() const final { return room_; }
     std::optional<SurfacePoint> surfacePoint(int row, int column) const final;
     const PictureFit& fit() const { return fit_; }
 
@@ -88,6 +98,7 @@ class TerminalPixelPicture : public TerminalPicture {
 
     PictureFit fit_{1, 0, 0};  // until told otherwise: 80 x 30 cells of 8 x 16 pixels
     CellSize cell_{DisplaySurface::cellWidth, DisplaySurface::cellHeight};
+    PixelArea room_{DisplaySurface::width, DisplaySurface::height};
     int rows_ = DisplaySurface::rows;
     int columns_ = DisplaySurface::columns;
     int largestWidth_ = 0;

@@ -287,7 +287,17 @@ TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,
         return TerminalMode::cells;
     }
     if (facts.kittyGraphics) {
-        return TerminalMode::kitty;
+        // A kitty picture is drawn in the cells' pixels; where the grid holds the screen's
+        // cells but those pixels cannot hold its pixels (tiny cells, or answers that do not
+        // agree), cells show it and a picture would show only the notice.
+        const CellSize cell = terminalCellSize(facts, geometry);
+        const bool cellsFit =
+            geometry.rows >= DisplaySurface::rows && geometry.columns >= DisplaySurface::columns;
+        const bool pixelsFit =
+            std::int64_t{cell.width} * geometry.columns >= DisplaySurface::width &&
+            std::int64_t{cell.height} * geometry.rows >= DisplaySurface::height;
+        const bool cellKnown = cell.width > 0 && cell.height > 0;
+        return cellsFit && cellKnown && !pixelsFit ? TerminalMode::cells : TerminalMode::kitty;
     }
     if (facts.sixel) {
         // The picture must fit above the last row: a sixel image that reaches into it makes

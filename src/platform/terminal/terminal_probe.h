@@ -76,7 +76,8 @@ struct CellSize {
 CellSize terminalCellSize(const TerminalFacts& facts, const TerminalGeometry& geometry);
 
 // `requested` wins unless it is automatic. Inside a multiplexer only text passes through
-// reliably; elsewhere kitty graphics where answered, sixel where the device attributes list it
+// reliably; elsewhere kitty graphics where answered (unless the grid has room for the screen's
+// cells but, at a known cell size, not for its pixels), sixel where the device attributes list it
 // and the window (and the largest sixel image, where told) has room for 640 x 480 pixels above
 // its last row at a known cell size, else cells.
 TerminalMode chooseTerminalMode(TerminalMode requested, bool insideMultiplexer,

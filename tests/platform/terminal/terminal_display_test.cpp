@@ -328,6 +328,11 @@ TEST(TerminalDisplay, TheProbeChoosesHowToShowTheSurface) {
          false,
          "sixel"},
         {"sixel in a small window", {30, 80, 560, 420}, "\x1b[?63;4c", false, "cells"},
+        {"kitty told 1 x 1 pixel cells in a 100,000 pixel window",
+         {40, 120, 0, 0},
+         "\x1b_Gi=31;OK\x1b\\\x1b[6;1;1t\x1b[4;100000;100000t\x1b[?62;22c",
+         false,
+         "cells"},
         {"neither", {30, 80, 800, 600}, "\x1b[?62;1;6c", false, "cells"},
         {"inside tmux", {30, 80, 800, 600}, "", true, "cells"},
     };
@@ -401,7 +406,9 @@ TEST(TerminalDisplay, GraphicsWithTooFewPixelsShowTheNoticeUntilTheWindowGrows) 
         },
         {30, 80, 400, 300});
     ASSERT_EQ(child.nextReport(), "started");
-    ASSERT_TRUE(child.waitForOutput("kitvu needs 80 \u00D7 30; this terminal is 80 \u00D7 30"));
+    // 80 x 30 cells are there: what lacks is pixels, and the notice says so.
+    ASSERT_TRUE(
+        child.waitForOutput("kitvu needs 640 \u00D7 480 pixels; this terminal has 400 \u00D7 300"));
     EXPECT_EQ(child.output().find("a=T"), std::string::npos);  // no image yet
     child.clearOutput();
     child.resize({30, 80, 800, 600});

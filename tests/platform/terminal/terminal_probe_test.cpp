@@ -177,6 +177,9 @@ TEST(TerminalProbe, ChoosesKittyThenSixelWhereItFitsThenCells) {
     const TerminalGeometry exact{30, 80, 640, 480};
     const TerminalGeometry oneRowMore{31, 80, 640, 496};
     const TerminalGeometry unknown{40, 100, 0, 0};
+    TerminalFacts kittyTinyCells = kitty;  // answers that disagree: 1 x 1 cells, a huge window
+    kittyTinyCells.cellWidth = kittyTinyCells.cellHeight = 1;
+    kittyTinyCells.windowWidth = kittyTinyCells.windowHeight = 100000;
     struct Case {
         const char* what;
         TerminalMode requested;
@@ -186,7 +189,23 @@ TEST(TerminalProbe, ChoosesKittyThenSixelWhereItFitsThenCells) {
         TerminalMode chosen;
     };
     const std::vector<Case> cases = {
-        {"kitty answered", TerminalMode::automatic, false, kitty, small, TerminalMode::kitty},
+        {"kitty answered", TerminalMode::automatic, false, kitty, large, TerminalMode::kitty},
+        {"kitty, enough cells but too few pixels", TerminalMode::automatic, false, kitty, small,
+         TerminalMode::cells},
+        {"kitty, 1 x 1 pixel cells in a 100,000 pixel window",
+         TerminalMode::automatic,
+         false,
+         kittyTinyCells,
+         {40, 120, 0, 0},
+         TerminalMode::cells},
+        {"kitty, too few cells and pixels: may grow",
+         TerminalMode::automatic,
+         false,
+         kitty,
+         {24, 60, 480, 384},
+         TerminalMode::kitty},
+        {"kitty without any pixel size", TerminalMode::automatic, false, kitty, unknown,
+         TerminalMode::kitty},
         {"sixel in a large window", TerminalMode::automatic, false, sixel, large,
          TerminalMode::sixel},
         {"sixel in a small window", TerminalMode::automatic, false, sixel, small,
