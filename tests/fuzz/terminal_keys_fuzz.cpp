@@ -1,7 +1,9 @@
 // The terminal key decoder: bytes in pieces of any size, at any pace; every key that comes out
-// is one byte or NUL and a scan code, never more keys than bytes, and nothing is held forever.
+// is one byte or NUL and a scan code, every mouse report names a cell, never more keys and
+// reports than bytes, and nothing is held forever.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +16,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double now = 100.0;
     std::size_t fed = 0;
     std::size_t keys = 0;
+    // As the terminal display does: next() stops at a mouse report, which is taken before the
+    // keys after it come.
     auto drain = [&] {
-        for (std::string key = decoder.next(now); !key.empty(); key = decoder.next(now)) {
-            fuzz::checkKey(key);
+        for (;;) {
+            if (const std::string key = decoder.next(now); !key.empty()) {
+                fuzz::checkKey(key);
+                ++keys;
+                continue;
+            }
+            const std::optional<MouseReport> mouse = decoder.takeMouse();
+            if (!mouse) {
+                return;
+            }
+            fuzz::check(mouse->row >= 1 && mouse->column >= 1, "a mouse report names a cell");
             ++keys;
         }
     };
@@ -35,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     now = decoder.holdDeadline() + 1.0;
     drain();
     fuzz::check(!decoder.holding(), "bytes held past their deadline");
-    fuzz::check(keys <= fed, "never more keys than bytes");
+    fuzz::check(keys <= fed, "never more keys and reports than bytes");
     return 0;
 }
