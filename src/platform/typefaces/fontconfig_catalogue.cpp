@@ -1,6 +1,8 @@
 #include "platform/typefaces/fontconfig_catalogue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -128,24 +130,140 @@ std::vector<InstalledFace> FontconfigCatalogue::faces(
     return faces;
 }
 
+std::vector<std::string> FontconfigCatalogue::dependencies() const {
+    std::vector<std::string> paths;
+    for (FcStrList* list : {FcConfigGetConfigFiles(config_), FcConfigGetConfigDirs(config_),
+                            FcConfigGetFontDirs(config_)}) {
+        while (const FcChar8* path = FcStrListNext(list)) {
+            paths.emplace_back(reinterpret_cast<const char*>(path));
+        }
+        FcStrListDone(list);
+    }
+    for (std::string& place : userFontconfigPlaces()) {
+        paths.push_back(std::move(place));
+    }
+    return paths;
+}
+
+bool CharacterRanges::holds(char32_t c) const {
+    // The first range that ends at or after c.
+    const auto range = std::lower_bound(
+        ranges.begin(), ranges.end(), c,
+        [](const std::pair<char32_t, char32_t>& r, char32_t wanted) { return r.second < wanted; });
+    return range != ranges.end() && range->first <= c;
+}
+
+CharacterRanges CharacterRanges::of(const FcCharSet* characters) {
+    CharacterRanges out;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 page = FcCharSetFirstPage(characters, map, &next); page != FC_CHARSET_DONE;
+         page = FcCharSetNextPage(characters, map, &next)) {
+        for (FcChar32 bit = 0; bit < 32 * FC_CHARSET_MAP_SIZE; ++bit) {
+            if ((map[bit / 32] >> (bit % 32) & 1) == 0) {
+                continue;
+            }
+            const char32_t c = static_cast<char32_t>(page + bit);
+            if (!out.ranges.empty() && out.ranges.back().second + 1 == c) {
+                out.ranges.back().second = c;
+            } else {
+                out.ranges.emplace_back(c, c);
+            }
+        }
+    }
+    return out;
+}
+
+std::string CharacterRanges::text() const {
+    std::string out;
+    char range[32];
+    for (const auto& [first, last] : ranges) {
+        std::snprintf(range, sizeof range, "%s%x-%x", out.empty() ? "" : " ",
+                      static_cast<unsigned>(first), static_cast<unsigned>(last));
+        out += range;
+    }
+    return out;
+}
+
+bool CharacterRanges::parse(std::string_view text, CharacterRanges& out) {
+    out.ranges.clear();
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string range(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+        unsigned first = 0;
+        unsigned last = 0;
+        char after = 0;
+        if (std::sscanf(range.c_str(), "%x-%x%c", &first, &last, &after) != 2 || first > last ||
+            last > 0x10FFFF || (!out.ranges.empty() && first <= out.ranges.back().second)) {
+            return false;
+        }
+        out.ranges.emplace_back(first, last);
+    }
+    return true;
+}
+
 FontconfigFallback::FontconfigFallback(
     std::function<std::shared_ptr<FontconfigCatalogue>()> catalogue,
     std::shared_ptr<FreeTypeLibrary> library, std::string family, TypefaceRegion region,
-    FreeTypeSource::Cells cells)
+    FreeTypeSource::Cells cells, TypefaceCache cache)
     : openCatalogue_(std::move(catalogue)),
       library_(std::move(library)),
       family_(std::move(family)),
       region_(region),
-      cells_(cells) {}
+      cells_(cells),
+      cache_(std::move(cache)) {}
+
+FontconfigFallback::~FontconfigFallback() = default;
 
 const std::vector<FontconfigFallback::Candidate>& FontconfigFallback::candidates() const {
     if (!openCatalogue_) {
         return candidates_;
     }
-    catalogue_ = openCatalogue_();
+    if (!fromCache()) {
+        askFontconfig();
+    }
     openCatalogue_ = nullptr;
+    return candidates_;
+}
+
+std::string FontconfigFallback::cacheKey() const {
+    return "fallback size=" + std::to_string(cells_.size) +
+           " height=" + std::to_string(cells_.height) +
+           " region=" + std::to_string(static_cast<int>(region_)) + " " +
+           fontconfigEnvironmentKey(FcGetVersion()) + " family=" + family_;
+}
+
+// Each font of the order as three lines: "INDEX FILE", its family, its characters.
+bool FontconfigFallback::fromCache() const {
+    const std::optional<std::vector<std::string>> lines = cache_.read("fallback", cacheKey());
+    if (!lines || lines->size() % 3 != 0) {
+        return false;
+    }
+    std::vector<Candidate> kept;
+    for (std::size_t at = 0; at < lines->size(); at += 3) {
+        Candidate candidate;
+        const std::string& place = (*lines)[at];
+        const std::size_t space = place.find(' ');
+        char* end = nullptr;
+        const long index = std::strtol(place.c_str(), &end, 10);
+        if (space == std::string::npos || end != place.c_str() + space || index < 0 ||
+            !CharacterRanges::parse((*lines)[at + 2], candidate.characters)) {
+            return false;
+        }
+        candidate.index = static_cast<int>(index);
+        candidate.file = place.substr(space + 1);
+        candidate.family = (*lines)[at + 1];
+        kept.push_back(std::move(candidate));
+    }
+    candidates_ = std::move(kept);
+    return true;
+}
+
+void FontconfigFallback::askFontconfig() const {
+    catalogue_ = openCatalogue_();
     if (catalogue_ == nullptr) {
-        return candidates_;
+        return;
     }
     FcPattern* pattern = FcPatternCreate();
     if (!family_.empty()) {
@@ -185,25 +303,25 @@ const std::vector<FontconfigFallback::Candidate>& FontconfigFallback::candidates
             !seen.emplace(candidate.file, candidate.index).second) {
             continue;
         }
-        candidate.characters = FcCharSetCopy(characters);
+        candidate.characters = CharacterRanges::of(characters);
         candidates_.push_back(std::move(candidate));
     }
     if (sorted != nullptr) {
         FcFontSetDestroy(sorted);
     }
-    return candidates_;
-}
-
-FontconfigFallback::~FontconfigFallback() {
-    for (Candidate& candidate : candidates_) {
-        FcCharSetDestroy(candidate.characters);
+    std::vector<std::string> lines;
+    for (const Candidate& candidate : candidates_) {
+        lines.push_back(std::to_string(candidate.index) + " " + candidate.file);
+        lines.push_back(candidate.family);
+        lines.push_back(candidate.characters.text());
     }
+    cache_.write("fallback", cacheKey(), lines, catalogue_->dependencies());
 }
 
 int FontconfigFallback::fontFor(char32_t c) const {
     const std::vector<Candidate>& fonts = candidates();
     for (std::size_t i = 0; i < fonts.size(); ++i) {
-        if (FcCharSetHasChar(fonts[i].characters, c) == FcTrue) {
+        if (fonts[i].characters.holds(c)) {
             return static_cast<int>(i);
         }
     }
@@ -219,7 +337,7 @@ bool FontconfigFallback::glyph(char32_t c, GlyphBitmap& out) const {
     const std::lock_guard lock(mutex_);
     candidates();
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
-        if (FcCharSetHasChar(candidates_[i].characters, c) != FcTrue) {
+        if (!candidates_[i].characters.holds(c)) {
             continue;
         }
         auto [place, fresh] = opened_.try_emplace(static_cast<int>(i));

@@ -1,10 +1,14 @@
 #include "platform/typefaces/typeface_sources.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "font/glyph_cells.h"
 #include "font/typeface_choice.h"
 #include "platform/typefaces/drawn_ahead_source.h"
 #include "platform/typefaces/fontconfig_catalogue.h"
 #include "platform/typefaces/freetype_source.h"
+#include "platform/typefaces/typeface_cache.h"
 
 namespace kitvu {
 
@@ -58,6 +62,53 @@ bool describeFile(const std::shared_ptr<FreeTypeLibrary>& library, const std::st
     }
 }
 
+std::string choiceKey(const TypefaceRequest& request) {
+    return "choice size=" + std::to_string(request.size) +
+           " region=" + std::to_string(static_cast<int>(request.region)) + " " +
+           fontconfigEnvironmentKey(FcGetVersion()) + " typeface=" + request.typeface;
+}
+
+// A choice as the cache keeps it: "face INDEX SCALABLE DRAWSIZE FILE", the family and the
+// notice; or "none DRAWSIZE" and the notice, when no typeface draws.
+std::vector<std::string> choiceLines(const TypefaceChoice& choice) {
+    if (choice.face == nullptr) {
+        return {"none " + std::to_string(choice.drawSize), choice.notice};
+    }
+    return {"face " + std::to_string(choice.face->index) + " " +
+                (choice.face->scalable ? "1 " : "0 ") + std::to_string(choice.drawSize) + " " +
+                choice.face->file,
+            choice.face->family, choice.notice};
+}
+
+// The choice of kept lines, its face in `face`; false when they are not such lines.
+bool keptChoice(const std::vector<std::string>& lines, InstalledFace& face,
+                TypefaceChoice& choice) {
+    int index = 0;
+    int scalable = 0;
+    int drawSize = 0;
+    int read = 0;
+    if (lines.size() == 2 && std::sscanf(lines[0].c_str(), "none %d%n", &drawSize, &read) == 1 &&
+        static_cast<std::size_t>(read) == lines[0].size() && drawSize > 0) {
+        choice.face = nullptr;
+    } else if (lines.size() == 3 &&
+               std::sscanf(lines[0].c_str(), "face %d %d %d %n", &index, &scalable, &drawSize,
+                           &read) == 3 &&
+               read > 0 && static_cast<std::size_t>(read) < lines[0].size() && index >= 0 &&
+               drawSize > 0) {
+        face.file = lines[0].substr(static_cast<std::size_t>(read));
+        face.index = index;
+        face.scalable = scalable != 0;
+        face.family = lines[1];
+        face.holdsCjk = true;
+        choice.face = &face;
+    } else {
+        return false;
+    }
+    choice.drawSize = drawSize;
+    choice.notice = lines.back();
+    return true;
+}
+
 }  // namespace
 
 TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
@@ -70,6 +121,7 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         return out;
     }
     std::string problem;
+    const TypefaceCache cache = TypefaceCache::ofUser();
     std::shared_ptr<FontconfigCatalogue> catalogue;
     std::vector<InstalledFace> faces;
     TypefaceChoice choice;
@@ -83,7 +135,12 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
             return out;
         }
         choice = chooseTypeface(request.size, fileFace.family, std::span(&fileFace, 1));
+    } else if (const std::optional<std::vector<std::string>> kept =
+                   cache.read("choice", choiceKey(request));
+               kept && keptChoice(*kept, fileFace, choice)) {
+        out.choiceKept = true;
     } else {
+        choice = {};
         catalogue = FontconfigCatalogue::open(problem);
         if (catalogue != nullptr) {
             faces = catalogue->faces(library);
@@ -92,6 +149,13 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         if (!choice.error.empty()) {
             out.problem = choice.error;
             return out;
+        }
+        if (catalogue != nullptr) {
+            std::vector<std::string> paths = catalogue->dependencies();
+            if (choice.face != nullptr) {
+                paths.push_back(choice.face->file);
+            }
+            cache.write("choice", choiceKey(request), choiceLines(choice), paths);
         }
     }
     if (!choice.notice.empty()) {
@@ -143,7 +207,7 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         };
         auto fallback = std::make_shared<FontconfigFallback>(
             openCatalogue, library, family, request.region,
-            FreeTypeSource::Cells{request.size, out.lineHeight, out.baseline});
+            FreeTypeSource::Cells{request.size, out.lineHeight, out.baseline}, cache);
         out.sources.push_back({fallback, "fontconfig's fallback",
                                [fallback](char32_t c) { return fallback->familyOf(c); }});
     }

@@ -38,10 +38,13 @@ struct TypefaceSources {
     std::function<void(std::span<const char32_t>)> drawAhead;
     std::string problemFile;  // with `problem`: the file it is about, if any
     std::string problem;      // non-empty: nothing can be drawn as asked
+    bool choiceKept = false;  // the typeface was chosen by an earlier run (typeface_cache.h)
 };
 
+// fontconfig's answers are kept in the user's cache folder (typeface_cache.h).
 TypefaceSources openTypefaceSources(const TypefaceRequest& request);
-// The installed families that hold CJK, one a line: the family, a tab, its kinds.
+// The installed families that hold CJK, one a line: the family, a tab, its kinds. Always asks
+// fontconfig.
 std::vector<std::string> listInstalledTypefaces(std::string& problem);
 
 }  // namespace kitvu
