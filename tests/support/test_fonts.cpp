@@ -1,5 +1,6 @@
 #include "support/test_fonts.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@ std::string fontconfigWith(const std::string& name, const std::vector<std::strin
     for (const std::string& font : fonts) {
         std::filesystem::create_symlink(font, folder / std::filesystem::path(font).filename());
     }
+    ::setenv("XDG_CACHE_HOME", (top / "user-cache").c_str(), 1);
     const std::filesystem::path config = top / "fonts.conf";
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
                              "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"

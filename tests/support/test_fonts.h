@@ -15,7 +15,8 @@ inline const std::string dejaVuFile = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 
 // Writes a fontconfig configuration whose only font folder is a new folder holding links to
 // `fonts` (none: an empty folder), and returns the configuration's path, for FONTCONFIG_FILE.
-// `name` keeps the folders of different tests apart.
+// `name` keeps the folders of different tests apart. XDG_CACHE_HOME is set to a folder beside
+// it, so that the answers kitvu keeps of this configuration stay with it, not in the user's.
 std::string fontconfigWith(const std::string& name, const std::vector<std::string>& fonts);
 
 }  // namespace kitvu::test
