@@ -4,10 +4,14 @@
 #   kitvu render 你好                        text to art on standard output
 #   kitvu --display=none --keys='<Esc>'      a headless run of the interactive program that
 #                                            ends at once (in a scratch folder with the font)
-# each against `figlet hello`. All four commands take turns in every round, so that a change in
+#   kitvu render --size=32 中国              an outline through the typeface module, and
+#   kitvu render --size=12 中国              a bitmap strike, and
+#   kitvu render --typeface=kai 中国         a Kai outline at 16, each with fontconfig's answer
+#                                            kept from the warm-up runs (a cache of its own)
+# each against `figlet hello`. All the commands take turns in every round, so that a change in
 # the machine's load falls on all; each ratio is the median of the paired ratios (a kitvu run
 # over the figlet run of the same place in the same round), and the medians of the wall times
-# are shown beside it. Goals: 1.0, 1.2 and 1.7.
+# are shown beside it. Goals: 1.0, 1.2, 1.7, and 2.0 for each typeface row.
 #
 #   bench/startup_vs_figlet.sh [BUILD_FOLDER]    (default: build; needs hyperfine, figlet, jq)
 #   KITVU_STARTUP_ROUNDS (default 10) rounds of KITVU_STARTUP_RUNS (default 30) runs each.
@@ -20,12 +24,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$build/kitvu.fnt" "$work/"
 cd "$work"
+# The typeface rows keep fontconfig's answers here, not in the user's cache.
+export XDG_CACHE_HOME="$work/cache"
 
 # Without a shell between, so that only the commands themselves are timed; hyperfine's
 # --shell=none splits on blanks, so no argument holds one.
 figlet="figlet hello"
-commands=("$build/kitvu --version" "$build/kitvu render 你好" "$build/kitvu --display=none --keys=<Esc>")
-goals=(1.0 1.2 1.7)
+commands=("$build/kitvu --version" "$build/kitvu render 你好" "$build/kitvu --display=none --keys=<Esc>"
+    "$build/kitvu render --size=32 中国" "$build/kitvu render --size=12 中国"
+    "$build/kitvu render --typeface=kai 中国")
+goals=(1.0 1.2 1.7 2.0 2.0 2.0)
 for ((round = 1; round <= rounds; ++round)); do
     # Its warnings about outliers are left out; a failing command shows what hyperfine said.
     if ! hyperfine --shell=none --style=none --warmup 3 --runs "$runs" \
@@ -58,4 +66,4 @@ for i in "${!commands[@]}"; do
     printf '%-45s %6.2f ms %7.2f× %5s×\n' "$shown" "$(median_ms "$command")" \
         "$(median_ratio "$command")" "${goals[$i]}"
 done
-echo "(medians of $((rounds * runs)) runs each, the four commands taking turns)"
+echo "(medians of $((rounds * runs)) runs each, the ${#commands[@]} commands and figlet taking turns)"
