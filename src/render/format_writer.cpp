@@ -23,9 +23,11 @@ unsigned glyphBits(const PlacedGlyph& glyph, int height, int row, int x, int n, 
     }
     const std::uint8_t* bytes = glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride;
     // Two bytes cover any n <= 8 pixels from x; what lies past the glyph's width is outside.
+    // The second is read only where it holds some of the glyph's own pixels: a glyph cut from
+    // a wider row has a stride that reaches past its width, and past the row's last byte.
     const int byte = x / 8;
     unsigned pair = static_cast<unsigned>(bytes[byte]) << 8;
-    if (byte + 1 < glyph.stride) {
+    if (byte + 1 < (glyph.width + 7) / 8) {
         pair |= bytes[byte + 1];
     }
     unsigned bits = (pair >> (16 - x % 8 - n)) & all;

@@ -163,5 +163,42 @@ TEST(RenderEffects, EveryColouredLineEndsInTheTerminalsOwnColours) {
     }
 }
 
+// A line wider than the 4,096 pixels of a tile is drawn through the cell writers in tiles cut
+// from its rows: every style and cell format, after each kind of transform, reads none of them
+// past its end (the sanitizer build is where a stray read shows), and a flop is the mirror of
+// the line.
+TEST(RenderEffects, ArtWiderThanATileIsDrawnWithinItsRowsAfterEveryTransform) {
+    const std::string text(513, 'a');  // 4,104 pixels: a tile and 8 pixels
+    const std::vector<std::vector<std::string>> transforms = {
+        {"--flip"}, {"--flop"}, {"--rotate=90"}, {"--rotate=180"}, {"--vertical", "--rotate=270"}};
+    for (const char* style : {"pixels", "wide", "half", "quadrant", "braille"}) {
+        for (const char* format : {"text", "html", "irc"}) {
+            for (const std::vector<std::string>& transform : transforms) {
+                std::vector<std::string> arguments = {std::string("--style=") + style,
+                                                      std::string("--format=") + format,
+                                                      "--width=0"};
+                arguments.insert(arguments.end(), transform.begin(), transform.end());
+                SCOPED_TRACE(arguments[0] + " " + arguments[1] + " " + transform[0]);
+                const ParsedRenderCommandLine parsed = parseRenderCommandLine(arguments);
+                ASSERT_EQ(parsed.error, "");
+                EXPECT_NE(renderText(text, parsed.request.options), "");
+            }
+        }
+    }
+    const ParsedRenderCommandLine plain = parseRenderCommandLine({"--width=0"});
+    const ParsedRenderCommandLine flopped = parseRenderCommandLine({"--width=0", "--flop"});
+    const std::string art = renderText(text, plain.request.options);
+    std::string mirrored;
+    for (std::size_t start = 0; start < art.size();) {
+        const std::size_t end = art.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        mirrored.append(art.rbegin() + static_cast<std::ptrdiff_t>(art.size() - end),
+                        art.rend() - static_cast<std::ptrdiff_t>(start));
+        mirrored += '\n';
+        start = end + 1;
+    }
+    EXPECT_EQ(renderText(text, flopped.request.options), mirrored);
+}
+
 }  // namespace
 }  // namespace kitvu
