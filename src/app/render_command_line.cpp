@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "codes/shown_value.h"
 #include "codes/utf8.h"
 
 namespace kitvu {
@@ -41,7 +42,7 @@ std::string checkValue(const RenderOptionEntry& entry, const char* text, GivenVa
         return "";  // a switch, or an optional value left out
     }
     value.text = text;
-    const std::string invalid = "invalid " + option + " '" + std::string(value.text) + "'";
+    const std::string invalid = "invalid " + option + " '" + shownValue(value.text) + "'";
     switch (entry.value) {
         case OptionValue::none:
             return "";
@@ -88,7 +89,7 @@ std::string badOption(bool missing, int code, const std::string& argument) {
     }
     if (code != 0) {
         return std::string(missing ? "option requires an argument -- '" : "invalid option -- '") +
-               static_cast<char>(code) + "'";
+               shownValue(std::string(1, static_cast<char>(code))) + "'";
     }
     const std::string name = argument.substr(0, argument.find('='));
     int matches = 0;
@@ -98,9 +99,9 @@ std::string badOption(bool missing, int code, const std::string& argument) {
         }
     }
     if (matches > 1) {
-        return "option '" + name + "' is ambiguous";
+        return "option '" + shownValue(name) + "' is ambiguous";
     }
-    return "unrecognized option '" + argument + "'";
+    return "unrecognized option '" + shownValue(argument) + "'";
 }
 
 }  // namespace

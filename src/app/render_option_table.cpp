@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "codes/shown_value.h"
+
 // Each entry names only the fields it needs; GCC 12 warns of the rest although designated
 // initializers give them their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -16,7 +18,7 @@ using Value = GivenValue;
 Color colorValue(std::string_view option, std::string_view text) {
     const std::optional<Color> color = parseColor(text);
     if (!color) {
-        throw RenderUsageError{"invalid --" + std::string(option) + " '" + std::string(text) +
+        throw RenderUsageError{"invalid --" + std::string(option) + " '" + shownValue(text) +
                                "' (a CSS colour name, #rrggbb or 0..255)"};
     }
     return *color;
@@ -30,7 +32,7 @@ std::vector<Color> gradientValue(std::string_view text) {
         const std::string_view name = text.substr(start, comma - start);
         const std::optional<Color> color = parseColor(name);
         if (!color) {
-            throw RenderUsageError{"invalid --gradient '" + std::string(text) +
+            throw RenderUsageError{"invalid --gradient '" + shownValue(text) +
                                    "' (two or more colours, C1,C2[,...], each a CSS name, "
                                    "#rrggbb or 0..255)"};
         }

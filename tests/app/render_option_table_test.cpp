@@ -81,6 +81,18 @@ TEST(RenderOptionTable, AnErrorIsSaidAsGetoptWouldSayIt) {
         {{"--s=1"}, "option '--s' is ambiguous"},
         {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
         {{"-q"}, "invalid option -- 'q'"},
+        // What the user gave is echoed without its controls, and cut when long.
+        {{"--style=\x1B]0;x\a\x1B[31mX"},
+         "invalid --style '\\e]0;x\\x07\\e[31mX' (pixels, wide, half, quadrant, braille)"},
+        {{"--fg=\x1B[31m"}, "invalid --fg '\\e[31m' (a CSS colour name, #rrggbb or 0..255)"},
+        {{"--gradient=red,\xC2\x9B"},
+         "invalid --gradient 'red,U+009B' (two or more colours, C1,C2[,...], each a CSS name, "
+         "#rrggbb or 0..255)"},
+        {{"--frob\x1B[2J"}, "unrecognized option '--frob\\e[2J'"},
+        {{"-\x1B"}, "invalid option -- '\\e'"},
+        {{"--style=" + std::string(300, 'x')},
+         "invalid --style '" + std::string(200, 'x') +
+             "\xE2\x80\xA6' (pixels, wide, half, quadrant, braille)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
