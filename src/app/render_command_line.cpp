@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -55,10 +56,15 @@ std::string checkValue(const RenderOptionEntry& entry, const char* text, GivenVa
             }
             return invalid + " (" + joined(entry.choices) + ")";
         case OptionValue::number: {
+            // Digits and a sign alone, as a palette number is: strtol would pass over blanks
+            // before the number, though not after it.
+            const bool numberFirst =
+                !value.text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) != 0 ||
+                                        text[0] == '-' || text[0] == '+');
             char* end = nullptr;
             errno = 0;
             const long number = std::strtol(text, &end, 10);
-            if (value.text.empty() || *end != '\0' || errno != 0 || number < entry.minimum ||
+            if (!numberFirst || *end != '\0' || errno != 0 || number < entry.minimum ||
                 number > entry.maximum) {
                 const std::string hint = !entry.valueHint.empty()
                                              ? std::string(entry.valueHint)

@@ -81,6 +81,10 @@ TEST(RenderOptionTable, AnErrorIsSaidAsGetoptWouldSayIt) {
         {{"--s=1"}, "option '--s' is ambiguous"},
         {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
         {{"-q"}, "invalid option -- 'q'"},
+        // Blanks around a number are refused on either side.
+        {{"--size= 16"}, "invalid --size ' 16' (a number of pixels from 8 to 128)"},
+        {{"--size=16 "}, "invalid --size '16 ' (a number of pixels from 8 to 128)"},
+        {{"--spacing=\t-2"}, "invalid --spacing '\\t-2' (a whole number from -16 to 100)"},
         // What the user gave is echoed without its controls, and cut when long.
         {{"--style=\x1B]0;x\a\x1B[31mX"},
          "invalid --style '\\e]0;x\\x07\\e[31mX' (pixels, wide, half, quadrant, braille)"},
