@@ -180,6 +180,16 @@ void endProgram(Program& p) {
         p.host.console.writeStandardError(p.consoleEcho);
         p.consoleEcho.clear();
     }
+    if (!p.errorNote.empty()) {
+        // Written before the hold on the kept file ends, so that a signal in between can only
+        // say it twice.
+        p.host.console.writeStandardError(p.errorNote);
+        p.errorNote.clear();
+    }
+    if (!p.keptFile.empty()) {
+        p.host.files.keepOnSignal(p.keptFile, "");
+        p.keptFile.clear();
+    }
     if (onScreen && p.currentError == 0) {
         p.host.console.writeStandardError(endNote(p));
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/error_numbers.h"
@@ -381,8 +382,24 @@ void openBinary(Program& p, std::string_view name, std::int16_t fileNumber) {
 }
 
 void openReplacement(Program& p, std::string_view name, std::int16_t fileNumber) {
-    const std::string path = pathToOpen(p, name, fileNumber);
+    std::string path = pathToOpen(p, name, fileNumber);
     SystemFiles& files = p.host.files;
+    // A link is written through: the file it leads to gets the art, replaced in its own folder,
+    // and the link stays. One that leads nowhere or in a circle is refused: nothing of a save
+    // is created through a link, at a place that no one typed.
+    std::string target;
+    if (const int followed = files.linkTarget(path, target); followed < 0) {
+        if (followed == -ENOENT || followed == -ELOOP) {
+            raiseError(p, errorNumber::pathFileAccessError);
+        }
+        raiseSystemError(p, followed, path, FileAct::open);
+    }
+    if (!target.empty()) {
+        if (pathIsOpen(p, target)) {
+            raiseError(p, errorNumber::fileAlreadyOpen);
+        }
+        path = target;
+    }
     FileStatus existing;
     const bool exists = lookUp(p, path, existing);
     if (exists && !existing.isRegular) {
@@ -395,9 +412,19 @@ void openReplacement(Program& p, std::string_view name, std::int16_t fileNumber)
         enter(p, OpenFile{fileNumber, handle, path, OpenAccess::writeOnly, 0, {}});
         return;
     }
-    if (exists && !existing.writable) {
-        // A read-only old file is kept: it is opened for reading, and the first write is
-        // refused as a write to it would be.
+    // The system says whether this user may write the file: a folder the user may write lets a
+    // rename replace anyone's file, which an open for writing would not have reached. A file
+    // without write bits stays read-only for root too.
+    int mayWrite = 0;
+    if (exists) {
+        mayWrite = existing.writable ? files.mayWrite(path) : -EACCES;
+        if (mayWrite < 0 && !isRefusal(mayWrite)) {
+            raiseSystemError(p, mayWrite, path, FileAct::open);
+        }
+    }
+    if (mayWrite < 0) {
+        // A file this user may not write is kept: it is opened for reading, and the first write
+        // is refused as a write to it would be; one that cannot be read either is refused here.
         const int handle = files.open(path, OpenAccess::readOnly);
         if (handle < 0) {
             raiseSystemError(p, handle, path, FileAct::open);
@@ -429,7 +456,13 @@ void openReplacement(Program& p, std::string_view name, std::int16_t fileNumber)
         // The new file is the old one's successor: its permissions, and its owner where the
         // system lets this user give it away. Set before any byte is in it.
         files.takeModeAndOwner(handle, existing);
-        file.rewriteInPlace = existing.links > 1;
+        // A file with other names is rewritten in place, so that each name shows the art; so
+        // is one whose owner or group the new file could not take, so that it stays whose it
+        // was (another user's file that this user may write).
+        FileStatus taken;
+        const bool sameOwner = files.statusOf(handle, taken) < 0 ||
+                               (taken.owner == existing.owner && taken.group == existing.group);
+        file.rewriteInPlace = existing.links > 1 || !sameOwner;
         file.oldDevice = existing.device;
         file.oldInode = existing.inode;
     }
@@ -457,20 +490,73 @@ int writeWhole(SystemFiles& files, int handle, const std::uint8_t* bytes, std::s
     return 0;
 }
 
-// The new bytes of a replacement for a file with other names go over the old file's own, so
-// that each name shows them; the old bytes they cover are kept in memory until the new ones are
-// all in, and put back if the disk fails meanwhile: the file holds the old art or the new, never
-// a mix. Room is reserved first, so that a full disk is found before anything is changed. 0,
-// or the failing call's minus errno and its act.
-int rewriteOldFile(Program& p, const OpenFile& file, FileAct& act) {
+// The bytes of a copy and of a restore go in pieces of this size, so that an old file of any
+// size costs no more memory than this.
+constexpr std::size_t copyPiece = 64 * 1024;
+// How many names beside the file are tried for its copy: one kept by an earlier run of this
+// process id is that run's user's old bytes, never taken back.
+constexpr int copyNameAttempts = 8;
+constexpr std::string_view copyMark = ".kitvu-old";
+
+// Copies the first `length` bytes of `from` to `to`, piece by piece; 0 or minus errno.
+int copyBytes(SystemFiles& files, int from, int to, std::int64_t length) {
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(
+        std::min<std::int64_t>(length, static_cast<std::int64_t>(copyPiece))));
+    for (std::int64_t done = 0; done < length;) {
+        const std::size_t count = static_cast<std::size_t>(
+            std::min<std::int64_t>(length - done, static_cast<std::int64_t>(piece.size())));
+        const long long got = files.readAt(from, piece.data(), count, done);
+        if (got < 0) {
+            return static_cast<int>(got);
+        }
+        if (got == 0) {
+            return -EIO;  // the file is shorter than it said
+        }
+        if (const int put =
+                writeWhole(files, to, piece.data(), static_cast<std::size_t>(got), done);
+            put < 0) {
+            return put;
+        }
+        done += got;
+    }
+    return 0;
+}
+
+// A copy of the old file beside it, under a hidden name that no earlier save left: with its
+// mode and owner, since it holds what the file held. The handle, or minus errno.
+int createCopy(Program& p, const std::string& path, const FileStatus& old, std::string& copy) {
+    SystemFiles& files = p.host.files;
+    const std::size_t slash = path.rfind('/');
+    const std::string stem = path.substr(0, slash + 1) + "." + path.substr(slash + 1) +
+                             std::string(copyMark) + std::to_string(files.processId());
+    int handle = -EEXIST;
+    for (int attempt = 0; attempt < copyNameAttempts && handle == -EEXIST; ++attempt) {
+        copy = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+        handle = files.createTemporary(copy);
+    }
+    if (handle >= 0) {
+        files.takeModeAndOwner(handle, old);
+    }
+    return handle;
+}
+
+// The new bytes of a replacement that cannot take the old file's place by a rename (the file
+// has other names, or its folder lets no one but its owner replace it) go over the old file's
+// own, so that each name shows them. The old bytes are first copied to a file beside it; if the
+// disk fails while the new ones go in, they are put back from there: the file holds the old art
+// or the new, never a mix. Where even that fails, the copy is kept and `kept` names it. Room is
+// reserved first, so that a full disk is found before anything is changed. 0, or the failing
+// call's minus errno and its act.
+int rewriteOldFile(Program& p, const OpenFile& file, int newHandle, FileAct& act,
+                   std::string& kept) {
     SystemFiles& files = p.host.files;
     FileStatus newStatus;
     act = FileAct::read;
-    if (const int looked = files.statusOf(file.handle, newStatus); looked < 0) {
+    if (const int looked = files.statusOf(newHandle, newStatus); looked < 0) {
         return looked;
     }
     std::vector<std::uint8_t> newBytes(static_cast<std::size_t>(newStatus.size));
-    if (files.readAt(file.handle, newBytes.data(), newBytes.size(), 0) !=
+    if (files.readAt(newHandle, newBytes.data(), newBytes.size(), 0) !=
         static_cast<long long>(newBytes.size())) {
         return -EIO;
     }
@@ -485,42 +571,64 @@ int rewriteOldFile(Program& p, const OpenFile& file, FileAct& act) {
         files.close(old);
         return -EBUSY;  // another file took the name meanwhile: nothing of it is touched
     }
+    act = FileAct::create;
+    std::string copyPath;
+    const int copy = createCopy(p, file.path, oldStatus, copyPath);
+    if (copy < 0) {
+        files.close(old);
+        return copy;
+    }
     act = FileAct::write;
-    const std::size_t covered = std::min(newBytes.size(), static_cast<std::size_t>(oldStatus.size));
-    std::vector<std::uint8_t> oldBytes(covered);
-    int result = 0;
-    if (files.readAt(old, oldBytes.data(), covered, 0) != static_cast<long long>(covered)) {
-        result = -EIO;
+    // Until the new bytes go in, a signal removes the copy with the process: the old file is
+    // whole. The copy is on the disk before anything of the old file is changed.
+    int result = copyBytes(files, old, copy, oldStatus.size);
+    if (result == 0) {
+        result = files.sync(copy);
     }
     if (result == 0) {
         result = files.reserve(old, static_cast<std::int64_t>(newBytes.size()));
     }
     bool changed = false;
-    // From the first new byte to the cut, and while old bytes are put back, no signal ends the
-    // program in between.
-    struct Held {
-        SystemFiles& files;
-        explicit Held(SystemFiles& f) : files(f) { files.holdEndingSignals(true); }
-        ~Held() { files.holdEndingSignals(false); }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-    } held(files);
-    if (result == 0) {
-        changed = true;
-        result = writeWhole(files, old, newBytes.data(), newBytes.size(), 0);
+    bool restored = true;
+    {
+        // From the first new byte to the cut, and while old bytes are put back, no signal ends
+        // the program in between; a fault of the process itself, which cannot wait, leaves the
+        // copy and says where it is.
+        struct Held {
+            SystemFiles& files;
+            explicit Held(SystemFiles& f) : files(f) { files.holdEndingSignals(true); }
+            ~Held() { files.holdEndingSignals(false); }
+            Held(const Held&) = delete;
+            Held& operator=(const Held&) = delete;
+        } held(files);
+        const std::string note = "kitvu: " + file.path +
+                                 " may be left half rewritten; its old bytes are kept in " +
+                                 copyPath + "\n";
+        if (result == 0) {
+            files.keepOnSignal(copyPath, note);
+            changed = true;
+            result = writeWhole(files, old, newBytes.data(), newBytes.size(), 0);
+        }
+        if (result == 0) {
+            result = files.truncate(old, static_cast<std::int64_t>(newBytes.size()));
+        }
+        if (result == 0) {
+            result = files.sync(old);
+            changed = false;  // the new art is in; a failing sync is reported, nothing put back
+        }
+        if (result != 0 && changed) {
+            restored = copyBytes(files, copy, old, oldStatus.size) == 0 &&
+                       files.truncate(old, oldStatus.size) == 0 && files.sync(old) == 0;
+        }
+        files.close(old);
+        files.close(copy);
+        if (restored) {
+            files.unlink(copyPath);
+        } else {
+            // Still held with its note: a signal before the report is written says it too.
+            kept = copyPath;
+        }
     }
-    if (result == 0) {
-        result = files.truncate(old, static_cast<std::int64_t>(newBytes.size()));
-    }
-    if (result == 0) {
-        result = files.sync(old);
-        changed = false;  // the new art is in; a failing sync is reported, nothing put back
-    }
-    if (result != 0 && changed) {
-        writeWhole(files, old, oldBytes.data(), oldBytes.size(), 0);
-        files.truncate(old, oldStatus.size);
-    }
-    files.close(old);
     return result;
 }
 
@@ -538,13 +646,26 @@ void commitReplacement(Program& p, std::int16_t fileNumber) {
         p.files.erase(fileNumber);
         raiseSystemError(p, systemError, file.path, act);
     };
+    // The old file rewritten with the bytes of an open new file; on failure everything is given
+    // up, and a copy of the old bytes that could not be put back is named after the report.
+    auto rewrite = [&](int newHandle) {
+        FileAct act = FileAct::write;
+        std::string kept;
+        const int rewritten = rewriteOldFile(p, file, newHandle, act, kept);
+        if (!kept.empty()) {
+            p.keptFile = kept;
+            p.errorNote = "kitvu: " + file.path +
+                          " could not be put back as it was; its old bytes are kept in " + kept +
+                          "\n";
+        }
+        return std::pair{rewritten, act};
+    };
     // A disk that is full or broken may say so only when the bytes go out to it.
     if (const int synced = files.sync(file.handle); synced < 0) {
         giveUp(synced, FileAct::write);
     }
     if (file.rewriteInPlace) {
-        FileAct act = FileAct::write;
-        if (const int rewritten = rewriteOldFile(p, file, act); rewritten < 0) {
+        if (const auto [rewritten, act] = rewrite(file.handle); rewritten < 0) {
             giveUp(rewritten, act);
         }
         release(p, file);
@@ -557,10 +678,26 @@ void commitReplacement(Program& p, std::int16_t fileNumber) {
         raiseSystemError(p, closed, file.path, FileAct::write);
     }
     p.files.erase(fileNumber);
-    if (const int renamed = files.rename(file.temporaryPath, file.path); renamed < 0) {
-        files.unlink(file.temporaryPath);
-        raiseSystemError(p, renamed, file.path, FileAct::rename);
+    const int renamed = files.rename(file.temporaryPath, file.path);
+    if (renamed == 0) {
+        return;
     }
+    // A folder that lets only a file's owner replace it (sticky, as /tmp), or a file the system
+    // will not let go: where this user may still write the file, it is written in place.
+    if (isRefusal(renamed) && file.oldInode != 0 && files.mayWrite(file.path) == 0) {
+        const int again = files.open(file.temporaryPath, OpenAccess::readOnly);
+        if (again >= 0) {
+            const auto [rewritten, act] = rewrite(again);
+            files.close(again);
+            files.unlink(file.temporaryPath);
+            if (rewritten < 0) {
+                raiseSystemError(p, rewritten, file.path, act);
+            }
+            return;
+        }
+    }
+    files.unlink(file.temporaryPath);
+    raiseSystemError(p, renamed, file.path, FileAct::rename);
 }
 
 void openForReading(Program& p, const std::string& path, std::int16_t fileNumber) {

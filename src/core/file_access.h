@@ -32,14 +32,21 @@ void deleteFile(Program& p, std::string_view name);
 // Opens a new file under `fileNumber` that is to replace the file `name` (or to be it, when
 // there is none), with the checks and errors of openBinary. The bytes go to a temporary file
 // in the same folder, created anew and never through a link; the old file stays as it is
-// until commitReplacement. An old file that is read-only is opened for reading only, and the
-// first write is refused (75), so that it is kept. A folder without write bits is a
-// write-protected disk: 70.
+// until commitReplacement. A symbolic link at the name is written through: the file it leads
+// to is the one replaced, in its own folder, and the link stays; a link that leads to no file
+// is 75. An old file that this user may not write (as the system says, or one without write
+// bits) is opened for reading only, and the first write is refused (75), so that it is kept;
+// one that cannot even be read is 75 here. A folder without write bits is a write-protected
+// disk: 70.
 void openReplacement(Program& p, std::string_view name, std::int16_t fileNumber);
 // Once every byte is written: puts the new file in the place of the old one in one step and
 // closes it. On failure (a disk full or broken only now, 61 or 57; a refused rename) the new
-// file is removed and the old one stays as it was. Closing the file without this, and every
-// write error that gives it up, removes the new file too.
+// file is removed and the old one stays as it was. An old file that a rename may not replace
+// as it is (it has other names, its owner cannot be kept, its folder refuses the rename) is
+// rewritten in place instead, after a copy of its bytes beside it; where the disk fails then
+// and even the copy cannot be put back, the copy is kept and the program's error note names
+// it. Closing the file without this, and every write error that gives it up, removes the new
+// file too.
 void commitReplacement(Program& p, std::int16_t fileNumber);
 void closeFile(Program& p, std::int16_t fileNumber);
 void closeAllFiles(Program& p);

@@ -38,6 +38,11 @@ struct Program {
     // How the run ended, for the line that standard error gets once the display is back.
     bool selectionEnded = false;  // Esc ended the main loop
     std::string writtenName;      // the output file written, "" while none is
+    // A line for standard error after the report, where a failure left something the user must
+    // know of (a copy of the old output file), and that file: until the line is written, a
+    // signal that ends the program writes it.
+    std::string errorNote;
+    std::string keptFile;
     std::int64_t writtenBytes = 0;
 };
 

@@ -15,7 +15,7 @@ enum class OpenAccess { readWrite, writeOnly, readOnly };
 struct FileStatus {
     bool isDirectory = false;
     bool isRegular = false;  // neither a folder nor a FIFO, device or socket
-    bool writable = false;   // any write permission bit is set
+    bool writable = false;   // any write permission bit is set (mayWrite asks for this user)
     // Which file it is: two names lead to one file exactly when both numbers match.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -102,6 +102,32 @@ class SystemFiles {
         (void)folder;
         (void)names;
         return -ENOSYS;
+    }
+    // 0 when this process may write the existing file `path`, as the system judges it for this
+    // user (owner, group and mode, a disk mounted read-only), else minus the errno. Without an
+    // override, a file with any write bit may be written.
+    virtual int mayWrite(const std::string& path) {
+        FileStatus looked;
+        if (const int result = status(path, looked); result < 0) {
+            return result;
+        }
+        return looked.writable ? 0 : -EACCES;
+    }
+    // Where `path` is a symbolic link (or a chain of them), the absolute path of the file it
+    // leads to, as the system follows it when it opens the name; `target` is left empty for a
+    // name that is no link (or nothing at all). A link that leads nowhere gives -ENOENT, a loop
+    // -ELOOP. Without an override no name is a link.
+    virtual int linkTarget(const std::string& path, std::string& target) {
+        (void)path;
+        target.clear();
+        return 0;
+    }
+    // A file made by createTemporary that is to outlive the process from now on: a signal that
+    // ends the process leaves it and writes `note` (when there is one) to standard error. An
+    // empty note stops holding the file at all.
+    virtual void keepOnSignal(const std::string& path, const std::string& note) {
+        (void)path;
+        (void)note;
     }
     // This process's id, and whether a process of that id is running (on this system, as far
     // as this process can tell).

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "core/errors.h"
 #include "core/file_access.h"
 #include "driver/driver.h"
 #include "support/fake_host.h"
@@ -90,12 +91,16 @@ TEST(FileReplacement, AFailureWhileALinkedFileIsRewrittenLeavesItsOldBytesOnEver
         int after;
         int number;
     };
-    // The art's own writes come first (one per byte), then the copy over the old file.
+    // The art's own writes come first (one per byte), then the copy of the old bytes beside
+    // the file (one write), then the new bytes over the old file.
     const Case cases[] = {
+        {"no room for the copy", FileCall::create, ENOSPC, 1, 67},
+        {"broken while the copy is written", FileCall::writeAt, EIO, newLength, 57},
+        {"broken when the copy reaches the disk", FileCall::sync, EIO, 1, 57},
         {"no room to reserve", FileCall::reserve, ENOSPC, 0, 61},
         {"the old file cannot be opened for writing", FileCall::open, EACCES, 0, 75},
-        {"broken while the new bytes go over the old", FileCall::writeAt, EIO, newLength, 57},
-        {"full while the new bytes go over the old", FileCall::writeAt, 0, newLength, 61},
+        {"broken while the new bytes go over the old", FileCall::writeAt, EIO, newLength + 1, 57},
+        {"full while the new bytes go over the old", FileCall::writeAt, 0, newLength + 1, 61},
         {"broken when the old file is cut", FileCall::truncate, EIO, 0, 57},
     };
     for (const std::size_t oldLength : {std::size_t{5000}, std::size_t{10}}) {
@@ -118,8 +123,39 @@ TEST(FileReplacement, AFailureWhileALinkedFileIsRewrittenLeavesItsOldBytesOnEver
             EXPECT_EQ(readFile("OLD.TXT"), old);
             EXPECT_EQ(readFile("OTHER-LINK"), old);
             EXPECT_EQ(filesInFolder(), (std::set<std::string>{"OLD.TXT", "OTHER-LINK"}));
+            EXPECT_EQ(machine.program.errorNote, "");
         }
     }
+}
+
+// The disk breaks halfway through the new bytes and stays broken, so that the old ones cannot
+// be put back either: the copy beside the file is kept, and standard error names it after the
+// numbered report, which stays as it is.
+TEST(FileReplacement, ARewriteThatCannotBePutBackKeepsTheCopyAndSaysWhereItIs) {
+    TemporaryFolder folder;
+    FaultyMachine machine;
+    const std::string old = std::string(3000, 'X') + "end";
+    writeFile("OLD.TXT", old);
+    ASSERT_EQ(::link("OLD.TXT", "OTHER-LINK"), 0);
+    machine.files.shortWrite(500, newLength + 1);
+    machine.files.fail(FileCall::writeAt, EIO, newLength + 2, FaultInjectingFiles::always);
+
+    EXPECT_EQ(replaceOld(machine.program), 57);
+
+    const std::string copy = ".OLD.TXT.kitvu-old" + std::to_string(::getpid());
+    EXPECT_EQ(filesInFolder(), (std::set<std::string>{"OLD.TXT", "OTHER-LINK", copy}));
+    EXPECT_EQ(readFile(copy), old);
+    const std::string full = std::filesystem::current_path().string() + "/";
+    const std::string note = "kitvu: " + full + "OLD.TXT could not be put back as it was; its " +
+                             "old bytes are kept in " + full + copy + "\n";
+    machine.console.stdinRedirected = true;  // no "Hit any key" wait
+    try {
+        reportError(machine.program, ProgramError{57, 133});
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(machine.console.out, formatReport(57, 133));
+    EXPECT_EQ(machine.console.err, note);
+    EXPECT_EQ(readFile(copy), old);
 }
 
 TEST(FileReplacement, TheNewFileKeepsTheOldOnesModeAndOwner) {
@@ -164,7 +200,6 @@ TEST(FileReplacement, AFailingDiskKeepsTheOldFileByteForByteAndLeavesNoPartialFi
         {"full only when the bytes reach the disk", FileCall::sync, ENOSPC, 0, 61},
         {"broken only when the bytes reach the disk", FileCall::sync, EIO, 0, 57},
         {"broken at the close", FileCall::close, EIO, 0, 57},
-        {"a refused rename", FileCall::rename, EACCES, 0, 75},
         {"a rename on a disk made read-only meanwhile", FileCall::rename, EROFS, 0, 70},
         // The bytes are all written: a rename that finds no room is a full disk, not a folder.
         {"a rename without room", FileCall::rename, ENOSPC, 0, 61},
@@ -228,16 +263,47 @@ TEST(FileReplacement, ALinkPlantedAtTheNewFilesNameIsNeverWrittenThrough) {
     EXPECT_EQ(filesInFolder(), (std::set<std::string>{"OLD.TXT", "TARGET"}));
 }
 
-TEST(FileReplacement, AnOldNameThatIsALinkIsReplacedAndItsTargetKept) {
-    TemporaryFolder folder;
-    FaultyMachine machine;
-    writeFile("TARGET", "precious");
-    ASSERT_EQ(::symlink("TARGET", "OLD.TXT"), 0);
+// A rename that the folder refuses (sticky, the file another user's) over a file that this user
+// may write: the file is written in place, and keeps its identity.
+TEST(FileReplacement, ARefusedRenameOverAWritableFileWritesItInPlace) {
+    struct Case {
+        const char* what;
+        bool oldFileThere;
+        bool mayWrite;
+        int number;
+    };
+    const Case cases[] = {
+        {"a file that may be written", true, true, 0},
+        {"a file that may not be written", true, false, 75},
+        {"no old file", false, true, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        FaultyMachine machine;
+        if (c.oldFileThere) {
+            writeFile("OLD.TXT", oldArt);
+        }
+        struct stat before {};
+        ::stat("OLD.TXT", &before);
+        machine.files.fail(FileCall::rename, EPERM);
+        if (!c.mayWrite) {
+            machine.files.fail(FileCall::mayWrite, EACCES, 1);  // asked again at the rename
+        }
 
-    EXPECT_EQ(replaceOld(machine.program), 0);
+        EXPECT_EQ(replaceOld(machine.program), c.number);
 
-    EXPECT_EQ(readFile("TARGET"), "precious");
-    EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
+        if (c.number == 0) {
+            struct stat after {};
+            ::stat("OLD.TXT", &after);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(readFile("OLD.TXT"), std::string(newLength, 'n'));
+        } else if (c.oldFileThere) {
+            EXPECT_EQ(readFile("OLD.TXT"), oldArt);
+        }
+        EXPECT_EQ(filesInFolder(),
+                  c.oldFileThere ? std::set<std::string>{"OLD.TXT"} : std::set<std::string>{});
+    }
 }
 
 TEST(FileReplacement, ANameForTheNewFileThatIsTakenAgainAndAgainIsTooManyFiles) {

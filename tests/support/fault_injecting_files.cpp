@@ -54,6 +54,13 @@ int FaultInjectingFiles::openInPlace(const std::string& path) {
     return real_.openInPlace(path);
 }
 
+int FaultInjectingFiles::mayWrite(const std::string& path) {
+    if (const Fault* fault = nextCall(FileCall::mayWrite)) {
+        return -fault->error;
+    }
+    return real_.mayWrite(path);
+}
+
 int FaultInjectingFiles::truncate(int handle, std::int64_t length) {
     if (const Fault* fault = nextCall(FileCall::truncate)) {
         return -fault->error;

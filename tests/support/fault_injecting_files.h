@@ -30,6 +30,7 @@ enum class FileCall {
     truncate,
     reserve,
     openInPlace,
+    mayWrite,
     count
 };
 
@@ -83,6 +84,13 @@ class FaultInjectingFiles final : public SystemFiles {
     void holdEndingSignals(bool hold) override { real_.holdEndingSignals(hold); }
     int listFolder(const std::string& folder, std::vector<std::string>& names) override {
         return real_.listFolder(folder, names);
+    }
+    int mayWrite(const std::string& path) override;
+    int linkTarget(const std::string& path, std::string& target) override {
+        return real_.linkTarget(path, target);
+    }
+    void keepOnSignal(const std::string& path, const std::string& note) override {
+        real_.keepOnSignal(path, note);
     }
     int processId() override { return real_.processId(); }
     bool processRunning(int id) override { return real_.processRunning(id); }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/posix/file_checks.h"
 #include "platform/posix/removal_on_signal.h"
 
 namespace kitvu {
@@ -256,6 +257,22 @@ int PosixSystemFiles::listFolder(const std::string& folder, std::vector<std::str
     }
     ::closedir(directory);
     return 0;
+}
+
+int PosixSystemFiles::mayWrite(const std::string& path) {
+    return fileChecks::mayWrite(path);
+}
+
+int PosixSystemFiles::linkTarget(const std::string& path, std::string& target) {
+    return fileChecks::linkTarget(path, target);
+}
+
+void PosixSystemFiles::keepOnSignal(const std::string& path, const std::string& note) {
+    if (note.empty()) {
+        removalOnSignal::drop(path);
+    } else {
+        removalOnSignal::keep(path, note);
+    }
 }
 
 int PosixSystemFiles::processId() {

@@ -1,7 +1,7 @@
 // The system files of a POSIX system: open(2), pread(2), pwrite(2), unlink(2), stat(2),
 // ftruncate(2), rename(2), fsync(2), fstat(2), fchown(2), fchmod(2), posix_fallocate(3),
-// readdir(3), kill(2). A temporary file is removed by a signal that ends the process
-// (removal_on_signal.h) until it is renamed or unlinked.
+// readdir(3), kill(2), faccessat(2) and realpath(3) (file_checks.h). A temporary file is removed by
+// a signal that ends the process (removal_on_signal.h) until it is renamed or unlinked.
 #pragma once
 
 #include <signal.h>
@@ -31,6 +31,9 @@ class PosixSystemFiles final : public SystemFiles {
     int reserve(int handle, std::int64_t length) override;
     void holdEndingSignals(bool hold) override;
     int listFolder(const std::string& folder, std::vector<std::string>& names) override;
+    int mayWrite(const std::string& path) override;
+    int linkTarget(const std::string& path, std::string& target) override;
+    void keepOnSignal(const std::string& path, const std::string& note) override;
     int processId() override;
     bool processRunning(int id) override;
 

@@ -109,6 +109,18 @@ int ReadAheadFiles::listFolder(const std::string& folder, std::vector<std::strin
     return system_.listFolder(folder, names);
 }
 
+int ReadAheadFiles::mayWrite(const std::string& path) {
+    return system_.mayWrite(path);
+}
+
+int ReadAheadFiles::linkTarget(const std::string& path, std::string& target) {
+    return system_.linkTarget(path, target);
+}
+
+void ReadAheadFiles::keepOnSignal(const std::string& path, const std::string& note) {
+    system_.keepOnSignal(path, note);
+}
+
 int ReadAheadFiles::processId() {
     return system_.processId();
 }

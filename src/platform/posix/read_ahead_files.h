@@ -44,6 +44,9 @@ class ReadAheadFiles final : public SystemFiles {
     int reserve(int handle, std::int64_t length) override;
     void holdEndingSignals(bool hold) override;
     int listFolder(const std::string& folder, std::vector<std::string>& names) override;
+    int mayWrite(const std::string& path) override;
+    int linkTarget(const std::string& path, std::string& target) override;
+    void keepOnSignal(const std::string& path, const std::string& note) override;
     int processId() override;
     bool processRunning(int id) override;
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -14,10 +15,15 @@ namespace {
 // A save holds one name at a time; a few more leave room for whoever nests one.
 constexpr int heldCapacity = 4;
 constexpr std::size_t longestName = 4096;
+constexpr std::size_t longestNote = 8192;
 
 struct HeldName {
     std::atomic<bool> used{false};
+    // Kept, not removed: the signal leaves the file and writes the note to standard error.
+    bool kept = false;
+    std::size_t noteLength = 0;
     char path[longestName] = {};
+    char note[longestNote] = {};
 };
 HeldName held[heldCapacity];
 int holding = 0;  // names held, changed only with every signal blocked
@@ -105,6 +111,8 @@ bool hold(const std::string& path) {
     for (HeldName& name : held) {
         if (!name.used.load()) {
             std::memcpy(name.path, path.c_str(), path.size() + 1);
+            name.kept = false;
+            name.noteLength = 0;
             name.used.store(true);
             if (holding++ == 0) {
                 install();
@@ -128,14 +136,38 @@ void drop(const std::string& path) {
     }
 }
 
+bool keep(const std::string& path, const std::string& note) {
+    const SignalsBlocked blocked;
+    for (HeldName& name : held) {
+        if (name.used.load() && path == name.path) {
+            name.noteLength = std::min(note.size(), longestNote);
+            std::memcpy(name.note, note.data(), name.noteLength);
+            name.kept = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 void removeHeld() {
     const int savedErrno = errno;
     for (HeldName& name : held) {
         bool used = true;
         // Whoever clears the mark unlinks, so that a name is never removed twice (a later file of
         // that name may be someone else's).
-        if (name.used.compare_exchange_strong(used, false)) {
+        if (!name.used.compare_exchange_strong(used, false)) {
+            continue;
+        }
+        if (!name.kept) {
             ::unlink(name.path);
+            continue;
+        }
+        for (std::size_t done = 0; done < name.noteLength;) {
+            const ssize_t put = ::write(STDERR_FILENO, name.note + done, name.noteLength - done);
+            if (put <= 0 && errno != EINTR) {
+                break;
+            }
+            done += put > 0 ? static_cast<std::size_t>(put) : 0;
         }
     }
     errno = savedErrno;

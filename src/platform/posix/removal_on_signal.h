@@ -14,7 +14,12 @@ namespace kitvu::removalOnSignal {
 bool hold(const std::string& path);
 // Stops holding `path`; a name not held is ignored.
 void drop(const std::string& path);
-// Unlinks every name held and stops holding it. Async-signal-safe.
+// A held name that is to outlive the process from now on (a copy of what a file held before it
+// was rewritten): a signal leaves it and writes `note` to standard error instead. False when the
+// name is not held. drop() stops holding it as for any other.
+bool keep(const std::string& path, const std::string& note);
+// Unlinks every name held (or writes the note of one that is kept) and stops holding it.
+// Async-signal-safe.
 void removeHeld();
 
 }  // namespace kitvu::removalOnSignal
