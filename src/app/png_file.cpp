@@ -11,6 +11,7 @@
 #include <string>
 
 #include "display/display_surface.h"
+#include "platform/posix/file_checks.h"
 #include "platform/posix/removal_on_signal.h"
 
 namespace kitvu {
@@ -59,10 +60,24 @@ bool writeAndClose(int fd, int width, int height, int colourType,
 // was and no partial one. The new file has the old one's mode (and owner, where permitted), and
 // is named with the process id, removed if a signal ends the program meanwhile. A FIFO or a
 // device of that name is written where it is: a rename would put a regular file in its place.
-bool writePng(const std::string& path, int width, int height, int colourType,
+// As for the text art, a link at `path` is written through (the file it leads to is replaced
+// in its own folder), one that leads to no file is refused, and so is an old file that this
+// user may not write or that has no write bits.
+bool writePng(const std::string& named, int width, int height, int colourType,
               const std::vector<std::uint8_t>& rows, int bytesPerPixel) {
+    std::string path;
+    if (fileChecks::linkTarget(named, path) < 0) {
+        return false;
+    }
+    if (path.empty()) {
+        path = named;
+    }
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && S_ISREG(old.st_mode) &&
+        ((old.st_mode & 0222) == 0 || fileChecks::mayWrite(path) != 0)) {
+        return false;
+    }
     if (exists && !S_ISREG(old.st_mode)) {
         if (S_ISDIR(old.st_mode)) {
             return false;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "support/fake_host.h"
 #include "support/png_read.h"
@@ -200,23 +201,49 @@ TEST(ProgramBinary, AScreenshotOverAnOutputNameTypedInTheProgramKeepsTheArt) {
     EXPECT_EQ(readFile("ART.PNG"), artOfA());
 }
 
-TEST(ProgramBinary, AScreenshotReplacesAnOldFileWholeAndNeverWritesThroughALink) {
+// As the text art: a link is written through and stays, its target replaced whole in its own
+// folder, and nothing is written through a link planted at a temporary name; a link to no file
+// and an old file without write bits are refused and kept.
+TEST(ProgramBinary, AScreenshotIsWrittenThroughALinkAndNeverIntoAFileThatMayNotBeWritten) {
     TemporaryFolder folder;
     copyRealFont();
-    writeFile("target", "precious");
-    std::filesystem::create_symlink("target", "s.png");
-    std::filesystem::create_symlink("target", ".s.png.kitvu1");
+    std::filesystem::create_directory("far");
+    writeFile("far/target", "old");
+    writeFile("precious", "precious");
+    std::filesystem::create_symlink("far/target", "s.png");
+    std::filesystem::create_symlink("../precious", "far/.target.kitvu1");
+    std::filesystem::create_symlink("missing", "dangling.png");
+    writeFile("kept.png", "kept");
+    ASSERT_EQ(::chmod("kept.png", 0444), 0);
 
     const ProcessResult run = runKitvu({"--display=none", "--keys=<Esc>", "--screenshot=s.png"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(readFile("target"), "precious");
-    EXPECT_FALSE(std::filesystem::is_symlink("s.png"));
-    const std::optional<Bitmap> shot = readBitmapPng("s.png");
+    EXPECT_TRUE(std::filesystem::is_symlink("s.png"));
+    const std::optional<Bitmap> shot = readBitmapPng("far/target");
     ASSERT_TRUE(shot.has_value());
     EXPECT_EQ(shot->width, 640);
-    EXPECT_TRUE(std::filesystem::is_symlink(".s.png.kitvu1"));
-    EXPECT_FALSE(fileExists(".s.png.kitvu2"));
+    EXPECT_EQ(readFile("precious"), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink("far/.target.kitvu1"));
+    for (const char* refused : {"dangling.png", "kept.png"}) {
+        SCOPED_TRACE(refused);
+        const ProcessResult failed =
+            runKitvu({"--display=none", "--keys=<Esc>", std::string("--screenshot=") + refused});
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_NE(failed.err.find("cannot write the screenshot"), std::string::npos);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink("dangling.png"));
+    EXPECT_FALSE(fileExists("missing"));
+    EXPECT_EQ(readFile("kept.png"), "kept");
+    EXPECT_EQ(std::set<std::string>(
+                  {"far", "kitvu.fnt", "precious", "s.png", "dangling.png", "kept.png"}),
+              [] {
+                  std::set<std::string> names;
+                  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+                      names.insert(entry.path().filename().string());
+                  }
+                  return names;
+              }());
 }
 
 // As the text art: a FIFO or a device is written where it is, never renamed over, and an old

@@ -79,5 +79,54 @@ TEST(InterruptedSave, ASignalThatEndsASaveTakesItsTemporaryFileAlong) {
     }
 }
 
+// The child's side: a file with a second name is saved, so that it is rewritten in place, and
+// `signal` comes just as the new bytes are to go over the old ones.
+int rewriteWithSignal(int signal) {
+    for (int number = 1; number < NSIG; ++number) {
+        std::signal(number, SIG_DFL);
+    }
+    FaultyMachine machine;
+    constexpr int artLength = 100;
+    // The art's writes, then the copy's one, then the new bytes over the old.
+    machine.files.onCall = [&](FileCall call) {
+        if (call == FileCall::writeAt && machine.files.calls(FileCall::writeAt) == artLength + 1) {
+            ::raise(signal);
+        }
+    };
+    openReplacement(machine.program, "TEMP.TXT", 2);
+    for (int i = 0; i < artLength; ++i) {
+        writeByte(machine.program, 2, '+');
+    }
+    commitReplacement(machine.program, 2);
+    return 5;
+}
+
+// A signal that can wait is held off until the file holds the new art and the copy is gone; a
+// fault of the process, which cannot wait, leaves the copy and says on standard error where it
+// is.
+TEST(InterruptedSave, ASignalWhileAFileIsRewrittenInPlaceNeverLeavesTheCopyUnsaid) {
+    for (const int signal : {SIGTERM, SIGBUS}) {
+        SCOPED_TRACE(::sigabbrev_np(signal));
+        test::TemporaryFolder folder;
+        test::writeFile("TEMP.TXT", "old art");
+        ASSERT_EQ(::link("TEMP.TXT", "OTHER"), 0);
+        PtyChild child([&](int) { return rewriteWithSignal(signal); });
+
+        const int status = child.waitForExit();
+
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        const std::string copy = ".TEMP.TXT.kitvu-old" + std::to_string(child.pid());
+        if (signal == SIGTERM) {
+            EXPECT_EQ(test::readFile("TEMP.TXT"), std::string(100, '+'));
+            EXPECT_EQ(leftovers(), 0);
+        } else {
+            EXPECT_EQ(test::readFile(copy), "old art");
+            EXPECT_EQ(leftovers(), 1);
+            EXPECT_NE(child.output().find("its old bytes are kept in "), std::string::npos);
+            EXPECT_NE(child.output().find(copy), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kitvu
