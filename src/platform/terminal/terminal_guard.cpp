@@ -181,9 +181,10 @@ const struct sigaction* previousAction(int signal) {
 
 void onEndingSignal(int signal) {
     const int savedErrno = errno;
-    // A save in progress leaves no temporary file behind.
-    removalOnSignal::removeHeld();
+    // A save in progress leaves no temporary file behind; the terminal is put back first, so
+    // that the note on a file it keeps lands on the screen the shell shows.
     restoreTerminal();
+    removalOnSignal::removeHeld();
     // Let the signal do what it would have done without us: the previous handler, or the
     // default action once this handler returns and the signal is unblocked.
     const struct sigaction* previous = previousAction(signal);
