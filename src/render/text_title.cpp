@@ -11,6 +11,12 @@ namespace {
 // Enough to name the art, never the whole book.
 constexpr std::size_t titleLength = 200;
 
+// The two characters past the controls that XML 1.0 allows nowhere, not even as references
+// (strict UTF-8 has no surrogates): an SVG that named its art with them would not be XML.
+bool outsideXml(char32_t c) {
+    return c == 0xFFFE || c == 0xFFFF;
+}
+
 }  // namespace
 
 std::string escapeMarkup(std::string_view text) {
@@ -54,7 +60,7 @@ void TextTitle::addWhole(std::string_view text) {
         }
         const std::size_t length = std::min(std::max<std::size_t>(d.length, 1), text.size());
         if (d.status == utf8::Status::ok && d.character >= 0x20 && d.character != 0x7F &&
-            !(d.character >= 0x80 && d.character < 0xA0)) {
+            !(d.character >= 0x80 && d.character < 0xA0) && !outsideXml(d.character)) {
             addUnit(text.substr(0, length));
         } else if (d.character == '\n') {
             if (title_.empty()) {

@@ -1,6 +1,6 @@
 // The name a picture or a page takes from its text: the start of the text (its first 200
-// characters, lines joined by spaces, control characters left out), as the text streams by;
-// and the escape of text for HTML and SVG.
+// characters, lines joined by spaces, control characters and what XML does not allow left
+// out), as the text streams by; and the escape of text for HTML and SVG.
 #pragma once
 
 #include <cstddef>

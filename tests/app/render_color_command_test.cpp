@@ -118,6 +118,21 @@ TEST(RenderColorCommand, TheSvgOfAMillionHanziIsValidXmlToAFileAndThroughAPipe) 
     std::filesystem::remove_all(folder);
 }
 
+// Characters that XML does not allow, U+FFFE and U+FFFF, stay out of the picture's title, and
+// are drawn as any character the font lacks.
+TEST(RenderColorCommand, TheSvgOfNoncharactersIsXml) {
+    const std::string render =
+        std::string("'") + KITVU_PROGRAM + "' render --font='" + builtFont + "' --format=svg";
+    const ProcessResult run =
+        runProcess({"/bin/bash", "-c",
+                    "svg=$(printf 'a\\xef\\xbf\\xbeb\\xef\\xbf\\xbf\\x07' | " + render +
+                        " 2>/dev/null) && printf '%s\\n' \"$svg\" | xmllint --noout - && "
+                        "printf '%s\\n' \"$svg\" | grep -c '<title>ab</title>'"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1\n");
+    EXPECT_EQ(run.err, "");
+}
+
 // Art of a few words goes out in one piece, without the writing thread: through a pipe it too
 // comes with its size, and once; a device that seeks (/dev/null) takes it as a file does.
 TEST(RenderColorCommand, TheSvgOfAWordThroughAPipeIsTheFilesBytes) {

@@ -25,6 +25,13 @@ TEST(TextTitle, TakesTheStartOfTheTextWhereverItIsCut) {
     longTitle.add(std::string(300, 'a'));
     EXPECT_EQ(longTitle.text(), std::string(200, 'a') + "\u2026");
     EXPECT_EQ(escapeMarkup("<a & b>"), "&lt;a &amp; b&gt;");
+    // U+FFFE and U+FFFF are no XML characters; the other noncharacters are.
+    TextTitle noncharacters;
+    noncharacters.add(
+        "a\xEF\xBF\xBE"
+        "b\xEF\xBF\xBF"
+        "c\xEF\xB7\x90\xF0\x9F\xBF\xBE");
+    EXPECT_EQ(noncharacters.text(), "abc\xEF\xB7\x90\xF0\x9F\xBF\xBE");
 }
 
 // The piece after a cut character ends inside the next one: both are kept, in order.
