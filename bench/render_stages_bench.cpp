@@ -21,7 +21,7 @@
 #include "font/glyph_characters.h"
 #include "font/glyph_data.h"
 #include "font/scaled_source.h"
-#include "platform/posix/mapped_file.h"
+#include "platform/posix/font_file.h"
 #include "render/text_renderer.h"
 
 namespace kitvu {
@@ -43,7 +43,7 @@ const BuiltFonts& builtFonts() {
         }
         std::string problem;
         if (std::optional<MappedFile> mapping =
-                MappedFile::open(std::string(KITVU_BENCH_BUILD_DIR) + "/kitvu.glyphs", problem)) {
+                mapFontFile(std::string(KITVU_BENCH_BUILD_DIR) + "/kitvu.glyphs", problem)) {
             loaded.mapping.emplace(std::move(*mapping));
             loaded.data = GlyphData::open(loaded.mapping->bytes(), problem);
         }

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "app/install_dirs.h"
+#include "platform/posix/font_file.h"
 
 namespace kitvu {
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr const char* fontFileName = "kitvu.fnt";
 constexpr const char* glyphDataFileName = "kitvu.glyphs";
+constexpr const char* environmentPlace = "$KITVU_FONT";
 
 // The data folder as installed, seen from the folder of the installed program, so that a tree
 // installed under any prefix (or a package unpacked anywhere) finds its own font; and the
@@ -27,6 +30,21 @@ bool readableFile(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(path.c_str(), R_OK) == 0;
+}
+
+// Why a file that is there cannot serve as the font (a FIFO, a device, a folder, one the user
+// may not read), as openFontFile says it; empty when it can, or when there is no such file.
+std::string whyNotAFont(const std::string& path) {
+    struct stat info {};
+    if (path.empty() || (::stat(path.c_str(), &info) != 0 && errno == ENOENT)) {
+        return "";
+    }
+    std::string problem;
+    const int fd = openFontFile(path, problem);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return problem;
 }
 
 std::string folderOf(const std::string& path) {
@@ -52,7 +70,7 @@ struct Place {
 std::vector<Place> placesElsewhere(const std::string& executablePath) {
     std::vector<Place> places;
     const char* fromEnvironment = std::getenv("KITVU_FONT");
-    places.push_back({"$KITVU_FONT", fromEnvironment != nullptr ? fromEnvironment : ""});
+    places.push_back({environmentPlace, fromEnvironment != nullptr ? fromEnvironment : ""});
     const std::string programFolder = executablePath.empty() ? "" : folderOf(executablePath);
     places.push_back(
         {"beside the program", programFolder.empty() ? "" : join(programFolder, fontFileName)});
@@ -81,7 +99,8 @@ std::vector<Place> placesElsewhere(const std::string& executablePath) {
 }  // namespace
 
 std::optional<FontLocation> findFont(const std::string& fontOption,
-                                     const std::string& executablePath) {
+                                     const std::string& executablePath,
+                                     std::vector<std::string>* passedOver) {
     if (!fontOption.empty()) {
         return FontLocation{fontOption, false};
     }
@@ -94,6 +113,13 @@ std::optional<FontLocation> findFont(const std::string& fontOption,
     for (const Place& place : placesElsewhere(executablePath)) {
         if (readableFile(place.path)) {
             return FontLocation{place.path, false};
+        }
+        // The one place the user names: a file there that is no font is said, not passed over
+        // in silence.
+        if (place.description == environmentPlace && passedOver != nullptr) {
+            if (const std::string why = whyNotAFont(place.path); !why.empty()) {
+                passedOver->push_back(place.path + " ($KITVU_FONT): " + why + "; passed over");
+            }
         }
     }
     return std::nullopt;

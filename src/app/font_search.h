@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kitvu {
 
@@ -18,9 +19,12 @@ struct FontLocation {
 // `fontOption` is the value of --font (empty: not given); it is taken as it is, without a look
 // at whether it exists, so that the caller can say what is wrong with it. `executablePath` is
 // the running program's file (see runningExecutable); empty skips the places found from it.
-// nullopt: no font anywhere.
+// nullopt: no font anywhere. A file that $KITVU_FONT names but that cannot serve (a FIFO, a
+// device, a folder, unreadable) is passed over, and a line for "kitvu: LINE" saying so is added
+// to `passedOver` when given.
 std::optional<FontLocation> findFont(const std::string& fontOption,
-                                     const std::string& executablePath);
+                                     const std::string& executablePath,
+                                     std::vector<std::string>* passedOver = nullptr);
 
 // kitvu.glyphs, the glyph data that `kitvu render` draws with beyond the font: beside the font
 // found (fontPath), beside the executable, in the installed data folder. nullopt: none.

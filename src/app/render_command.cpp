@@ -26,7 +26,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/font_file.h"
 #include "app/font_search.h"
 #include "app/late_header.h"
 #include "app/parallel_render.h"
@@ -44,6 +43,7 @@
 #include "font/kitvu_font_source.h"
 #include "font/locked_glyph_source.h"
 #include "font/scaled_source.h"
+#include "platform/posix/font_file.h"
 #include "platform/posix/posix_io.h"
 #include "render/font_export.h"
 #include "render/text_renderer.h"

@@ -10,12 +10,13 @@
 #include <memory>
 #include <span>
 #include <variant>
+#include <vector>
 
-#include "app/font_file.h"
 #include "app/font_search.h"
 #include "app/opencc_faces.h"
 #include "app/unicode_line_breaks.h"
 #include "font/font_loader.h"
+#include "platform/posix/font_file.h"
 
 namespace kitvu {
 
@@ -64,7 +65,11 @@ RenderFonts LoadedFonts::view() const {
 
 std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, FaceChoice face) {
     const std::string executable = runningExecutable();
-    const std::optional<FontLocation> location = findFont(fontOption, executable);
+    std::vector<std::string> passedOver;
+    const std::optional<FontLocation> location = findFont(fontOption, executable, &passedOver);
+    for (const std::string& line : passedOver) {
+        std::cerr << "kitvu: " << line << "\n";
+    }
     if (!location) {
         std::cerr << "kitvu: kitvu.fnt: no font file found\n" << fontSearchHelp(executable);
         return std::nullopt;
@@ -88,7 +93,7 @@ std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, Face
     // Without glyph data kitvu.fnt draws alone, and what it lacks is named as ever.
     if (const std::optional<std::string> path = findGlyphData(location->path, executable)) {
         std::string problem;
-        std::optional<MappedFile> mapping = MappedFile::open(*path, problem);
+        std::optional<MappedFile> mapping = mapFontFile(*path, problem);
         if (mapping) {
             fonts.mapping_ = std::make_unique<MappedFile>(std::move(*mapping));
             fonts.data_ = GlyphData::open(fonts.mapping_->bytes(), problem);

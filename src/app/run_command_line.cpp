@@ -17,7 +17,6 @@
 
 #include "app/command_line.h"
 #include "app/display_setup.h"
-#include "app/font_file.h"
 #include "app/font_search.h"
 #include "app/png_file.h"
 #include "app/render_command.h"
@@ -25,6 +24,7 @@
 #include "core/program.h"
 #include "driver/driver.h"
 #include "platform/headless/script_keyboard.h"
+#include "platform/posix/font_file.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_system_files.h"
@@ -84,7 +84,8 @@ int runCommandLine(int argc, char** argv) {
     }
 
     const std::string self = runningExecutable();
-    const std::optional<FontLocation> font = findFont(options.font, self);
+    std::vector<std::string> passedOver;
+    const std::optional<FontLocation> font = findFont(options.font, self, &passedOver);
     // The screenshot comes last: over the font or the text art, it would destroy what it shows.
     const std::string fontPath = font ? font->path : defaultFontName;
     for (const auto& [file, what] :
@@ -98,6 +99,9 @@ int runCommandLine(int argc, char** argv) {
     }
 
     // Everything that can be said before the screen changes is said now.
+    for (const std::string& line : passedOver) {
+        std::cerr << "kitvu: " << line << "\n";
+    }
     const std::string unavailable = displayUnavailable(options.display);
     if (!unavailable.empty()) {
         std::cerr << "kitvu: " << unavailable << "\n";

@@ -14,7 +14,8 @@ namespace kitvu {
 // (the system's reason for a file that cannot be read, or why the bytes are not a font).
 std::variant<FontImage, std::string> loadFontImage(const std::string& path);
 // The same from a stream open for reading (the front ends open font files themselves, without
-// waiting, so that a FIFO or a device is refused before anything is read: app/font_file.h).
+// waiting, so that a FIFO or a device is refused before anything is read:
+// platform/posix/font_file.h).
 std::variant<FontImage, std::string> loadFontImage(std::FILE* file);
 
 }  // namespace kitvu

@@ -173,7 +173,8 @@ std::string scalingWords(int from, int size) {
 }
 
 // A face of bitmaps only, at a size it has no strike of: the strike that reaches the size by a
-// whole factor, the largest such, else the largest strike below the size, else the smallest.
+// whole factor, the largest such, else the largest strike below the size, else the smallest;
+// 0 (and `chosen` untouched) when the faces have no strike at all.
 int strikeFor(const std::vector<const InstalledFace*>& faces, int size,
               const InstalledFace*& chosen) {
     int best = 0;
@@ -192,15 +193,16 @@ int strikeFor(const std::vector<const InstalledFace*>& faces, int size,
         consider([&](int strike) { return strike < size; });
     }
     if (best == 0) {
-        best = 1 << 30;
+        int smallest = 0;
         for (const InstalledFace* face : faces) {
             for (const int strike : strikesOf(*face)) {
-                if (strike < best) {
-                    best = strike;
+                if (smallest == 0 || strike < smallest) {
+                    smallest = strike;
                     chosen = face;
                 }
             }
         }
+        best = smallest;
     }
     return best;
 }
@@ -256,6 +258,10 @@ TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const Inst
     choice.drawSize = size;
     if (choice.face == nullptr) {
         choice.drawSize = strikeFor(matched, size, choice.face);
+        if (choice.face == nullptr) {
+            choice.error = matched.front()->family + " holds no glyphs of any size";
+            return choice;
+        }
         choice.notice = choice.face->family + " has no " + std::to_string(size) +
                         "-pixel glyphs; its " + std::to_string(choice.drawSize) +
                         "-pixel glyphs are " + scalingWords(choice.drawSize, size);
@@ -271,6 +277,9 @@ const std::vector<int>& strikesOf(const InstalledFace& face) {
         face.strikes.insert(face.strikes.end(), embedded.begin(), embedded.end());
         face.embeddedStrikes = nullptr;
     }
+    // A font may claim a strike of no pixels (a BDF of PIXEL_SIZE 0 and POINT_SIZE 0) or of
+    // more than any glyph is drawn at; neither is a size to draw or scale from.
+    std::erase_if(face.strikes, [](int strike) { return strike < 1 || strike > largestStrike; });
     return face.strikes;
 }
 
@@ -314,8 +323,8 @@ std::vector<std::string> typefaceListing(std::span<const InstalledFace> faces) {
     };
     std::map<std::string, Kinds> families;
     for (const InstalledFace& face : faces) {
-        if (!face.holdsCjk) {
-            continue;
+        if (!face.holdsCjk || (!face.scalable && strikesOf(face).empty())) {
+            continue;  // nothing to draw with
         }
         Kinds& kinds = families[face.family];
         kinds.outline = kinds.outline || face.scalable;

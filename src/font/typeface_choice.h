@@ -30,6 +30,9 @@ struct InstalledFace {
     mutable std::function<std::vector<int>()> embeddedStrikes;
 };
 
+// The strikes of the face that can be drawn with: from 1 pixel to largestStrike, whatever the
+// file claims.
+inline constexpr int largestStrike = 1024;
 const std::vector<int>& strikesOf(const InstalledFace& face);
 
 struct TypefaceChoice {

@@ -193,6 +193,7 @@ TEST(RenderCommand, AFontThatIsAFifoIsRefusedAtOnceWithTheSameMessageEverywhere)
         {"--display=none", "--keys=a<Esc>", "--font=fifo.fnt"},
         {"render", "--font=fifo.fnt", "abc"},
         {"font", "--export=bdf", "--font=fifo.fnt"},
+        {"render", "--font-file=fifo.fnt", "abc"},
     };
     for (const std::vector<std::string>& command : commands) {
         SCOPED_TRACE(command[0]);
@@ -202,6 +203,12 @@ TEST(RenderCommand, AFontThatIsAFifoIsRefusedAtOnceWithTheSameMessageEverywhere)
         EXPECT_EQ(run.err, "kitvu: fifo.fnt: a FIFO, not a font file\n");
         EXPECT_EQ(run.out, "");
     }
+    // Where $KITVU_FONT names one, the font is looked for further, and that is said.
+    const ProcessResult named = runProcess({"/usr/bin/timeout", "10", "/usr/bin/env",
+                                            "KITVU_FONT=fifo.fnt", KITVU_PROGRAM, "render", "abc"});
+    EXPECT_EQ(named.exitCode, 0);
+    EXPECT_EQ(named.err, "kitvu: fifo.fnt ($KITVU_FONT): a FIFO, not a font file; passed over\n");
+    EXPECT_NE(named.out, "");
 }
 
 // The art of a line is written as its rows are made: a million characters on one line (256 MB

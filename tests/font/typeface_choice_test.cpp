@@ -128,6 +128,25 @@ TEST(TypefaceChoice, ABitmapFamilyAtASizeItLacksIsScaledFromTheBestStrikeAndSays
     }
 }
 
+// A file may claim strikes of no pixels (a BDF of PIXEL_SIZE 0) or of more than anything is
+// drawn at: they are no strikes, so nothing is divided by them or drawn a million pixels high.
+TEST(TypefaceChoice, StrikesOfNoPixelsOrOfHugeSizesAreNoStrikes) {
+    const std::vector<InstalledFace> claimed{
+        {"Zero Song", "zero.bdf", 0, false, true, {0, 12, -3, 1 << 30}, {}},
+        {"Nothing Song", "nothing.bdf", 0, false, true, {0}, {}},
+    };
+    const TypefaceChoice scaled = chooseTypeface(16, "Zero Song", claimed);
+    ASSERT_NE(scaled.face, nullptr);
+    EXPECT_EQ(scaled.drawSize, 12);
+    EXPECT_EQ(strikesOf(claimed[0]), std::vector<int>{12});
+    const TypefaceChoice none = chooseTypeface(16, "Nothing Song", claimed);
+    EXPECT_EQ(none.face, nullptr);
+    EXPECT_EQ(none.error, "Nothing Song holds no glyphs of any size");
+    // The default choice passes over a family of no strike rather than scaling from one.
+    EXPECT_EQ(chooseTypeface(16, "", std::span(&claimed[1], 1)).face, nullptr);
+    EXPECT_EQ(typefaceListing(claimed), std::vector<std::string>{"Zero Song\tbitmap 12 px"});
+}
+
 TEST(TypefaceChoice, WithNoCjkTypefaceUnifontIsDrawnAtTheSizeAndSaidOnce) {
     const std::vector<InstalledFace> latinOnly{
         {"DejaVu Sans", "DejaVuSans.ttf", 0, true, false, {}, {}}, outline("Unifont")};

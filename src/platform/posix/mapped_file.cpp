@@ -10,23 +10,6 @@
 
 namespace kitvu {
 
-std::optional<MappedFile> MappedFile::open(const std::string& path, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        problem = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::optional<MappedFile> mapping = map(fd, static_cast<std::size_t>(info.st_size), problem);
-    ::close(fd);
-    return mapping;
-}
-
 std::optional<MappedFile> MappedFile::map(int fd, std::size_t size, std::string& problem) {
     if (size == 0) {
         return MappedFile(nullptr, 0);

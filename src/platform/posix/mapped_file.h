@@ -1,5 +1,6 @@
 // A file mapped read-only into memory: its bytes are read by the system only where they are
-// touched, so a big data file of which a run needs a few glyphs costs a few pages.
+// touched, so a big data file of which a run needs a few glyphs costs a few pages. Font files
+// are opened and mapped through font_file.h.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,6 @@ namespace kitvu {
 
 class MappedFile {
   public:
-    // The mapping of path, or nullopt with the system's reason in `problem`.
-    static std::optional<MappedFile> open(const std::string& path, std::string& problem);
     // The first `size` bytes of the file open on `fd` (which stays the caller's to close).
     static std::optional<MappedFile> map(int fd, std::size_t size, std::string& problem);
 

@@ -91,21 +91,25 @@ std::vector<InstalledFace> FontconfigCatalogue::faces(
         double pixels = 0;
         if (!entry.face.scalable &&
             FcPatternGetDouble(pattern, FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch) {
-            entry.face.strikes.push_back(static_cast<int>(std::lround(pixels)));
+            // A size beyond any strike is none (strikesOf drops it).
+            entry.face.strikes.push_back(
+                pixels >= 1 && pixels <= largestStrike ? static_cast<int>(std::lround(pixels)) : 0);
         }
         if (entry.face.scalable && entry.face.holdsCjk) {
             // fontconfig does not say which strikes an outline font embeds; FreeType does.
             entry.face.embeddedStrikes = [library, file = entry.face.file,
                                           index = entry.face.index] {
                 std::vector<int> strikes;
-                FT_Face face = nullptr;
-                if (mayEmbedStrikes(file, index) &&
-                    FT_New_Face(library->handle(), file.c_str(), index, &face) == 0) {
+                std::string unread;  // a file FreeType cannot read embeds no strike to use
+                if (!mayEmbedStrikes(file, index)) {
+                    return strikes;
+                }
+                if (const std::unique_ptr<FontFace> opened =
+                        FontFace::open(library, file, index, unread)) {
+                    const FT_Face face = opened->handle();
                     for (int s = 0; s < face->num_fixed_sizes; ++s) {
-                        strikes.push_back(
-                            static_cast<int>((face->available_sizes[s].y_ppem + 32) / 64));
+                        strikes.push_back(strikePixels(face->available_sizes[s]));
                     }
-                    FT_Done_Face(face);
                 }
                 return strikes;
             };

@@ -1,14 +1,15 @@
 #include "platform/typefaces/freetype_source.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "font/glyph_cells.h"
+#include "platform/posix/font_file.h"
+
+#include FT_OUTLINE_H
 
 namespace kitvu {
 
@@ -19,7 +20,7 @@ constexpr char32_t referenceIdeograph = U'\u4E2D';  // 中
 
 int strikeIndex(FT_Face face, int size) {
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
-        if ((face->available_sizes[i].y_ppem + 32) / 64 == size) {
+        if (strikePixels(face->available_sizes[i]) == size) {
             return i;
         }
     }
@@ -28,21 +29,21 @@ int strikeIndex(FT_Face face, int size) {
 
 }  // namespace
 
+int strikePixels(const FT_Bitmap_Size& strike) {
+    const FT_Pos pixels = (strike.y_ppem + 32) / 64;
+    return pixels >= 0 && pixels <= std::numeric_limits<int>::max() ? static_cast<int>(pixels) : 0;
+}
+
 std::unique_ptr<FontFace> FontFace::open(std::shared_ptr<FreeTypeLibrary> library,
                                          const std::string& file, int index, std::string& problem) {
-    if (::access(file.c_str(), R_OK) != 0) {
-        problem = std::strerror(errno);
+    // Opened and mapped by us, never by FreeType, so that a FIFO or a device is refused at
+    // once rather than waited on or read without end.
+    std::optional<MappedFile> mapping = mapFontFile(file, problem);
+    if (!mapping) {
         return nullptr;
     }
-    // A file that cannot be mapped (a device, a pipe) FreeType reads itself, and says what is
-    // wrong with it as ever.
-    std::string unmapped;
-    std::optional<MappedFile> mapping = MappedFile::open(file, unmapped);
-    std::shared_ptr<const MappedFile> bytes;
-    if (mapping && !mapping->bytes().empty()) {
-        bytes = std::make_shared<const MappedFile>(std::move(*mapping));
-    }
-    const FontFace unopened(nullptr, std::move(bytes), file, 0, nullptr);
+    const FontFace unopened(nullptr, std::make_shared<const MappedFile>(std::move(*mapping)), file,
+                            0, nullptr);
     std::unique_ptr<FontFace> face = unopened.another(std::move(library), index);
     if (face == nullptr) {
         problem = "not a font file that FreeType can read";
@@ -53,12 +54,10 @@ std::unique_ptr<FontFace> FontFace::open(std::shared_ptr<FreeTypeLibrary> librar
 std::unique_ptr<FontFace> FontFace::another(std::shared_ptr<FreeTypeLibrary> library,
                                             int index) const {
     FT_Face face = nullptr;
-    const FT_Error error =
-        bytes_ != nullptr
-            ? FT_New_Memory_Face(library->handle(), bytes_->bytes().data(),
-                                 static_cast<FT_Long>(bytes_->bytes().size()), index, &face)
-            : FT_New_Face(library->handle(), file_.c_str(), index, &face);
-    if (error != 0) {
+    const std::span<const std::uint8_t> bytes = bytes_->bytes();
+    if (bytes.empty() ||
+        FT_New_Memory_Face(library->handle(), bytes.data(), static_cast<FT_Long>(bytes.size()),
+                           index, &face) != 0) {
         return nullptr;
     }
     return std::unique_ptr<FontFace>(new FontFace(std::move(library), bytes_, file_, index, face));
@@ -128,16 +127,34 @@ std::unique_ptr<FreeTypeSource> FreeTypeSource::copy(
     return other;
 }
 
+bool FreeTypeSource::loaded(FT_UInt index) const {
+    if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO) != 0) {
+        return false;
+    }
+    FT_GlyphSlot slot = face_->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+        return true;  // its pixels are the file's own, already read
+    }
+    // An outline that reaches far beyond its cell would be rasterised whole (FreeType allows
+    // bitmaps of 32,767 pixels a side) only to be cut: such a glyph is not drawn.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box{};
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const FT_Pos reach = static_cast<FT_Pos>(glyphReach * drawSize_) * 64;
+        if (box.xMin < -reach || box.xMax > reach || box.yMin < -reach || box.yMax > reach) {
+            return false;
+        }
+    }
+    return FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0;
+}
+
 FreeTypeSource::Cells FreeTypeSource::ownCells() const {
     // The baseline an eighth of the em above the bottom, moved so that 中 fits whole, and the
     // cell made taller where the descenders reach below it (Noto CJK's do, by about a tenth
     // of the em).
     Cells own{drawSize_, drawSize_, cellBaseline(drawSize_)};
     auto measure = [this](char32_t c, int& top, int& depth) {
-        if (FT_Get_Char_Index(face_, c) == 0 || FT_Load_Char(face_, c, FT_LOAD_TARGET_MONO) != 0 ||
-            (face_->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
-             FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_MONO) != 0) ||
-            face_->glyph->bitmap.rows == 0) {
+        if (!loaded(FT_Get_Char_Index(face_, c)) || face_->glyph->bitmap.rows == 0) {
             return false;
         }
         top = face_->glyph->bitmap_top;
@@ -182,14 +199,10 @@ bool FreeTypeSource::holdsCjk() const {
 }
 
 bool FreeTypeSource::drawn(char32_t c, int height, int baseline, GlyphBitmap& out) const {
-    const FT_UInt index = FT_Get_Char_Index(face_, c);
-    if (index == 0 || FT_Load_Glyph(face_, index, FT_LOAD_TARGET_MONO) != 0) {
+    if (!loaded(FT_Get_Char_Index(face_, c))) {
         return false;
     }
     FT_GlyphSlot slot = face_->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
-        return false;
-    }
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
         return false;  // colour bitmaps (emoji) are no one-bit glyph: a later source draws it
@@ -213,7 +226,10 @@ bool FreeTypeSource::drawn(char32_t c, int height, int baseline, GlyphBitmap& ou
         }
         ink = packed.data();
     }
-    const int advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    // A font may give any advance (a BDF's DWIDTH of two thousand million): a cell is at most
+    // glyphReach ems wide, so that no glyph costs more than that many cells of pixels.
+    const int advance = static_cast<int>(
+        std::clamp<FT_Pos>((slot->advance.x + 32) >> 6, 0, glyphReach * drawSize_));
     out = placeGlyph(ink, width, inkHeight, pitch, slot->bitmap_left, slot->bitmap_top, advance,
                      height, baseline);
     return true;

@@ -17,8 +17,9 @@ namespace kitvu {
 
 // A face of a font file, opened and not yet sized: what a chooser reads of it (its family, its
 // strikes) before a source draws with it, so that FreeType parses the file once. The file is
-// mapped by us rather than by FreeType, so that the faces of the drawing threads share the
-// one mapping: the pages of the font are the process's once, however many faces read them.
+// mapped by us rather than by FreeType (platform/posix/font_file.h), so that a FIFO or a device
+// is refused at once, and the faces of the drawing threads share the one mapping: the pages of
+// the font are the process's once, however many faces read them.
 class FontFace {
   public:
     // Face `index` of `file`; null with `problem` set (the system's reason, or that FreeType
@@ -45,14 +46,21 @@ class FontFace {
           face_(face) {}
 
     std::shared_ptr<FreeTypeLibrary> library_;
-    std::shared_ptr<const MappedFile> bytes_;  // null: FreeType reads the file itself
+    std::shared_ptr<const MappedFile> bytes_;
     std::string file_;
     int index_;
     FT_Face face_;
 };
 
+// The pixel size of a strike, rounded; a size beyond int's range is given as 0, no strike.
+int strikePixels(const FT_Bitmap_Size& strike);
+
 class FreeTypeSource : public GlyphSource {
   public:
+    // How far from its pen, in ems of the drawing size, a glyph may reach: wider advances are
+    // cut to this many ems, and outlines that reach further are not drawn.
+    static constexpr int glyphReach = 4;
+
     // Where the cells of a line put their glyphs: `size` the em in pixels, `height` the rows
     // of a cell and `baseline` its baseline row. A height of 0 asks the face for its own:
     // the size, more where its descenders reach below, with its ideographs whole.
@@ -100,6 +108,9 @@ class FreeTypeSource : public GlyphSource {
                                                  std::string& problem);
     // The cells of the face itself at the drawing size.
     Cells ownCells() const;
+    // The glyph `index` loaded into the face's slot as a one-bit or grey bitmap; false when
+    // there is none, or when its outline reaches beyond glyphReach ems of the pen.
+    bool loaded(FT_UInt index) const;
     // Draws c at the drawing size into a cell of `height` rows; false when not held.
     bool drawn(char32_t c, int height, int baseline, GlyphBitmap& out) const;
 

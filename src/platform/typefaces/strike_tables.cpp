@@ -1,11 +1,13 @@
 #include "platform/typefaces/strike_tables.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "platform/posix/font_file.h"
 
 namespace kitvu {
 
@@ -25,7 +27,7 @@ std::uint32_t bigEndian32(const std::uint8_t* bytes) {
 
 class File {
   public:
-    explicit File(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit File(const std::string& path) : fd_(openFontFile(path, unopened_)) {}
     ~File() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -49,6 +51,7 @@ class File {
     }
 
   private:
+    std::string unopened_;  // why not, unsaid: FreeType is then asked and says it
     int fd_;
 };
 

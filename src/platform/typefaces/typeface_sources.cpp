@@ -51,9 +51,9 @@ bool describeFile(const std::shared_ptr<FreeTypeLibrary>& library, const std::st
         face.index = static_cast<int>(index);
         face.scalable = FT_IS_SCALABLE(opened);
         for (int s = 0; s < opened->num_fixed_sizes; ++s) {
-            face.strikes.push_back(static_cast<int>((opened->available_sizes[s].y_ppem + 32) / 64));
+            face.strikes.push_back(strikePixels(opened->available_sizes[s]));
         }
-        if (!face.scalable && face.strikes.empty()) {
+        if (!face.scalable && strikesOf(face).empty()) {
             problem = "holds no glyphs of any size";
             return false;
         }

@@ -4,7 +4,9 @@
 // from fontconfig's fallback; no typeface at all; bad files and names; the listing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +15,7 @@
 #include "font/glyph_chain.h"
 #include "platform/typefaces/typeface_sources.h"
 #include "support/expected_text.h"
+#include "support/fake_host.h"
 #include "support/test_fonts.h"
 
 namespace kitvu {
@@ -179,6 +182,64 @@ TEST(TypefaceSources, BadFilesAndNamesAreSaidClearly) {
                                "from the fonts that fontconfig offers"});
     EXPECT_EQ(artOf(latin, "中").find('?'), std::string::npos);
     std::filesystem::remove_all(folder);
+}
+
+// A BDF of one glyph, 中, four rows of ink `bbx` ("W H X Y") placed, `dwidth` pixels wide, with
+// the sizes the file claims.
+std::string bdfOf(int pixelSize, int pointSize, long dwidth, const std::string& bbx) {
+    return "STARTFONT 2.1\nFONT -test-claims-medium-r-normal--16-160-75-75-c-160-iso10646-1\n"
+           "SIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 -2\nSTARTPROPERTIES 4\nPIXEL_SIZE " +
+           std::to_string(pixelSize) + "\nPOINT_SIZE " + std::to_string(pointSize) +
+           "\nFONT_ASCENT 14\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR U+4E2D\n"
+           "ENCODING 20013\nSWIDTH 1000 0\nDWIDTH " +
+           std::to_string(dwidth) + " 0\nBBX " + bbx +
+           "\nBITMAP\nFFFF\n8001\n8001\nFFFF\nENDCHAR\nENDFONT\n";
+}
+
+// What a font file claims of its glyphs is bounded: a strike of no pixels is no strike, an
+// advance of two thousand million pixels is cut to four ems, ink placed 100,000 pixels away is
+// cut off, each at the cost of the cell's pixels; a FIFO is refused without waiting for a writer.
+TEST(TypefaceSources, FontFilesClaimingAnySizeEndInAnErrorOrInCellsOfBoundedSize) {
+    test::TemporaryFolder folder;
+    ASSERT_EQ(::mkfifo("fifo.bdf", 0644), 0);
+    struct Case {
+        const char* file;
+        std::string bdf;
+        std::string problem;  // empty: drawn, 中 in a cell `width` wide
+        int width;
+        bool inked;
+    };
+    const Case cases[] = {
+        {"no-size.bdf", bdfOf(0, 0, 16, "16 4 0 0"), "holds no glyphs of any size", 0, false},
+        {"tiny.bdf", bdfOf(0, 1, 16, "16 4 0 0"), "holds no glyphs of any size", 0, false},
+        {"plain.bdf", bdfOf(16, 160, 16, "16 4 0 0"), "", 16, true},
+        {"wide.bdf", bdfOf(16, 160, 2000000000, "16 4 0 0"), "", 64, true},
+        {"backwards.bdf", bdfOf(16, 160, -2000000000, "16 4 0 0"), "", 0, false},
+        {"far-right.bdf", bdfOf(16, 160, 16, "16 4 100000 0"), "", 16, false},
+        {"far-up.bdf", bdfOf(16, 160, 16, "16 4 0 100000"), "", 16, false},
+        {"far-down.bdf", bdfOf(16, 160, 16, "16 4 0 -100000"), "", 16, false},
+        {"fifo.bdf", "", "a FIFO, not a font file", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.bdf.empty()) {
+            std::ofstream(c.file) << c.bdf;
+        }
+        const TypefaceSources sources = openWith("claims", {}, {16, "", c.file});
+        EXPECT_EQ(sources.problem, c.problem);
+        if (!c.problem.empty()) {
+            EXPECT_EQ(sources.problemFile, c.file);
+            continue;
+        }
+        ASSERT_FALSE(sources.sources.empty());
+        GlyphBitmap drawn;
+        ASSERT_TRUE(sources.sources[0].source->glyph(U'中', drawn));
+        EXPECT_EQ(drawn.width, c.width);
+        EXPECT_EQ(drawn.height, 16);
+        EXPECT_EQ(std::count(drawn.rows.begin(), drawn.rows.end(), 0) !=
+                      static_cast<std::ptrdiff_t>(drawn.rows.size()),
+                  c.inked);
+    }
 }
 
 TEST(TypefaceSources, AFaceOfACollectionIsChosenByItsFamily) {

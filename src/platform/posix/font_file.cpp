@@ -1,4 +1,4 @@
-#include "app/font_file.h"
+#include "platform/posix/font_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,6 +58,23 @@ int openFontFile(const std::string& path, std::string& problem) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     return fd;
+}
+
+std::optional<MappedFile> mapFontFile(const std::string& path, std::string& problem) {
+    const int fd = openFontFile(path, problem);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        problem = std::strerror(errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::optional<MappedFile> mapping =
+        MappedFile::map(fd, static_cast<std::size_t>(info.st_size), problem);
+    ::close(fd);
+    return mapping;
 }
 
 }  // namespace kitvu
