@@ -25,9 +25,10 @@ namespace {
 // The font on `fd` (closed here), mapped when its size is a font's: a run then reads only the
 // pages of the glyphs it draws, where reading the file whole cleared and filled seventy pages,
 // a third of what `kitvu render` touches. Any other size, and a file the system cannot map,
-// goes to the one loader, which reads it and says what is wrong. (Like the glyph data's, the
-// mapping trusts that no one cuts the font short while the run uses it.)
-std::variant<FontImage, std::string> readFontFile(int fd) {
+// goes to the one loader, which reads it and says what is wrong. A font cut short by another
+// program while the run uses it ends the run saying so, as the glyph data does; reading the
+// font whole instead would cost every run: bench/font_mapping_startup.sh.
+std::variant<FontImage, std::string> readFontFile(int fd, const std::string& path) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 &&
         static_cast<std::uint64_t>(info.st_size) >= fontImageMinimumSize &&
@@ -37,6 +38,7 @@ std::variant<FontImage, std::string> readFontFile(int fd) {
             MappedFile::map(fd, static_cast<std::size_t>(info.st_size), problem);
         if (mapping) {
             ::close(fd);
+            mapping->watchForCutting(path);
             auto kept = std::make_shared<const MappedFile>(std::move(*mapping));
             const std::span<const std::uint8_t> bytes = kept->bytes();
             FontImage font(std::move(kept), bytes);
@@ -82,7 +84,7 @@ std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, Face
         std::cerr << "kitvu: " << fontPath << ": " << openProblem << "\n";
         return std::nullopt;
     }
-    std::variant<FontImage, std::string> loaded = readFontFile(fd);
+    std::variant<FontImage, std::string> loaded = readFontFile(fd, fontPath);
     if (const std::string* problem = std::get_if<std::string>(&loaded)) {
         std::cerr << "kitvu: " << fontPath << ": " << *problem << "\n";
         return std::nullopt;

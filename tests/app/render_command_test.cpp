@@ -211,6 +211,24 @@ TEST(RenderCommand, AFontThatIsAFifoIsRefusedAtOnceWithTheSameMessageEverywhere)
     EXPECT_NE(named.out, "");
 }
 
+// The font is mapped, not read: another program that cuts it short while the run draws from it
+// makes the next glyph's page unreadable, and the run ends saying so instead of with SIGBUS.
+TEST(RenderCommand, AFontCutShortWhileItIsReadEndsTheRunSayingSo) {
+    TemporaryFolder folder;
+    std::filesystem::copy_file(builtFont, "cut.fnt");
+    ASSERT_EQ(::mkfifo("text", 0644), 0);
+    // The text comes through a FIFO, so that the font is cut once the run has mapped it and
+    // before it draws the rest.
+    const std::string script =
+        "\"$0\" render --font=cut.fnt < text > art & exec 3> text; printf '你' >&3\n"
+        "for i in $(seq 1000); do grep -q cut.fnt /proc/$!/maps && break; sleep 0.01; done\n"
+        "truncate -s 100 cut.fnt; printf '好中国\\n' >&3; exec 3>&-; wait $!";
+    const ProcessResult run =
+        runProcess({"/usr/bin/timeout", "60", "/bin/sh", "-c", script, KITVU_PROGRAM});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kitvu: cut.fnt: the font changed while being read\n");
+}
+
 // The art of a line is written as its rows are made: a million characters on one line (256 MB
 // of art) run in a small address space; ten million glyphs' records do not fit in it, and that is
 // said as every allocation failure is. AddressSanitizer needs terabytes of address space of its

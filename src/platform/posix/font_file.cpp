@@ -74,6 +74,9 @@ std::optional<MappedFile> mapFontFile(const std::string& path, std::string& prob
     std::optional<MappedFile> mapping =
         MappedFile::map(fd, static_cast<std::size_t>(info.st_size), problem);
     ::close(fd);
+    if (mapping) {
+        mapping->watchForCutting(path);
+    }
     return mapping;
 }
 

@@ -18,7 +18,8 @@ namespace kitvu {
 int openFontFile(const std::string& path, std::string& problem);
 
 // The whole regular file `path`, opened as openFontFile does and mapped (an empty file maps to
-// no bytes), or nullopt with `problem` set.
+// no bytes), or nullopt with `problem` set. A file cut short while it is mapped ends the
+// process with a message naming it (MappedFile::watchForCutting).
 std::optional<MappedFile> mapFontFile(const std::string& path, std::string& problem);
 
 }  // namespace kitvu

@@ -22,11 +22,17 @@ class MappedFile {
 
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
 
+    // From now until the mapping goes, a read of a page that another program has cut from the
+    // file ends the process saying that `path` changed while being read, in place of a SIGBUS
+    // (cut_short_files.h).
+    void watchForCutting(const std::string& path);
+
   private:
     MappedFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
+    bool watched_ = false;
 };
 
 }  // namespace kitvu
