@@ -101,6 +101,47 @@ TEST(RenderCommand, FacesConvertWholePhrasesAsTaiwanAndHongKongWriteThem) {
     }
 }
 
+// OpenCC reads a dictionary that a configuration names from the current folder before its own
+// data folder: a folder of dictionaries cut short damages what the faces open. The first one
+// that cannot be read is named, and nothing is drawn.
+TEST(RenderCommand, ADamagedOpenccDictionaryIsNamedAndEndsTheRun) {
+    const std::string folder = scratchFolder() + "/damaged-opencc";
+    std::filesystem::create_directories(folder);
+    const auto cut = [&](const std::string& name, bool damaged) {
+        const std::string whole = readFile(std::string(KITVU_OPENCC_DATA_DIR) + "/" + name);
+        writeFile(folder + "/" + name, damaged ? whole.substr(0, 100) : whole);
+    };
+    struct Case {
+        const char* face;
+        std::vector<const char*> whole;
+        const char* damaged;
+    };
+    const Case cases[] = {
+        {"traditional", {}, "STPhrases.ocd2"},
+        {"hongkong", {"STPhrases.ocd2", "STCharacters.ocd2"}, "HKVariants.ocd2"},
+        {"simplified", {"TSPhrases.ocd2"}, "TSCharacters.ocd2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        for (const char* name : {"STPhrases.ocd2", "STCharacters.ocd2", "TWVariants.ocd2",
+                                 "HKVariants.ocd2", "TSPhrases.ocd2", "TSCharacters.ocd2"}) {
+            cut(name, true);
+        }
+        for (const char* name : c.whole) {
+            cut(name, false);
+        }
+        const ProcessResult result =
+            runProcess({"/usr/bin/env", "-C", folder, KITVU_PROGRAM, "render",
+                        "--font=" + builtFont, std::string("--face=") + c.face, "为什么"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with(std::string("kitvu: ") + c.damaged +
+                                           ": not an OpenCC dictionary (") &&
+                    result.err.ends_with(")\n"))
+            << result.err;
+    }
+}
+
 TEST(RenderCommand, WhatTheFontLacksIsNamedOnStandardErrorAndStrictFails) {
     // U+E000, private use, is in no source.
     const ProcessResult lenient =
