@@ -21,6 +21,13 @@ void FaceStage::character(char32_t c) {
         next_.character(c);
         return;
     }
+    if (c == 0) {
+        // A converter reads its run as a C string: a NUL would end it there, and the run's
+        // rest would be lost. It ends the run instead and goes on as typed.
+        flush();
+        next_.character(c);
+        return;
+    }
     utf8::append(run_, c);
     if (run_.size() >= runLimit && endsPhrases(c)) {
         flush();
