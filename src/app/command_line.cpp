@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/key_notation.h"
+#include "codes/shown_value.h"
 
 namespace kitvu {
 
@@ -54,9 +55,9 @@ std::string unknownOption(int code, const char* argument) {
         return "option '--" + longNameOf(code) + "' doesn't allow an argument";
     }
     if (code != 0) {
-        return std::string("invalid option -- '") + static_cast<char>(code) + "'";
+        return "invalid option -- '" + shownValue(std::string(1, static_cast<char>(code))) + "'";
     }
-    return std::string("unrecognized option '") + argument + "'";
+    return "unrecognized option '" + shownValue(argument) + "'";
 }
 
 // Takes one option's value into `options`; returns a usage error, or "" when it is good.
@@ -70,7 +71,7 @@ std::string takeValue(Options& options, int code, const std::string& value) {
             } else if (value == "none") {
                 options.display = DisplayChoice::none;
             } else {
-                return "invalid display '" + value + "' (window, terminal or none)";
+                return "invalid display '" + shownValue(value) + "' (window, terminal or none)";
             }
             return "";
         case terminalOption:
@@ -83,7 +84,8 @@ std::string takeValue(Options& options, int code, const std::string& value) {
             } else if (value == "cells") {
                 options.terminal = TerminalMode::cells;
             } else {
-                return "invalid terminal mode '" + value + "' (auto, kitty, sixel or cells)";
+                return "invalid terminal mode '" + shownValue(value) +
+                       "' (auto, kitty, sixel or cells)";
             }
             return "";
         case keysOption: {
@@ -192,7 +194,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     if (optind < argc) {
-        parsed.error = std::string("unexpected argument '") + argv[optind] + "'";
+        parsed.error = "unexpected argument '" + shownValue(argv[optind]) + "'";
     }
     return parsed;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/install_dirs.h"
+#include "codes/shown_value.h"
 #include "platform/posix/font_file.h"
 
 namespace kitvu {
@@ -166,8 +167,8 @@ std::string fontSearchHelp(const std::string& executablePath) {
                                   ? "(unknown: the system does not say where the program is; "
                                     "is /proc mounted?)"
                                   : "(not set)";
-        text +=
-            "  " + place.description + ": " + (place.path.empty() ? missing : place.path) + "\n";
+        text += "  " + place.description + ": " +
+                (place.path.empty() ? missing : shownValue(place.path)) + "\n";
     }
     text +=
         "A build makes the font: cmake -S . -B build && cmake --build build leaves\n"

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "codes/pc_keyboard.h"
+#include "codes/shown_value.h"
 
 namespace kitvu {
 
@@ -93,7 +94,7 @@ KeyScript parseKeyScript(std::string_view script) {
                 result.keys.push_back(scanKey(value));
             }
         } else {
-            result.error = "unknown key <" + std::string(name) + ">";
+            result.error = "unknown key <" + shownValue(name) + ">";
             return result;
         }
         at = close + 1;

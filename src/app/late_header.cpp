@@ -12,6 +12,7 @@
 #include <iostream>
 #include <vector>
 
+#include "codes/shown_value.h"
 #include "platform/posix/posix_io.h"
 
 namespace kitvu {
@@ -19,7 +20,7 @@ namespace kitvu {
 namespace {
 
 void sayTemporaryFailure(const std::string& folder, int error) {
-    std::cerr << "kitvu: " << folder << ": " << std::strerror(error)
+    std::cerr << "kitvu: " << shownValue(folder) << ": " << std::strerror(error)
               << " (a temporary file there holds the SVG until its size is known)\n";
 }
 

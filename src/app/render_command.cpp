@@ -35,6 +35,7 @@
 #include "app/render_option_docs.h"
 #include "app/typeface_loader.h"
 #include "app/unicode_line_breaks.h"
+#include "codes/shown_value.h"
 #include "codes/utf8.h"
 #include "font/default_glyph_sources.h"
 #include "font/font_loader.h"
@@ -228,7 +229,7 @@ FaceChoice parseFace(const std::string& value) {
     if (value == "japanese") {
         return FaceChoice::japanese;
     }
-    throw UsageError{"invalid --face '" + value +
+    throw UsageError{"invalid --face '" + shownValue(value) +
                      "' (as-typed, simplified, traditional, hongkong, japanese)"};
 }
 
@@ -242,7 +243,7 @@ T parseChoice(const std::string& option, const std::string& value,
         }
         names += names.empty() ? name : std::string(", ") + name;
     }
-    throw UsageError{"invalid --" + option + " '" + value + "' (" + names + ")"};
+    throw UsageError{"invalid --" + option + " '" + shownValue(value) + "' (" + names + ")"};
 }
 
 int terminalWidth() {
@@ -290,17 +291,17 @@ void sayMissing(const std::vector<MissingCharacter>& characters) {
         } else {
             std::snprintf(text, sizeof text, "kitvu: U+%04X", static_cast<unsigned>(missing.value));
             std::cerr << text;
-            if (missing.value >= 0x20 && missing.value != 0x7F &&
-                !(missing.value >= 0x80 && missing.value < 0xA0)) {
-                std::cerr << " " << utf8::encode(missing.value);
+            // The character itself too, unless it would show as nothing or act on the line.
+            if (const std::string character = utf8::encode(missing.value);
+                shownValue(character) == character) {
+                std::cerr << " " << character;
             }
             std::cerr << " is not in the font, shown as \xE2\x96\xA1\n";
         }
     }
 }
 
-// getopt_long keeps its place in globals: every parse starts afresh, with "kitvu" as the name
-// in its messages.
+// getopt_long keeps its place in globals: every parse starts afresh, and says nothing itself.
 std::vector<char*> argumentsForGetopt(int argc, char** argv, std::string& programName) {
     programName = "kitvu";
     std::vector<char*> arguments;
@@ -310,8 +311,39 @@ std::vector<char*> argumentsForGetopt(int argc, char** argv, std::string& progra
     }
     arguments.push_back(nullptr);
     optind = 0;
-    opterr = 1;
+    opterr = 0;
     return arguments;
+}
+
+// What glibc's getopt_long would have said of the bad option it answered `code` (':' or '?')
+// for, had it been let to print, with what was typed shown as messages show it.
+std::string badOption(int code, const std::vector<char*>& arguments, const option* longOptions) {
+    for (const option* entry = longOptions; entry->name != nullptr; ++entry) {
+        if (optopt != 0 && entry->val == optopt && entry->val >= 256) {
+            return "option '--" + std::string(entry->name) + "' requires an argument";
+        }
+        if (optopt != 0 && entry->val == optopt && code == '?') {
+            return "option '--" + std::string(entry->name) + "' doesn't allow an argument";
+        }
+    }
+    if (optopt != 0) {
+        return std::string(code == ':' ? "option requires an argument -- '"
+                                       : "invalid option -- '") +
+               shownValue(std::string(1, static_cast<char>(optopt))) + "'";
+    }
+    const std::string argument =
+        optind > 0 && arguments[static_cast<std::size_t>(optind - 1)] != nullptr
+            ? arguments[static_cast<std::size_t>(optind - 1)]
+            : "";
+    const std::string name = argument.substr(0, argument.find('='));
+    int matches = 0;
+    for (const option* entry = longOptions; entry->name != nullptr; ++entry) {
+        matches += name.size() > 2 && ("--" + std::string(entry->name)).starts_with(name) ? 1 : 0;
+    }
+    if (matches > 1) {
+        return "option '" + shownValue(name) + "' is ambiguous";
+    }
+    return "unrecognized option '" + shownValue(argument) + "'";
 }
 
 int usageError(const std::string& command, const std::string& message) {
@@ -333,10 +365,11 @@ void sayWhereGlyphsCameFrom(const GlyphChain& chain) {
         if (line == lines.end()) {
             line = lines.insert(lines.end(), {source, ""});
         }
-        line->second += c >= 0x20 && c != 0x7F ? utf8::encode(c) : "\xEF\xBF\xBD";
+        const std::string character = utf8::encode(c);
+        line->second += shownValue(character) == character ? character : "\xEF\xBF\xBD";
     }
     for (const auto& [source, characters] : lines) {
-        std::cerr << "kitvu: from " << source << ": " << characters << "\n";
+        std::cerr << "kitvu: from " << shownValue(source) << ": " << characters << "\n";
     }
 }
 
@@ -409,7 +442,7 @@ bool buildGlyphChain(
         openTypefaces(*module, {request.size, request.typeface, request.typefaceFile, region});
     if (!typefaces.problem.empty()) {
         std::cerr << "kitvu: "
-                  << (typefaces.problemFile.empty() ? "" : typefaces.problemFile + ": ")
+                  << (typefaces.problemFile.empty() ? "" : shownValue(typefaces.problemFile) + ": ")
                   << typefaces.problem << "\n";
         return false;
     }
@@ -784,7 +817,7 @@ int runFontCommand(int argc, char** argv) {
     std::string fontOption;
     try {
         int option = 0;
-        while ((option = getopt_long(count, arguments.data(), "h", longOptions, nullptr)) != -1) {
+        while ((option = getopt_long(count, arguments.data(), ":h", longOptions, nullptr)) != -1) {
             const std::string value = optarg != nullptr ? optarg : "";
             switch (option) {
                 case optExport:
@@ -815,12 +848,12 @@ int runFontCommand(int argc, char** argv) {
                 case 'h':
                     return writeHelp(fontUsage);
                 default:
-                    return usageError("font", "");
+                    return usageError("font", badOption(option, arguments, longOptions));
             }
         }
         if (optind < count) {
-            throw UsageError{std::string("unexpected argument '") +
-                             arguments[static_cast<std::size_t>(optind)] + "'"};
+            throw UsageError{"unexpected argument '" +
+                             shownValue(arguments[static_cast<std::size_t>(optind)]) + "'"};
         }
         if (format == Export::none) {
             throw UsageError{"--export=flf or --export=bdf is needed"};

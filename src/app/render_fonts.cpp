@@ -15,6 +15,7 @@
 #include "app/font_search.h"
 #include "app/opencc_faces.h"
 #include "app/unicode_line_breaks.h"
+#include "codes/shown_value.h"
 #include "font/font_loader.h"
 #include "platform/posix/font_file.h"
 
@@ -81,12 +82,12 @@ std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, Face
     std::string openProblem;
     const int fd = openFontFile(fontPath, openProblem);
     if (fd < 0) {
-        std::cerr << "kitvu: " << fontPath << ": " << openProblem << "\n";
+        std::cerr << "kitvu: " << shownValue(fontPath) << ": " << openProblem << "\n";
         return std::nullopt;
     }
     std::variant<FontImage, std::string> loaded = readFontFile(fd, fontPath);
     if (const std::string* problem = std::get_if<std::string>(&loaded)) {
-        std::cerr << "kitvu: " << fontPath << ": " << *problem << "\n";
+        std::cerr << "kitvu: " << shownValue(fontPath) << ": " << *problem << "\n";
         return std::nullopt;
     }
     LoadedFonts fonts;
@@ -101,7 +102,7 @@ std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, Face
             fonts.data_ = GlyphData::open(fonts.mapping_->bytes(), problem);
         }
         if (!fonts.data_) {
-            std::cerr << "kitvu: " << *path << ": " << problem << "\n";
+            std::cerr << "kitvu: " << shownValue(*path) << ": " << problem << "\n";
             return std::nullopt;
         }
     }

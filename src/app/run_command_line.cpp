@@ -21,6 +21,7 @@
 #include "app/png_file.h"
 #include "app/render_command.h"
 #include "app/same_file.h"
+#include "codes/shown_value.h"
 #include "core/program.h"
 #include "driver/driver.h"
 #include "platform/headless/script_keyboard.h"
@@ -92,8 +93,8 @@ int runCommandLine(int argc, char** argv) {
          {std::pair{fontPath, "the font file"},
           std::pair{std::string(defaultOutputName), "the output file"}}) {
         if (!options.screenshot.empty() && namesSameFile(options.screenshot, file)) {
-            std::cerr << "kitvu: --screenshot=" << options.screenshot << " names " << what
-                      << "\nTry 'kitvu --help' for more information.\n";
+            std::cerr << "kitvu: --screenshot=" << shownValue(options.screenshot) << " names "
+                      << what << "\nTry 'kitvu --help' for more information.\n";
             return 2;
         }
     }
@@ -110,7 +111,7 @@ int runCommandLine(int argc, char** argv) {
     if (!options.font.empty()) {
         const std::string wrong = unreadableFont(options.font);
         if (!wrong.empty()) {
-            std::cerr << "kitvu: " << options.font << ": " << wrong << "\n";
+            std::cerr << "kitvu: " << shownValue(options.font) << ": " << wrong << "\n";
             return 1;
         }
     }
@@ -182,8 +183,8 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << fontSearchHelp(self);
     }
     if (screenshotFailed) {
-        std::cerr << "kitvu: cannot write the screenshot " << options.screenshot << screenshotReason
-                  << "\n";
+        std::cerr << "kitvu: cannot write the screenshot " << shownValue(options.screenshot)
+                  << screenshotReason << "\n";
         return 1;
     }
     return exitCode;

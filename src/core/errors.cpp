@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "codes/shown_value.h"
 #include "core/display_ops.h"
 #include "core/error_numbers.h"
 #include "core/file_access.h"
@@ -151,7 +152,8 @@ std::string withThousands(std::int64_t number) {
 
 std::string endNote(const Program& p) {
     if (!p.writtenName.empty()) {
-        return "kitvu: wrote " + p.writtenName + " (" + withThousands(p.writtenBytes) + " bytes)\n";
+        return "kitvu: wrote " + shownValue(p.writtenName) + " (" + withThousands(p.writtenBytes) +
+               " bytes)\n";
     }
     if (p.selectionEnded) {
         return "kitvu: nothing picked; no file written\n";

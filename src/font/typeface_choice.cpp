@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "codes/shown_value.h"
+
 namespace kitvu {
 
 namespace {
@@ -250,7 +252,7 @@ TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const Inst
     }
     TypefaceChoice choice;
     if (matched.empty()) {
-        choice.error = "no typeface named \"" + std::string(asked) +
+        choice.error = "no typeface named \"" + shownValue(asked) +
                        "\" is installed ('kitvu render --list-typefaces' lists those that are)";
         return choice;
     }
@@ -259,10 +261,10 @@ TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const Inst
     if (choice.face == nullptr) {
         choice.drawSize = strikeFor(matched, size, choice.face);
         if (choice.face == nullptr) {
-            choice.error = matched.front()->family + " holds no glyphs of any size";
+            choice.error = shownValue(matched.front()->family) + " holds no glyphs of any size";
             return choice;
         }
-        choice.notice = choice.face->family + " has no " + std::to_string(size) +
+        choice.notice = shownValue(choice.face->family) + " has no " + std::to_string(size) +
                         "-pixel glyphs; its " + std::to_string(choice.drawSize) +
                         "-pixel glyphs are " + scalingWords(choice.drawSize, size);
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "codes/shown_value.h"
 #include "font/glyph_cells.h"
 #include "font/typeface_choice.h"
 #include "platform/typefaces/drawn_ahead_source.h"
@@ -175,7 +176,7 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
             return out;
         }
         if (!request.fontFile.empty() && !primary->holdsCjk()) {
-            out.notices.push_back(request.fontFile +
+            out.notices.push_back(shownValue(request.fontFile) +
                                   " holds no Chinese, Japanese or Korean characters; those "
                                   "come from the fonts that fontconfig offers");
         }

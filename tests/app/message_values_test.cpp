@@ -1,0 +1,79 @@
+// What the user gave (option values, file names, typeface names, stray arguments), echoed in
+// the messages of kitvu, kitvu render and kitvu font as whole processes: never a control byte
+// on standard error, and a long value cut.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_process.h"
+
+namespace kitvu::test {
+namespace {
+
+const std::string builtFont = KITVU_BUILD_DIR "/kitvu.fnt";
+const std::string titleEscape = "\x1B]0;x\a\x1B[31mX";  // sets the window title, turns red
+const std::string titleShown = "\\e]0;x\\x07\\e[31mX";
+
+bool anyControlByte(const std::string& text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            return true;
+        }
+    }
+    return text.find("\xC2\x9B") != std::string::npos;  // CSI, the C1 control
+}
+
+TEST(MessageValues, NoMessageEchoesAControlByteOfWhatTheUserGave) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"render", "--typeface=" + titleEscape, "你"},
+         "no typeface named \"" + titleShown + "\" is installed"},
+        {{"render", "--font-file=" + titleEscape, "你"}, titleShown + ": "},
+        {{"render", "--font=" + titleEscape, "你"}, titleShown + ": "},
+        {{"render", "--size=1\x1B[2J"}, "invalid --size '1\\e[2J'"},
+        {{"render",
+          "--\xC2\x9B"
+          "31m"},
+         "unrecognized option '--U+009B31m'"},
+        {{"font", "--\x1B[2J"}, "kitvu font: unrecognized option '--\\e[2J'"},
+        {{"font", "--face=" + titleEscape}, "invalid --face '" + titleShown + "'"},
+        {{"font", "--export=bdf", "--font=" + builtFont, "x\a"}, "unexpected argument 'x\\x07'"},
+        {{"--display=" + titleEscape}, "invalid display '" + titleShown + "'"},
+        {{"--keys=<\x1B>"}, "unknown key <\\e>"},
+        {{"--font=" + titleEscape, "--display=none"}, titleShown + ": "},
+        {{"x\x9B"}, "unexpected argument 'x\\x9B'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const ProcessResult result = runKitvu(c.arguments);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_FALSE(anyControlByte(result.err)) << result.err;
+    }
+    // A character of the text that the font lacks is named by its number alone where it would
+    // show as nothing or turn the line about.
+    const ProcessResult missing =
+        runKitvu({"render", "--font=" + builtFont}, "\xEF\xBF\xBE\xF3\xA0\x80\x81\n");
+    EXPECT_NE(missing.err.find("kitvu: U+FFFE is not in the font"), std::string::npos)
+        << missing.err;
+}
+
+TEST(MessageValues, AHundredKilobyteNameIsCutAtTwoHundredCharacters) {
+    const std::string name(100000, 'n');
+    for (const char* option : {"--font-file=", "--font=", "--typeface="}) {
+        SCOPED_TRACE(option);
+        const ProcessResult result = runKitvu({"render", std::string(option) + name, "你"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(std::string(200, 'n') + "\xE2\x80\xA6"), std::string::npos)
+            << result.err.substr(0, 300);
+        EXPECT_LT(result.err.size(), 1000u);
+    }
+}
+
+}  // namespace
+}  // namespace kitvu::test
