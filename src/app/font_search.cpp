@@ -119,7 +119,8 @@ std::optional<FontLocation> findFont(const std::string& fontOption,
         // in silence.
         if (place.description == environmentPlace && passedOver != nullptr) {
             if (const std::string why = whyNotAFont(place.path); !why.empty()) {
-                passedOver->push_back(place.path + " ($KITVU_FONT): " + why + "; passed over");
+                passedOver->push_back(shownValue(place.path) + " ($KITVU_FONT): " + why +
+                                      "; passed over");
             }
         }
     }

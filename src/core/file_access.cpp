@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "codes/shown_value.h"
 #include "core/error_numbers.h"
 #include "core/errors.h"
 #include "core/system_errors.h"
@@ -601,9 +602,9 @@ int rewriteOldFile(Program& p, const OpenFile& file, int newHandle, FileAct& act
             Held(const Held&) = delete;
             Held& operator=(const Held&) = delete;
         } held(files);
-        const std::string note = "kitvu: " + file.path +
+        const std::string note = "kitvu: " + shownValue(file.path) +
                                  " may be left half rewritten; its old bytes are kept in " +
-                                 copyPath + "\n";
+                                 shownValue(copyPath) + "\n";
         if (result == 0) {
             files.keepOnSignal(copyPath, note);
             changed = true;
@@ -654,9 +655,9 @@ void commitReplacement(Program& p, std::int16_t fileNumber) {
         const int rewritten = rewriteOldFile(p, file, newHandle, act, kept);
         if (!kept.empty()) {
             p.keptFile = kept;
-            p.errorNote = "kitvu: " + file.path +
-                          " could not be put back as it was; its old bytes are kept in " + kept +
-                          "\n";
+            p.errorNote = "kitvu: " + shownValue(file.path) +
+                          " could not be put back as it was; its old bytes are kept in " +
+                          shownValue(kept) + "\n";
         }
         return std::pair{rewritten, act};
     };

@@ -2,7 +2,10 @@
 // the messages of kitvu, kitvu render and kitvu font as whole processes: never a control byte
 // on standard error, and a long value cut.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,23 @@ TEST(MessageValues, NoMessageEchoesAControlByteOfWhatTheUserGave) {
         runKitvu({"render", "--font=" + builtFont}, "\xEF\xBF\xBE\xF3\xA0\x80\x81\n");
     EXPECT_NE(missing.err.find("kitvu: U+FFFE is not in the font"), std::string::npos)
         << missing.err;
+}
+
+// The font that KITVU_FONT names is passed over when it is no font, and the name said as typed
+// but for its controls (from a folder without a kitvu.fnt, which would be found first).
+TEST(MessageValues, AFontPassedOverIsNamedWithoutItsControls) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kitvu-shown-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / ("f" + titleEscape)).string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ProcessResult result = runProcess({"/usr/bin/env", "-C", folder.string(),
+                                             "KITVU_FONT=" + fifo, KITVU_PROGRAM, "render", "你"});
+    EXPECT_NE(result.err.find((folder / "f").string() + titleShown + " ($KITVU_FONT): a FIFO"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(anyControlByte(result.err)) << result.err;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MessageValues, AHundredKilobyteNameIsCutAtTwoHundredCharacters) {
