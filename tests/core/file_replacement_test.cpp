@@ -376,6 +376,39 @@ TEST(FileReplacement, AReadOnlyOldFileIsOpenedForReadingAndRefusesTheFirstWrite)
     EXPECT_EQ(filesInFolder(), std::set<std::string>{"OLD.TXT"});
 }
 
+// The system's answer for this user decides, not the mode bits: a file it will not let this user
+// write is kept as a read-only one is, and a disk it calls read-only is write-protected.
+TEST(FileReplacement, AnOldFileTheSystemWillNotLetThisUserWriteIsKept) {
+    struct Case {
+        const char* what;
+        int error;
+        int atOpen;  // the error of the open, 0 where it opens for reading
+        int atFirstWrite;
+    };
+    const Case cases[] = {
+        {"another user's file", EACCES, 0, 75},
+        {"an immutable file", EPERM, 0, 75},
+        {"a disk mounted read-only", EROFS, 70, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        FaultyMachine machine;
+        writeFile("OLD.TXT", oldArt);
+        machine.files.fail(FileCall::mayWrite, c.error);
+
+        EXPECT_EQ(errorOf([&] { openReplacement(machine.program, "OLD.TXT", 2); }), c.atOpen);
+        if (c.atOpen == 0) {
+            EXPECT_EQ(machine.program.files.at(2).access, OpenAccess::readOnly);
+            EXPECT_EQ(errorOf([&] { writeByte(machine.program, 2, 'n'); }), c.atFirstWrite);
+        }
+        closeAllFiles(machine.program);
+
+        EXPECT_EQ(readFile("OLD.TXT"), oldArt);
+        EXPECT_EQ(filesInFolder(), std::set<std::string>{"OLD.TXT"});
+    }
+}
+
 TEST(FileReplacement, TheNameIsCheckedAsAnyOpenChecksIt) {
     struct Case {
         const char* name;
