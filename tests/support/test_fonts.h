@@ -12,6 +12,7 @@ inline const std::string umingFile = "/usr/share/fonts/truetype/arphic/uming.ttc
 inline const std::string ukaiFile = "/usr/share/fonts/truetype/arphic/ukai.ttc";
 inline const std::string wenQuanYi12File = "/usr/share/fonts/X11/misc/wenquanyi_9pt.pcf";
 inline const std::string dejaVuFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const std::string zenHeiFile = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 // Writes a fontconfig configuration whose only font folder is a new folder holding links to
 // `fonts` (none: an empty folder), and returns the configuration's path, for FONTCONFIG_FILE.

@@ -2,7 +2,9 @@
 // source at one pixel size. A bitmap strike of exactly the size is drawn as it is; an outline
 // is rasterised in one bit with the font's own hinting (FreeType's hinter for the font's
 // format, the auto-hinter where the font brings none): bench/raster_measure.cpp shows why
-// this and not grey levels cut at half, which thin the hairlines of Song and Kai faces. A face
+// this and not grey levels cut at half, which thin the hairlines of Song and Kai faces. Below
+// 20 pixels the outline is grown a little first, so that strokes thinner than a pixel are not
+// lost between the pixels' centres. A face
 // of bitmaps only is drawn at one of its strikes and scaled to the cell.
 #pragma once
 
