@@ -143,7 +143,7 @@ std::vector<std::string> FontconfigCatalogue::dependencies() const {
         }
         FcStrListDone(list);
     }
-    for (std::string& place : userFontconfigPlaces()) {
+    for (std::string& place : commonDependencies()) {
         paths.push_back(std::move(place));
     }
     return paths;

@@ -1,5 +1,6 @@
 #include "platform/typefaces/typeface_cache.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@ namespace kitvu {
 namespace {
 
 // Raised whenever what an entry holds, or how it is written, changes.
-constexpr std::string_view header = "kitvu typeface cache 1";
+constexpr std::string_view header = "kitvu typeface cache 2";
 // An entry is a few kilobytes; anything much larger is no entry of ours.
 constexpr std::size_t largestEntry = 16 * 1024 * 1024;
 
@@ -227,7 +228,7 @@ std::string fontconfigEnvironmentKey(int fontconfigVersion) {
     return key;
 }
 
-std::vector<std::string> userFontconfigPlaces() {
+std::vector<std::string> commonDependencies() {
     const std::string home = environment("HOME");
     const std::string configHome = environment("XDG_CONFIG_HOME");
     const std::string dataHome = environment("XDG_DATA_HOME");
@@ -241,6 +242,11 @@ std::vector<std::string> userFontconfigPlaces() {
         places.push_back(home + "/.fonts");
         places.push_back(home + "/.fonts.conf");
         places.push_back(home + "/.fonts.conf.d");
+    }
+    Dl_info self{};
+    if (::dladdr(reinterpret_cast<const void*>(&commonDependencies), &self) != 0 &&
+        self.dli_fname != nullptr && self.dli_fname[0] == '/') {
+        places.emplace_back(self.dli_fname);
     }
     return places;
 }

@@ -45,8 +45,10 @@ class TypefaceCache {
 // The part of a key that fontconfig's answers depend on beyond the request: its version, the
 // program's, and the environment variables that choose its configuration.
 std::string fontconfigEnvironmentKey(int fontconfigVersion);
-// The places where a user's fontconfig configuration and fonts would be, whether or not they
-// are there: a cached answer depends on them staying as they were.
-std::vector<std::string> userFontconfigPlaces();
+// What every kept answer depends on beyond fontconfig's own files: the places where a user's
+// fontconfig configuration and fonts would be, whether or not they are there, and the file
+// of this code itself, so that another build of kitvu (which may choose or word otherwise)
+// asks again.
+std::vector<std::string> commonDependencies();
 
 }  // namespace kitvu

@@ -258,7 +258,7 @@ TEST(TypefaceSourcesCache, DamagedOrUnwritableCachesDrawAsFontconfigSays) {
     const TypefaceRequest request{24, "", ""};
     const TypefaceSources first = openTypefaceSources(request);
     for (const fs::directory_entry& entry : fs::directory_iterator(configured.cacheFolder)) {
-        writeFile(entry.path(), "kitvu typeface cache 1\nkey \xff\xfe garbage\n");
+        writeFile(entry.path(), "kitvu typeface cache 2\nkey \xff\xfe garbage\n");
     }
     const TypefaceSources damaged = openTypefaceSources(request);
     EXPECT_FALSE(damaged.choiceKept);
