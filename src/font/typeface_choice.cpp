@@ -213,9 +213,10 @@ TypefaceChoice unifontOnly(int size) {
     TypefaceChoice choice;
     choice.drawSize = 16;
     if (size != 16) {
-        choice.notice = "no CJK typeface for " + std::to_string(size) +
-                        " pixels is installed; Unifont's 16-pixel glyphs are " +
-                        scalingWords(16, size);
+        choice.notice =
+            "no CJK typeface for " + std::to_string(size) +
+            " pixels is installed; the 16-pixel glyphs of kitvu.fnt and GNU Unifont are " +
+            scalingWords(16, size);
     }
     return choice;
 }

@@ -117,7 +117,8 @@ TEST(RenderSizes, WithNoTypefaceInstalled32And48AreTheFontsGlyphsEnlargedSaidOnc
         EXPECT_EQ(scaled.exitCode, 0);
         EXPECT_EQ(scaled.out, enlarged(at16.out, factor));
         EXPECT_EQ(scaled.err, "kitvu: no CJK typeface for " + std::to_string(16 * factor) +
-                                  " pixels is installed; Unifont's 16-pixel glyphs are drawn " +
+                                  " pixels is installed; the 16-pixel glyphs of kitvu.fnt and GNU "
+                                  "Unifont are drawn " +
                                   (factor == 2 ? "twice" : "three times") + " as large\n");
     }
 }

@@ -152,14 +152,14 @@ TEST(TypefaceChoice, WithNoCjkTypefaceUnifontIsDrawnAtTheSizeAndSaidOnce) {
         {"DejaVu Sans", "DejaVuSans.ttf", 0, true, false, {}, {}}, outline("Unifont")};
     for (const auto& [size, notice] : std::vector<std::pair<int, std::string>>{
              {32,
-              "no CJK typeface for 32 pixels is installed; Unifont's 16-pixel glyphs are "
-              "drawn twice as large"},
+              "no CJK typeface for 32 pixels is installed; the 16-pixel glyphs of kitvu.fnt and "
+              "GNU Unifont are drawn twice as large"},
              {48,
-              "no CJK typeface for 48 pixels is installed; Unifont's 16-pixel glyphs are "
-              "drawn three times as large"},
+              "no CJK typeface for 48 pixels is installed; the 16-pixel glyphs of kitvu.fnt and "
+              "GNU Unifont are drawn three times as large"},
              {24,
-              "no CJK typeface for 24 pixels is installed; Unifont's 16-pixel glyphs are "
-              "scaled to 24 pixels"}}) {
+              "no CJK typeface for 24 pixels is installed; the 16-pixel glyphs of kitvu.fnt and "
+              "GNU Unifont are scaled to 24 pixels"}}) {
         SCOPED_TRACE(size);
         for (const auto* faces :
              {&latinOnly, static_cast<const std::vector<InstalledFace>*>(nullptr)}) {

@@ -135,8 +135,9 @@ TEST(TypefaceSources, WithNoTypefaceInstalledOnlyUnifontIsLeftAndThatIsSaid) {
     EXPECT_EQ(sources.lineHeight, 32);
     EXPECT_EQ(sources.baseline, 28);
     EXPECT_EQ(sources.notices,
-              std::vector<std::string>{"no CJK typeface for 32 pixels is installed; Unifont's "
-                                       "16-pixel glyphs are drawn twice as large"});
+              std::vector<std::string>{"no CJK typeface for 32 pixels is installed; the 16-pixel "
+                                       "glyphs of kitvu.fnt and GNU Unifont are drawn twice as "
+                                       "large"});
 }
 
 TEST(TypefaceSources, BadFilesAndNamesAreSaidClearly) {
