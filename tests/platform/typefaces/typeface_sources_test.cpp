@@ -128,6 +128,23 @@ TEST(TypefaceSources, WhatTheTypefaceLacksComesFromFontconfigsFallbackAndIsNamed
     test::expectSameAsFile("typefaces/fallback_24_dejavu.txt", artOf(sources, "A中"));
 }
 
+TEST(TypefaceSources, HangulBesideAChineseTypefaceIsDrawnByAKoreanOneAtTheSameSize) {
+    // WenQuanYi Zen Hei holds hangul; UKai does not.
+    for (const int size : {12, 24}) {
+        SCOPED_TRACE(size);
+        const TypefaceSources sources =
+            openWith("hangul", {test::ukaiFile, test::zenHeiFile}, {size, "kai", ""});
+        ASSERT_EQ(sources.problem, "");
+        ASSERT_EQ(sources.sources.size(), 2u);
+        EXPECT_FALSE(sources.sources[0].source->holds(U'한'));
+        EXPECT_TRUE(sources.sources[1].nameOf(U'한').starts_with("WenQuanYi Zen Hei"));
+        GlyphBitmap drawn;
+        ASSERT_TRUE(sources.sources[1].source->glyph(U'한', drawn));
+        EXPECT_EQ(drawn.height, sources.lineHeight);
+        EXPECT_GE(drawn.width, size * 3 / 4);
+    }
+}
+
 TEST(TypefaceSources, WithNoTypefaceInstalledOnlyUnifontIsLeftAndThatIsSaid) {
     const TypefaceSources sources = openWith("empty", {}, {32, "", ""});
     EXPECT_EQ(sources.problem, "");
