@@ -11,8 +11,6 @@
 
 #include FT_OUTLINE_H
 
-#include FT_OUTLINE_H
-
 namespace kitvu {
 
 namespace {
