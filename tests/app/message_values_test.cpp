@@ -58,6 +58,13 @@ TEST(MessageValues, NoMessageEchoesAControlByteOfWhatTheUserGave) {
         EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
         EXPECT_FALSE(anyControlByte(result.err)) << result.err;
     }
+    // A display that cannot be opened is named as the environment gives it.
+    const ProcessResult window =
+        runProcess({"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=:99" + titleEscape,
+                    KITVU_PROGRAM, "--display=window"});
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_NE(window.err.find("DISPLAY=:99" + titleShown), std::string::npos) << window.err;
+    EXPECT_FALSE(anyControlByte(window.err)) << window.err;
     // A character of the text that the font lacks is named by its number alone where it would
     // show as nothing or turn the line about.
     const ProcessResult missing =

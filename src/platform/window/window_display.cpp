@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "codes/shown_value.h"
 #include "platform/posix/posix_io.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_tone.h"
@@ -172,8 +173,8 @@ bool WindowDisplay::canOpenDisplay(std::string& why) {
     std::string named;
     for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY", "SDL_VIDEODRIVER"}) {
         if (windowEnvironment::named(variable)) {
-            named +=
-                std::string(named.empty() ? "" : ", ") + variable + "=" + std::getenv(variable);
+            named += std::string(named.empty() ? "" : ", ") + variable + "=" +
+                     shownValue(std::getenv(variable));
         }
     }
     chooseVideoDriver();
@@ -189,7 +190,7 @@ bool WindowDisplay::canOpenDisplay(std::string& why) {
     }
     if (!opened) {
         why = "the graphical display " + named + " cannot be opened (SDL: " +
-              (error.empty() ? std::string("no reason given") : error) + ")";
+              (error.empty() ? std::string("no reason given") : shownValue(error)) + ")";
         return false;
     }
     if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
