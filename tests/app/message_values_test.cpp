@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_host.h"
 #include "support/run_process.h"
 
 namespace kitvu::test {
@@ -88,6 +89,23 @@ TEST(MessageValues, AFontPassedOverIsNamedWithoutItsControls) {
         << result.err;
     EXPECT_FALSE(anyControlByte(result.err)) << result.err;
     std::filesystem::remove_all(folder);
+}
+
+// The note of a font cut short while it is mapped is made before the fault, and names it the
+// same way.
+TEST(MessageValues, AFontCutShortWhileItIsReadIsNamedWithoutItsControls) {
+    TemporaryFolder folder;
+    const std::string font = "cut" + titleEscape + ".fnt";
+    std::filesystem::copy_file(builtFont, font);
+    ASSERT_EQ(::mkfifo("text", 0644), 0);
+    const std::string script =
+        "\"$0\" render --font=\"$1\" < text > art & exec 3> text; printf '你' >&3\n"
+        "for i in $(seq 1000); do grep -qF \"$1\" /proc/$!/maps && break; sleep 0.01; done\n"
+        "truncate -s 100 \"$1\"; printf '好中国\\n' >&3; exec 3>&-; wait $!";
+    const ProcessResult run =
+        runProcess({"/usr/bin/timeout", "60", "/bin/sh", "-c", script, KITVU_PROGRAM, font});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kitvu: cut" + titleShown + ".fnt: the font changed while being read\n");
 }
 
 TEST(MessageValues, AHundredKilobyteNameIsCutAtTwoHundredCharacters) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codes/shown_value.h"
 #include "platform/posix/removal_on_signal.h"
 
 namespace kitvu::cutShortFiles {
@@ -90,7 +91,8 @@ void install() {
 bool watch(const void* begin, std::size_t size, const std::string& path) {
     static constexpr char prefix[] = "kitvu: ";
     static constexpr char reason[] = ": the font changed while being read\n";
-    const std::size_t length = sizeof prefix - 1 + path.size() + sizeof reason - 1;
+    const std::string shown = shownValue(path);
+    const std::size_t length = sizeof prefix - 1 + shown.size() + sizeof reason - 1;
     if (begin == nullptr || size == 0 || length >= longestMessage) {
         return false;
     }
@@ -104,8 +106,8 @@ bool watch(const void* begin, std::size_t size, const std::string& path) {
         file.begin = reinterpret_cast<std::uintptr_t>(begin);
         file.end = file.begin + size;
         std::memcpy(file.message, prefix, sizeof prefix - 1);
-        std::memcpy(file.message + sizeof prefix - 1, path.data(), path.size());
-        std::memcpy(file.message + sizeof prefix - 1 + path.size(), reason, sizeof reason - 1);
+        std::memcpy(file.message + sizeof prefix - 1, shown.data(), shown.size());
+        std::memcpy(file.message + sizeof prefix - 1 + shown.size(), reason, sizeof reason - 1);
         file.length = length;
         file.used.store(true);
         return true;

@@ -12,8 +12,9 @@
 
 namespace kitvu::cutShortFiles {
 
-// Watches the `size` bytes mapped at `begin` from `path`. False when the storage is full or the
-// name too long: the mapping is then not watched.
+// Watches the `size` bytes mapped at `begin` from `path`, which the message names as messages
+// show what the user gave (cut, so any name fits). False when the storage is full: the mapping
+// is then not watched.
 bool watch(const void* begin, std::size_t size, const std::string& path);
 // Stops watching the mapping at `begin`; one not watched is ignored.
 void unwatch(const void* begin);
