@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/posix/posix_io.h"
+#include "platform/terminal/terminal_answers.h"
 
 namespace kitvu {
 
@@ -113,29 +114,9 @@ bool TerminalDisplay::start() {
 }
 
 void TerminalDisplay::probe() {
-    send(terminalProbeQuery());
     TerminalProbeParser parser;
-    const double deadline = monotonicSeconds() + terminalProbeTimeout;
-    char buffer[1024];
-    while (!parser.complete() && !ended_) {
-        const double left = deadline - monotonicSeconds();
-        if (left <= 0) {
-            break;
-        }
-        pollfd watch{fd_, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, waitMilliseconds(left));
-        if (ready < 0 && errno != EINTR) {
-            break;
-        }
-        if (ready <= 0) {
-            continue;
-        }
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-        if (got > 0) {
-            parser.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-            ended_ = true;
-        }
+    if (!askTerminal(fd_, terminalProbeQuery(), terminalProbeTimeout, parser)) {
+        ended_ = true;
     }
     parser.finish();
     keys_.feed(parser.takeTyped(), monotonicSeconds());

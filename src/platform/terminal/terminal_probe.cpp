@@ -94,13 +94,16 @@ StringEnd controlStringEnd(std::string_view bytes) {
 }
 
 // Any control string is an answer (no key sends one); ESC _ G keys ; message ESC \ is the
-// graphics answer, "OK" for our query's id.
+// graphics answer, "OK" for our query's id; ESC ] 11 ; colour the background's.
 Token stringToken(std::string_view bytes, TerminalFacts& facts) {
     const StringEnd end = controlStringEnd(bytes);
     if (end.whole == 0) {
         return {Kind::incomplete, 0};
     }
     const std::string_view content = bytes.substr(2, end.content);
+    if (bytes[1] == ']' && content.substr(0, 3) == "11;") {
+        facts.background = parseTerminalColor(content.substr(3));
+    }
     if (bytes[1] == '_' && !content.empty() && content[0] == 'G') {
         const std::size_t semicolon = content.find(';');
         const std::string_view keys = content.substr(1, semicolon - 1);
@@ -146,6 +149,101 @@ Token firstToken(std::string_view bytes, TerminalFacts& facts) {
 }
 
 }  // namespace
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The value of 1 to 4 hexadecimal digits.
+std::optional<std::uint32_t> hexValue(std::string_view digits) {
+    if (digits.empty() || digits.size() > 4) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int digit = hexDigit(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+// rgb: channels are scaled (f, ff, fff and ffff are all 255); # channels are the leading
+// digits of 16 bits (#f00 is f0 of red), as X11 reads them.
+std::optional<std::uint8_t> channel(std::string_view digits, bool scaled) {
+    const std::optional<std::uint32_t> value = hexValue(digits);
+    if (!value) {
+        return std::nullopt;
+    }
+    const auto bits = static_cast<std::uint32_t>(4 * digits.size());
+    if (!scaled) {
+        return static_cast<std::uint8_t>((*value << (16 - bits)) >> 8);
+    }
+    const std::uint32_t most = (1u << bits) - 1;
+    return static_cast<std::uint8_t>((*value * 255 + most / 2) / most);
+}
+
+}  // namespace
+
+std::optional<TerminalColor> parseTerminalColor(std::string_view text) {
+    std::vector<std::string_view> parts;
+    bool scaled = true;
+    if (text.substr(0, 1) == "#") {
+        text.remove_prefix(1);
+        if (text.empty() || text.size() % 3 != 0 || text.size() > 12) {
+            return std::nullopt;
+        }
+        const std::size_t width = text.size() / 3;
+        for (std::size_t i = 0; i < 3; ++i) {
+            parts.push_back(text.substr(i * width, width));
+        }
+        scaled = false;
+    } else {
+        std::size_t wanted = 3;
+        if (text.substr(0, 4) == "rgb:") {
+            text.remove_prefix(4);
+        } else if (text.substr(0, 5) == "rgba:") {
+            text.remove_prefix(5);
+            wanted = 4;  // the alpha is checked and left
+        } else {
+            return std::nullopt;
+        }
+        for (std::size_t slash = 0; slash != std::string_view::npos && parts.size() <= wanted;) {
+            slash = text.find('/');
+            parts.push_back(text.substr(0, slash));
+            text.remove_prefix(slash == std::string_view::npos ? text.size() : slash + 1);
+        }
+        if (parts.size() != wanted) {
+            return std::nullopt;
+        }
+    }
+    std::uint8_t channels[4] = {};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::optional<std::uint8_t> value = channel(parts[i], scaled);
+        if (!value) {
+            return std::nullopt;
+        }
+        channels[i] = *value;
+    }
+    return TerminalColor{channels[0], channels[1], channels[2]};
+}
+
+std::string terminalBackgroundQuery() {
+    return "\x1b]11;?\x1b\\\x1b[c";
+}
 
 std::string terminalProbeQuery() {
     std::string query;

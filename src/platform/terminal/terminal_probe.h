@@ -6,9 +6,11 @@
 // choice of the mode is a pure function of the facts.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
-
 #include <string_view>
+
 #include "platform/terminal/terminal_mode.h"
 
 namespace kitvu {
@@ -23,6 +25,22 @@ std::string terminalProbeQuery();
 // the key decoder knows late answers and drops them.
 inline constexpr double terminalProbeTimeout = 0.5;
 
+// A colour as a terminal gives it, eight bits a channel.
+struct TerminalColor {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const TerminalColor&, const TerminalColor&) = default;
+};
+
+// The question for the terminal's background colour (OSC 11), fenced as the probe's are.
+std::string terminalBackgroundQuery();
+
+// A colour as X11 names it and terminals answer OSC 10 and 11 with it: rgb:R/G/B (and rgba:
+// R/G/B/A) of one to four hexadecimal digits a channel, or #RGB of 1 to 4 digits a channel;
+// none for anything else.
+std::optional<TerminalColor> parseTerminalColor(std::string_view text);
+
 struct TerminalFacts {
     bool answeredFence = false;  // the device attributes came back
     bool sixel = false;          // ... and list sixel graphics
@@ -33,6 +51,7 @@ struct TerminalFacts {
     int windowHeight = 0;
     int sixelWidth = 0;  // largest sixel image, 0 when not told
     int sixelHeight = 0;
+    std::optional<TerminalColor> background;  // the answer to OSC 11, when one came and made sense
 };
 
 class TerminalProbeParser {

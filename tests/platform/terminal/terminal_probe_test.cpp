@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,49 @@ TEST(TerminalProbe, BrokenAndEndlessAnswersAreNeverKeys) {
             EXPECT_EQ(facts.windowWidth, 0);
         }
     }
+}
+
+// The background colour as terminals answer OSC 11: X11's forms, and nothing for the rest.
+TEST(TerminalProbe, ReadsTheBackgroundColourInEveryFormTerminalsAnswerIt) {
+    struct Case {
+        const char* text;
+        std::optional<TerminalColor> color;
+    };
+    const Case cases[] = {
+        {"rgb:ffff/0000/8080", TerminalColor{255, 0, 128}},
+        {"rgb:FF/00/80", TerminalColor{255, 0, 128}},
+        {"rgb:f/0/8", TerminalColor{255, 0, 136}},
+        {"rgb:fff/000/800", TerminalColor{255, 0, 128}},
+        {"rgba:0000/0000/0000/c8c8", TerminalColor{0, 0, 0}},
+        {"#ff8000", TerminalColor{255, 128, 0}},
+        {"#f80", TerminalColor{240, 128, 0}},  // X11: the leading digits of each channel
+        {"#ffff80000000", TerminalColor{255, 128, 0}},
+        {"", std::nullopt},
+        {"?", std::nullopt},
+        {"rgb:", std::nullopt},
+        {"rgb:00/00", std::nullopt},
+        {"rgb:00/00/00/00", std::nullopt},
+        {"rgb:00//00", std::nullopt},
+        {"rgb:12345/0/0", std::nullopt},
+        {"rgb:zz/00/00", std::nullopt},
+        {"rgb:00/00/00 ", std::nullopt},
+        {"rgba:00/00/00", std::nullopt},
+        {"#ff80", std::nullopt},
+        {"#", std::nullopt},
+        {"red", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseTerminalColor(c.text), c.color);
+    }
+    // In the probe's answers, between keys, and only OSC 11's.
+    TerminalProbeParser parser;
+    parser.feed("a\x1b]10;rgb:0/0/0\x1b\\b\x1b]11;rgb:1e1e/1e1e/1e1e\ac\x1b[?62c");
+    ASSERT_TRUE(parser.complete());
+    EXPECT_EQ(parser.facts().background, (TerminalColor{30, 30, 30}));
+    EXPECT_EQ(parser.takeTyped(), "abc");
+    EXPECT_FALSE(factsOf("\x1b]11;rgb:0/0/zz\x1b\\\x1b[?62c").background);
+    EXPECT_FALSE(factsOf("\x1b[?62c").background);
 }
 
 TEST(TerminalProbe, CellSizeComesFromTheKernelFirstThenFromTheAnswers) {
