@@ -46,6 +46,7 @@
 #include "font/scaled_source.h"
 #include "platform/posix/font_file.h"
 #include "platform/posix/posix_io.h"
+#include "platform/terminal/terminal_answers.h"
 #include "render/font_export.h"
 #include "render/text_renderer.h"
 
@@ -279,6 +280,18 @@ ColorDepth colorDepthFor(const RenderRequest& request) {
     }
     // Asked for always on a terminal that says it has none: the 16 colours every terminal has.
     return std::max(ColorDepth::sixteen, terminalColorDepth(std::getenv("COLORTERM"), term));
+}
+
+// An effect's colours written to a terminal, with no --bg, are chosen for the terminal's own
+// background: it is asked where standard output is a terminal (never through a pipe or into a
+// file), and not while the text is read from the terminal, which the question's answer would
+// come into.
+bool asksTheTerminalsBackground(const RenderOptions& options, bool textFromInput) {
+    const ColorOptions& color = options.effects.color;
+    const bool effect = color.rainbow || color.metal || !color.gradient.empty();
+    return options.format == RenderFormat::text && options.effects.depth != ColorDepth::none &&
+           effect && !color.background && ::isatty(STDOUT_FILENO) != 0 &&
+           !(textFromInput && ::isatty(STDIN_FILENO) != 0);
 }
 
 void sayMissing(const std::vector<MissingCharacter>& characters) {
@@ -648,6 +661,12 @@ int runRenderCommand(int argc, char** argv) {
         options.effects.height = terminalHeight();
     }
     options.effects.depth = colorDepthFor(request);
+    if (asksTheTerminalsBackground(options, parsed.text.empty())) {
+        if (const std::optional<TerminalColor> answer = askTerminalBackground(STDOUT_FILENO)) {
+            options.effects.color.terminalBackground =
+                Rgb{answer->red, answer->green, answer->blue};
+        }
+    }
     const bool strict = request.strict;
     const std::string& fontOption = request.fontFile;
     // A write to a reader that went away fails with EPIPE, which ends the run quietly.
@@ -775,7 +794,7 @@ int runRenderCommand(int argc, char** argv) {
     if (request.verbose) {
         sayWhereGlyphsCameFrom(*chain);
     }
-    const ColorPlan plan(options.effects.color);
+    const ColorPlan plan(options.effects.color, Paper::white);
     const bool colored = plan.colorsInk() || plan.background();
     std::string failure;
     if (picture &&

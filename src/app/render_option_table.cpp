@@ -217,7 +217,13 @@ std::vector<RenderOptionEntry> makeTable() {
             .value = OptionValue::text,
             .valueName = "COLOR",
             .help = "the background's colour, as for --fg",
-            .manual = "the colour behind the art, named as for\n.BR \\-\\-fg .",
+            .manual = "the colour behind the art, named as for\n.BR \\-\\-fg .\n"
+                      "The colours of\n.BR \\-\\-gradient ,\n.B \\-\\-rainbow\nand\n"
+                      ".B \\-\\-metal\nare chosen so that every ink pixel stands out from "
+                      "what it lands on by a\ncontrast of 3:1 at least: this colour; else "
+                      "white for PNG, SVG and a whole HTML\npage; the terminal's own background "
+                      "where it says it (asked only where\nstandard output is the terminal); "
+                      "else colours that show on black and on white\nalike.",
             .page = PageControl::text,
             .apply =
                 [](Request& r, const Value& v) {
@@ -232,7 +238,9 @@ std::vector<RenderOptionEntry> makeTable() {
             .help = "the ink runs through these colours across each line of art",
             .manual = "the ink runs through these colours (named as for\n.BR \\-\\-fg )\n"
                       "across each line of art, in the direction of\n"
-                      ".BR \\-\\-gradient\\-direction .",
+                      ".BR \\-\\-gradient\\-direction ;\n"
+                      "a colour too close to the background is made darker or lighter (see\n"
+                      ".BR \\-\\-bg ).",
             .page = PageControl::text,
             .apply =
                 [](Request& r, const Value& v) {
@@ -257,8 +265,8 @@ std::vector<RenderOptionEntry> makeTable() {
         {
             .name = "rainbow",
             .help = "the ink in the colours of the rainbow, along the diagonal",
-            .manual = "the ink in the colours of the rainbow, going round every three hanzi "
-                      "along the\ndiagonal.",
+            .manual = "the ink in the colours of the rainbow, going round every three "
+                      "characters\nalong the diagonal, at any\n.BR \\-\\-size .",
             .page = PageControl::checkbox,
             .apply = [](Request& r, const Value&) { r.options.effects.color.rainbow = true; },
         },
@@ -427,7 +435,11 @@ std::vector<RenderOptionEntry> makeTable() {
                       "fontconfig and FreeType: a\nbitmap strike of the size where one is "
                       "installed (WenQuanYi Bitmap Song at 12,\n13, 15), else a Song outline "
                       "(Noto Serif CJK, else AR PL UMing); with none,\nUnifont scaled.",
-            .apply = [](Request& r, const Value& v) { r.size = static_cast<int>(v.number); },
+            .apply =
+                [](Request& r, const Value& v) {
+                    r.size = static_cast<int>(v.number);
+                    r.options.effects.color.characterSize = r.size;
+                },
         },
         {
             .name = "typeface",

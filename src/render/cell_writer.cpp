@@ -60,7 +60,10 @@ bool isHtml(RenderFormat format) {
 
 CellWriter::CellWriter(const RenderOptions& options)
     : options_(options),
-      plan_(options.effects.color),
+      // A whole page is shown on white; a fragment lands on a page that is not known.
+      plan_(options.effects.color,
+            options.format == RenderFormat::html ? Paper::white : Paper::terminal,
+            options.format == RenderFormat::text ? options.effects.depth : ColorDepth::trueColor),
       codes_(syntaxOf(options.format), options.effects.depth, options.effects.color.background) {
     const RenderStyle style = options_.style;
     const bool blocks = style == RenderStyle::half || style == RenderStyle::quadrant ||

@@ -137,7 +137,7 @@ std::string header(long long width, long long height, int scale, long long width
 
 SvgWriter::SvgWriter(const RenderOptions& options)
     : options_(options),
-      plan_(options.effects.color),
+      plan_(options.effects.color, Paper::white),
       scale_(options.effects.scale),
       fragments_(SvgRowFragments::forScale(options.effects.scale)) {
     // The moves and runs of up to shortSpan pixels, as the path writes them (fewer where a

@@ -2,8 +2,12 @@
 // terminal, never with NO_COLOR or TERM=dumb, the depth from COLORTERM and TERM; and SVG
 // written as it streams, valid XML whether its size is written over in place (a file) or put
 // before the rest kept aside (a pipe).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "harness/pty_session.h"
+#include "render/color.h"
+#include "render/color_plan.h"
+#include "render/contrast.h"
 #include "support/png_read.h"
 #include "support/run_process.h"
 
@@ -163,6 +171,84 @@ TEST(RenderColorCommand, TheSvgOfAWordThroughAPipeIsTheFilesBytes) {
 
 namespace kitvu::test {
 namespace {
+
+// Runs `kitvu render ARGUMENTS` in a terminal of its own that shows 24-bit colour.
+int execRender(std::vector<std::string> arguments) {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::setenv("COLORTERM", "truecolor", 1);
+    ::unsetenv("NO_COLOR");
+    arguments.insert(arguments.begin(), {"kitvu", "render", "--font=" + builtFont});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(KITVU_PROGRAM, argv.data());
+    return 127;
+}
+
+// The 24-bit ink colours of terminal output.
+std::vector<Rgb> inkColours(const std::string& output) {
+    std::vector<Rgb> colours;
+    for (std::size_t at = output.find("\x1b[38;2;"); at != std::string::npos;
+         at = output.find("\x1b[38;2;", at + 1)) {
+        int r = 0, g = 0, b = 0;
+        if (std::sscanf(output.c_str() + at, "\x1b[38;2;%d;%d;%dm", &r, &g, &b) == 3) {
+            colours.push_back(Rgb{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                  static_cast<std::uint8_t>(b)});
+        }
+    }
+    return colours;
+}
+
+// An effect's colours in a terminal are chosen for the background that the terminal answers
+// it has: the same metal is bright on black and dark on white, and stands out on both.
+TEST(RenderColorCommand, AnEffectInATerminalTakesColoursForTheBackgroundItAnswers) {
+    struct Case {
+        const char* answer;
+        Rgb background;
+    };
+    const Case cases[] = {{"rgb:0000/0000/0000", Rgb{0, 0, 0}},
+                          {"rgb:ffff/ffff/ffff", Rgb{255, 255, 255}}};
+    std::vector<std::vector<Rgb>> seen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        PtyChild child([](int) { return execRender({"--metal", "中"}); });
+        ASSERT_TRUE(child.waitForOutput("\x1b]11;?"));
+        child.type(std::string("\x1b]11;") + c.answer + "\x1b\\\x1b[?62;22c");
+        EXPECT_EQ(child.waitForExit(), 0);
+        const std::vector<Rgb> inks = inkColours(child.output());
+        ASSERT_FALSE(inks.empty());
+        for (const Rgb ink : inks) {
+            EXPECT_GE(contrastRatio(ink, c.background), leastInkContrast) << hexColor(ink);
+        }
+        seen.push_back(inks);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+}
+
+// The terminal is asked only where the art goes to it, and not while the text comes from it.
+TEST(RenderColorCommand, OutputToAFileOrTextFromTheTerminalAsksTheTerminalNothing) {
+    PtyChild toAFile([](int) {
+        ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+        return execRender({"--color=always", "--rainbow", "中"});
+    });
+    EXPECT_EQ(toAFile.waitForExit(), 0);
+    EXPECT_EQ(toAFile.output().find("\x1b]11"), std::string::npos);
+    PtyChild fromTheTerminal([](int) {
+        termios modes{};  // Ctrl+D ends the text, as in a shell's terminal
+        ::tcgetattr(STDIN_FILENO, &modes);
+        modes.c_cc[VEOF] = 4;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        return execRender({"--rainbow"});
+    });
+    fromTheTerminal.type("中\n");
+    ASSERT_TRUE(fromTheTerminal.waitForOutput("\x1b[0m\r\n"));  // a row of the art
+    fromTheTerminal.type("\x04");
+    EXPECT_EQ(fromTheTerminal.waitForExit(), 0);
+    EXPECT_EQ(fromTheTerminal.output().find("\x1b]11"), std::string::npos);
+    EXPECT_FALSE(inkColours(fromTheTerminal.output()).empty());
+}
 
 // A coloured PNG is RGB, its ink where the plain picture's is: white ink on black reads back
 // as the plain picture inverted.

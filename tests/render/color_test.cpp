@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "render/color_plan.h"
 
 namespace kitvu {
@@ -84,36 +90,182 @@ TEST(Color, AutomaticColourIsForATerminalWithoutNoColorOrTermDumb) {
     EXPECT_FALSE(colorWanted(ColorWhen::never, true, nullptr, "xterm"));
 }
 
+// On white every colour here is dark enough: the plan keeps them as named.
 TEST(ColorPlan, AGradientRunsFromItsFirstColourToItsLastAcrossEachBlock) {
     ColorOptions options;
-    options.gradient = {*parseColor("red"), *parseColor("lime"), *parseColor("blue")};
-    const ColorPlan across(options);
+    options.gradient = {*parseColor("red"), *parseColor("green"), *parseColor("blue")};
+    const ColorPlan across(options, Paper::white);
     EXPECT_EQ(across.inkAt(0, 5, 33, 16).rgb, (Rgb{255, 0, 0}));
-    EXPECT_EQ(across.inkAt(16, 0, 33, 16).rgb, (Rgb{0, 255, 0}));
-    EXPECT_EQ(across.inkAt(8, 0, 33, 16).rgb, (Rgb{128, 128, 0}));
+    EXPECT_EQ(across.inkAt(16, 0, 33, 16).rgb, (Rgb{0, 128, 0}));
+    EXPECT_EQ(across.inkAt(8, 0, 33, 16).rgb, (Rgb{128, 64, 0}));
     EXPECT_EQ(across.inkAt(32, 15, 33, 16).rgb, (Rgb{0, 0, 255}));
     options.direction = GradientDirection::vertical;
-    const ColorPlan down(options);
+    const ColorPlan down(options, Paper::white);
     EXPECT_EQ(down.inkAt(32, 0, 33, 17).rgb, (Rgb{255, 0, 0}));
     EXPECT_EQ(down.inkAt(0, 16, 33, 17).rgb, (Rgb{0, 0, 255}));
     options.direction = GradientDirection::diagonal;
-    const ColorPlan diagonal(options);
-    EXPECT_EQ(diagonal.inkAt(10, 6, 17, 17).rgb, (Rgb{0, 255, 0}));
+    const ColorPlan diagonal(options, Paper::white);
+    EXPECT_EQ(diagonal.inkAt(10, 6, 17, 17).rgb, (Rgb{0, 128, 0}));
 }
 
-TEST(ColorPlan, TheRainbowGoesRoundAlongTheDiagonalAndMetalDarkensMidway) {
+// WCAG 2's luminance and contrast, worked out here apart from the program's own tables.
+double luminanceOf(Rgb c) {
+    auto linear = [](std::uint8_t level) {
+        const double v = level / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double contrastOf(Rgb a, Rgb b) {
+    const double la = luminanceOf(a);
+    const double lb = luminanceOf(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The hue of a colour in degrees, 0 red .. 360.
+double hueOf(Rgb c) {
+    const double r = c.r, g = c.g, b = c.b;
+    const double most = std::max({r, g, b});
+    const double span = most - std::min({r, g, b});
+    if (span == 0) {
+        return 0;
+    }
+    double h = most == r ? (g - b) / span : most == g ? 2 + (b - r) / span : 4 + (r - g) / span;
+    return h < 0 ? 60 * h + 360 : 60 * h;
+}
+
+// Every effect on every paper it can land on: the ink pixels of a block of two lines of art,
+// everywhere along the plan (a rainbow's whole period), stand out by 3:1 at least.
+TEST(ColorPlan, EveryInkPixelOfEveryEffectStandsOutFromItsPaperByThreeToOne) {
+    struct Effect {
+        const char* what;
+        ColorOptions options;
+    };
+    ColorOptions rainbow;
+    rainbow.rainbow = true;
+    ColorOptions metal;
+    metal.metal = true;
+    ColorOptions light;  // pale colours, invisible on white
+    light.gradient = {*parseColor("white"), *parseColor("yellow"), *parseColor("lightcyan")};
+    ColorOptions dark;  // dark ones, invisible on black
+    dark.gradient = {*parseColor("black"), *parseColor("navy"), *parseColor("#202020")};
+    dark.direction = GradientDirection::vertical;
+    ColorOptions wheel;  // blends of these pass through darker colours than either end
+    wheel.gradient = {*parseColor("red"), *parseColor("lime"), *parseColor("blue"),
+                      *parseColor("yellow")};
+    wheel.direction = GradientDirection::diagonal;
+    ColorOptions oneColour;
+    oneColour.gradient = {*parseColor("yellow")};
+    const Effect effects[] = {{"rainbow", rainbow},
+                              {"metal", metal},
+                              {"light gradient", light},
+                              {"dark gradient", dark},
+                              {"gradient round the wheel", wheel},
+                              {"gradient of one colour", oneColour}};
+    const Rgb black{0, 0, 0};
+    const Rgb white{255, 255, 255};
+    struct Landing {
+        const char* what;
+        Paper paper;
+        std::optional<Rgb> bg;        // --bg
+        std::optional<Rgb> answered;  // the terminal's answer
+        std::vector<Rgb> against;     // what the ink must stand out from
+    };
+    const Landing landings[] = {
+        {"a picture or a page: white", Paper::white, {}, {}, {white}},
+        {"a terminal that did not say: black or white", Paper::terminal, {}, {}, {black, white}},
+        {"a terminal that answered black", Paper::terminal, {}, black, {black}},
+        {"a terminal that answered a dark grey",
+         Paper::terminal,
+         {},
+         Rgb{0x1e, 0x1e, 0x1e},
+         {Rgb{0x1e, 0x1e, 0x1e}}},
+        {"a terminal that answered light yellow",
+         Paper::terminal,
+         {},
+         Rgb{0xff, 0xff, 0xe0},
+         {Rgb{0xff, 0xff, 0xe0}}},
+        {"--bg=navy on a page", Paper::white, Rgb{0, 0, 0x80}, {}, {Rgb{0, 0, 0x80}}},
+        {"--bg=#777 in a terminal that answered white",
+         Paper::terminal,
+         Rgb{0x77, 0x77, 0x77},
+         white,
+         {Rgb{0x77, 0x77, 0x77}}},
+        {"--bg=white in a terminal", Paper::terminal, white, {}, {white}},
+    };
+    constexpr int width = 200;
+    constexpr int height = 40;
+    for (const Effect& effect : effects) {
+        for (const Landing& landing : landings) {
+            ColorOptions options = effect.options;
+            if (landing.bg) {
+                options.background = Color{*landing.bg, -1};
+            }
+            options.terminalBackground = landing.answered;
+            // A terminal shows a palette's entries (the 16 as xterm has them by default).
+            for (const ColorDepth depth :
+                 {ColorDepth::trueColor, ColorDepth::palette, ColorDepth::sixteen}) {
+                SCOPED_TRACE(std::string(effect.what) + " on " + landing.what + ", depth " +
+                             std::to_string(static_cast<int>(depth)));
+                const ColorPlan plan(options, landing.paper, depth);
+                double least = 21;
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        const Color ink = plan.inkAt(x, y, width, height);
+                        const Rgb shown = ink.index >= 0 ? xtermColor(ink.index) : ink.rgb;
+                        for (const Rgb paper : landing.against) {
+                            least = std::min(least, contrastOf(shown, paper));
+                        }
+                    }
+                }
+                EXPECT_GE(least, 3.0);
+            }
+        }
+    }
+}
+
+// Where colours already stand out, the rainbow keeps its hues: three characters go once round
+// the wheel at any size, a third of it to a character.
+TEST(ColorPlan, TheRainbowGoesRoundEveryThreeCharactersAtEverySize) {
+    for (const int size : {16, 64}) {
+        SCOPED_TRACE(size);
+        ColorOptions options;
+        options.rainbow = true;
+        options.characterSize = size;
+        const ColorPlan rainbow(options, Paper::white);
+        EXPECT_EQ(rainbow.period(), 3 * size);
+        EXPECT_EQ(rainbow.inkAt(0, 0, 100, size).rgb, (Rgb{255, 0, 0}));
+        EXPECT_NEAR(hueOf(rainbow.inkAt(size, 0, 100, size).rgb), 120, 8);     // one over: green
+        EXPECT_NEAR(hueOf(rainbow.inkAt(size, size, 100, size).rgb), 240, 8);  // diagonal: blue
+        EXPECT_EQ(rainbow.inkAt(3 * size - 8, 8, 100, size), rainbow.inkAt(0, 0, 100, size));
+    }
+}
+
+// Metal is light above and below a dark middle, across the whole line, on white and on black.
+TEST(ColorPlan, MetalDarkensMidwayOnAnyPaper) {
     ColorOptions options;
-    options.rainbow = true;
-    const ColorPlan rainbow(options);
-    EXPECT_EQ(rainbow.inkAt(0, 0, 100, 16).rgb, (Rgb{255, 0, 0}));
-    EXPECT_EQ(rainbow.inkAt(16, 8, 100, 16).rgb, (Rgb{0, 255, 255}));  // halfway round: cyan
-    EXPECT_EQ(rainbow.inkAt(40, 8, 100, 16), rainbow.inkAt(0, 0, 100, 16));
-    options = {};
     options.metal = true;
-    const ColorPlan metal(options);
-    EXPECT_GT(metal.inkAt(3, 0, 32, 17).rgb.r, 200);
-    EXPECT_LT(metal.inkAt(3, 8, 32, 17).rgb.r, 100);
-    EXPECT_EQ(metal.inkAt(3, 8, 32, 17), metal.inkAt(30, 8, 32, 17));
+    const ColorPlan onWhite(options, Paper::white);
+    options.terminalBackground = Rgb{0, 0, 0};
+    const ColorPlan onBlack(options, Paper::terminal);
+    for (const ColorPlan* metal : {&onWhite, &onBlack}) {
+        const double top = luminanceOf(metal->inkAt(3, 0, 32, 17).rgb);
+        const double middle = luminanceOf(metal->inkAt(3, 8, 32, 17).rgb);
+        const double bottom = luminanceOf(metal->inkAt(3, 16, 32, 17).rgb);
+        EXPECT_GT(top, 2 * middle);
+        EXPECT_GT(bottom, 2 * middle);
+        EXPECT_EQ(metal->inkAt(3, 8, 32, 17), metal->inkAt(30, 8, 32, 17));
+    }
+    EXPECT_GT(luminanceOf(onBlack.inkAt(3, 0, 32, 17).rgb), 0.8);  // bright chrome on black
+}
+
+// One colour named for the ink is the user's, on any paper.
+TEST(ColorPlan, TheInksOwnColourIsKeptAsNamed) {
+    ColorOptions options;
+    options.ink = *parseColor("yellow");
+    EXPECT_EQ(ColorPlan(options, Paper::white).inkAt(0, 0, 1, 1), *parseColor("yellow"));
+    options.ink = *parseColor("9");
+    EXPECT_EQ(ColorPlan(options, Paper::white).inkAt(0, 0, 1, 1).index, 9);
 }
 
 }  // namespace

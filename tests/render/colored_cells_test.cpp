@@ -66,7 +66,8 @@ std::vector<std::vector<bool>> shownPixels(const std::string& text, bool invert)
 std::string expectedLine(const std::string& text, RenderStyle style, bool invert,
                          const ColorOptions& color, ColorDepth depth, ColorSyntax syntax) {
     const auto pixels = shownPixels(text, invert);
-    const ColorPlan plan(color);
+    const ColorPlan plan(color, Paper::terminal,
+                         syntax == ColorSyntax::terminal ? depth : ColorDepth::trueColor);
     const ColorCodes codes(syntax, depth, color.background);
     const int rowPixels = style == RenderStyle::half ? 2 : style == RenderStyle::braille ? 4 : 1;
     const int cellPixels = style == RenderStyle::braille ? 2 : 1;
