@@ -221,6 +221,25 @@ TypefaceChoice unifontOnly(int size) {
     return choice;
 }
 
+// The faces of one family (or the one file given) at a size: a strike of the size or an outline,
+// else the best strike, scaled and said.
+TypefaceChoice drawnAt(int size, const std::vector<const InstalledFace*>& matched) {
+    TypefaceChoice choice;
+    choice.face = bestAtSize(matched, size);
+    choice.drawSize = size;
+    if (choice.face == nullptr) {
+        choice.drawSize = strikeFor(matched, size, choice.face);
+        if (choice.face == nullptr) {
+            choice.error = shownValue(matched.front()->family) + " holds no glyphs of any size";
+            return choice;
+        }
+        choice.notice = shownValue(choice.face->family) + " has no " + std::to_string(size) +
+                        "-pixel glyphs; its " + std::to_string(choice.drawSize) +
+                        "-pixel glyphs are " + scalingWords(choice.drawSize, size);
+    }
+    return choice;
+}
+
 TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const InstalledFace> faces,
                           TypefaceRegion region) {
     std::vector<const InstalledFace*> matched;
@@ -251,25 +270,13 @@ TypefaceChoice fromFamily(int size, std::string_view asked, std::span<const Inst
             }
         }
     }
-    TypefaceChoice choice;
     if (matched.empty()) {
+        TypefaceChoice choice;
         choice.error = "no typeface named \"" + shownValue(asked) +
                        "\" is installed ('kitvu render --list-typefaces' lists those that are)";
         return choice;
     }
-    choice.face = bestAtSize(matched, size);
-    choice.drawSize = size;
-    if (choice.face == nullptr) {
-        choice.drawSize = strikeFor(matched, size, choice.face);
-        if (choice.face == nullptr) {
-            choice.error = shownValue(matched.front()->family) + " holds no glyphs of any size";
-            return choice;
-        }
-        choice.notice = shownValue(choice.face->family) + " has no " + std::to_string(size) +
-                        "-pixel glyphs; its " + std::to_string(choice.drawSize) +
-                        "-pixel glyphs are " + scalingWords(choice.drawSize, size);
-    }
-    return choice;
+    return drawnAt(size, matched);
 }
 
 }  // namespace
@@ -284,6 +291,10 @@ const std::vector<int>& strikesOf(const InstalledFace& face) {
     // more than any glyph is drawn at; neither is a size to draw or scale from.
     std::erase_if(face.strikes, [](int strike) { return strike < 1 || strike > largestStrike; });
     return face.strikes;
+}
+
+TypefaceChoice chooseSizeOf(int size, const InstalledFace& face) {
+    return drawnAt(size, {&face});
 }
 
 TypefaceChoice chooseTypeface(int size, std::string_view asked,

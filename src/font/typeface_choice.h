@@ -52,6 +52,11 @@ TypefaceChoice chooseTypeface(int size, std::string_view asked,
                               std::span<const InstalledFace> faces,
                               TypefaceRegion region = TypefaceRegion::simplified);
 
+// The one face given (a font file the user names, whatever its family is called) at a size:
+// its strike of the size or its outline, else its best strike scaled, said in the notice; an
+// error when it has neither.
+TypefaceChoice chooseSizeOf(int size, const InstalledFace& face);
+
 // The families that hold CJK, once each in the order given, with their kinds: "outline",
 // "bitmap 12 13 px" or both, tab-separated, as --list-typefaces prints them.
 std::vector<std::string> typefaceListing(std::span<const InstalledFace> faces);

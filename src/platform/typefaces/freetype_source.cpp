@@ -220,8 +220,9 @@ bool FreeTypeSource::drawn(char32_t c, int height, int baseline, GlyphBitmap& ou
     if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
         return false;  // colour bitmaps (emoji) are no one-bit glyph: a later source draws it
     }
-    const int width = static_cast<int>(bitmap.width);
-    const int inkHeight = static_cast<int>(bitmap.rows);
+    // A glyph of a BDF may claim a box and bring no bitmap: FreeType then gives no buffer.
+    const int width = bitmap.buffer != nullptr ? static_cast<int>(bitmap.width) : 0;
+    const int inkHeight = bitmap.buffer != nullptr ? static_cast<int>(bitmap.rows) : 0;
     const std::uint8_t* ink = bitmap.buffer;
     int pitch = bitmap.pitch;
     std::vector<std::uint8_t> packed;

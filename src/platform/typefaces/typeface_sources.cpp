@@ -36,7 +36,9 @@ bool describeFile(const std::shared_ptr<FreeTypeLibrary>& library, const std::st
     for (FT_Long index = 0;; ++index) {
         const FT_Face opened = current->handle();
         const FT_Long faces = opened->num_faces;
-        face.family = opened->family_name != nullptr ? opened->family_name : file;
+        face.family = opened->family_name != nullptr && opened->family_name[0] != '\0'
+                          ? opened->family_name
+                          : file;
         if (!family.empty() && lowered(face.family) != lowered(family)) {
             families += (families.empty() ? "" : ", ") + face.family;
             current = index + 1 < faces ? current->another(library, static_cast<int>(index + 1))
@@ -135,7 +137,13 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
             out.problem = problem;
             return out;
         }
-        choice = chooseTypeface(request.size, fileFace.family, std::span(&fileFace, 1));
+        // By the face itself, not by its family's name, which may be none or a generic one.
+        choice = chooseSizeOf(request.size, fileFace);
+        if (!choice.error.empty()) {
+            out.problemFile = request.fontFile;
+            out.problem = choice.error;
+            return out;
+        }
     } else if (const std::optional<std::vector<std::string>> kept =
                    cache.read("choice", choiceKey(request));
                kept && keptChoice(*kept, fileFace, choice)) {

@@ -203,11 +203,13 @@ TEST(TypefaceSources, BadFilesAndNamesAreSaidClearly) {
 }
 
 // A BDF of one glyph, 中, four rows of ink `bbx` ("W H X Y") placed, `dwidth` pixels wide, with
-// the sizes the file claims.
-std::string bdfOf(int pixelSize, int pointSize, long dwidth, const std::string& bbx) {
+// the sizes and the family the file claims.
+std::string bdfOf(int pixelSize, int pointSize, long dwidth, const std::string& bbx,
+                  const std::string& family = "Claims") {
     return "STARTFONT 2.1\nFONT -test-claims-medium-r-normal--16-160-75-75-c-160-iso10646-1\n"
-           "SIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 -2\nSTARTPROPERTIES 4\nPIXEL_SIZE " +
-           std::to_string(pixelSize) + "\nPOINT_SIZE " + std::to_string(pointSize) +
+           "SIZE 16 75 75\nFONTBOUNDINGBOX 16 16 0 -2\nSTARTPROPERTIES 5\nFAMILY_NAME \"" +
+           family + "\"\nPIXEL_SIZE " + std::to_string(pixelSize) + "\nPOINT_SIZE " +
+           std::to_string(pointSize) +
            "\nFONT_ASCENT 14\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\nSTARTCHAR U+4E2D\n"
            "ENCODING 20013\nSWIDTH 1000 0\nDWIDTH " +
            std::to_string(dwidth) + " 0\nBBX " + bbx +
@@ -216,7 +218,8 @@ std::string bdfOf(int pixelSize, int pointSize, long dwidth, const std::string& 
 
 // What a font file claims of its glyphs is bounded: a strike of no pixels is no strike, an
 // advance of two thousand million pixels is cut to four ems, ink placed 100,000 pixels away is
-// cut off, each at the cost of the cell's pixels; a FIFO is refused without waiting for a writer.
+// cut off, each at the cost of the cell's pixels; its family's name does not matter; a FIFO is
+// refused without waiting for a writer.
 TEST(TypefaceSources, FontFilesClaimingAnySizeEndInAnErrorOrInCellsOfBoundedSize) {
     test::TemporaryFolder folder;
     ASSERT_EQ(::mkfifo("fifo.bdf", 0644), 0);
@@ -236,6 +239,9 @@ TEST(TypefaceSources, FontFilesClaimingAnySizeEndInAnErrorOrInCellsOfBoundedSize
         {"far-right.bdf", bdfOf(16, 160, 16, "16 4 100000 0"), "", 16, false},
         {"far-up.bdf", bdfOf(16, 160, 16, "16 4 0 100000"), "", 16, false},
         {"far-down.bdf", bdfOf(16, 160, 16, "16 4 0 -100000"), "", 16, false},
+        // The file is drawn whatever its family is called, a generic name or none.
+        {"named-kai.bdf", bdfOf(16, 160, 16, "16 4 0 0", "kai"), "", 16, true},
+        {"unnamed.bdf", bdfOf(16, 160, 16, "16 4 0 0", ""), "", 16, true},
         {"fifo.bdf", "", "a FIFO, not a font file", 0, false},
     };
     for (const Case& c : cases) {
