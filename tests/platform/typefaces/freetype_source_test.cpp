@@ -53,5 +53,19 @@ TEST(FreeTypeSource, ADamagedFontIsNoFontFreeTypeCanRead) {
     }
 }
 
+// 中 of this font is a box from (0, -16000) to (16000, 16000) in an em of 16 units: at 32 pixels
+// FreeType would make a bitmap of 32,000 by 64,000 pixels (250 MB) for it, only for the cell to
+// cut it. It is not drawn, so a source after it draws the character.
+TEST(FreeTypeSource, AnOutlineReachingFarBeyondItsCellIsNotDrawn) {
+    std::string problem;
+    const std::unique_ptr<FreeTypeSource> source = FreeTypeSource::open(
+        FreeTypeLibrary::start(), KITVU_TEST_DATA "/typefaces/reaching_outline.ttf", 0, 32,
+        {32, 0, 0}, problem);
+    ASSERT_NE(source, nullptr) << problem;
+    EXPECT_TRUE(source->holds(U'中'));
+    GlyphBitmap glyph;
+    EXPECT_FALSE(source->glyph(U'中', glyph));
+}
+
 }  // namespace
 }  // namespace kitvu
