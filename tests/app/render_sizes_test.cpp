@@ -123,6 +123,43 @@ TEST(RenderSizes, WithNoTypefaceInstalled32And48AreTheFontsGlyphsEnlargedSaidOnc
     }
 }
 
+TEST(RenderSizes, RunsAtOnceWithAnEmptyCacheAllDrawTheSameAndLeaveItWhole) {
+    // Eight runs started together all find the cache empty, ask fontconfig and write their
+    // answers at once; then a run reads what they left.
+    const ProcessResult alone = renderWith("at-once-reference", testFonts,
+                                           {"--ink=#", "--size=24", "--typeface=kai", "中A한"});
+    ASSERT_EQ(alone.exitCode, 0);
+    ::setenv("FONTCONFIG_FILE", fontconfigWith("at-once", testFonts).c_str(), 1);
+    const std::filesystem::path cache = std::string(std::getenv("XDG_CACHE_HOME")) + "/kitvu";
+    const std::string outputs = scratchFile("at-once");
+    std::filesystem::create_directories(outputs);
+    const std::string run = std::string(KITVU_PROGRAM) + " render --font=" + builtFont +
+                            " --width=0 --ink=# --size=24 --typeface=kai 中A한";
+    const ProcessResult together = runProcess(
+        {"/bin/sh", "-c",
+         "for i in 1 2 3 4 5 6 7 8; do " + run + " >\"$0/out$i\" 2>\"$0/err$i\" & done; wait",
+         outputs});
+    ASSERT_EQ(together.exitCode, 0) << together.err;
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(readFile(outputs + "/out" + std::to_string(i)), alone.out);
+        EXPECT_EQ(readFile(outputs + "/err" + std::to_string(i)), "");
+    }
+    // A choice and a fallback, and no temporary file left behind.
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(cache)) {
+        kept.push_back(entry.path().filename().string().substr(0, 6));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"choice", "fallba"}));
+    const ProcessResult after = runKitvu({"render", "--font=" + builtFont, "--width=0", "--ink=#",
+                                          "--size=24", "--typeface=kai", "中A한"});
+    ::unsetenv("FONTCONFIG_FILE");
+    EXPECT_EQ(after.out, alone.out);
+    EXPECT_EQ(after.err, "");
+    std::filesystem::remove_all(outputs);
+}
+
 TEST(RenderSizes, AFontFileOfBitmapsIsDrawnAtItsOwnSizeAndEnlargedAtOthers) {
     // kitvu.fnt exported as BDF: a strike of 16 pixels, read back through FreeType.
     const ProcessResult exported = runKitvu({"font", "--export=bdf", "--font=" + builtFont});
