@@ -145,13 +145,13 @@ TEST(RenderSizes, RunsAtOnceWithAnEmptyCacheAllDrawTheSameAndLeaveItWhole) {
         EXPECT_EQ(readFile(outputs + "/out" + std::to_string(i)), alone.out);
         EXPECT_EQ(readFile(outputs + "/err" + std::to_string(i)), "");
     }
-    // A choice and a fallback, and no temporary file left behind.
+    // A choice, a fallback and the glyphs drawn, and no temporary file left behind.
     std::vector<std::string> kept;
     for (const auto& entry : std::filesystem::directory_iterator(cache)) {
         kept.push_back(entry.path().filename().string().substr(0, 6));
     }
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, (std::vector<std::string>{"choice", "fallba"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{"choice", "fallba", "glyphs"}));
     const ProcessResult after = runKitvu({"render", "--font=" + builtFont, "--width=0", "--ink=#",
                                           "--size=24", "--typeface=kai", "中A한"});
     ::unsetenv("FONTCONFIG_FILE");

@@ -1,6 +1,7 @@
 #include "platform/typefaces/fontconfig_catalogue.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -191,20 +192,28 @@ std::string CharacterRanges::text() const {
 
 bool CharacterRanges::parse(std::string_view text, CharacterRanges& out) {
     out.ranges.clear();
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find(' '), text.size());
-        const std::string range(text.substr(0, end));
-        text.remove_prefix(std::min(end + 1, text.size()));
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    // Read without sscanf: an outline font holds a few thousand ranges, read at every start.
+    auto number = [&](unsigned& value) {
+        const std::from_chars_result read = std::from_chars(at, end, value, 16);
+        if (read.ec != std::errc() || read.ptr == at) {
+            return false;
+        }
+        at = read.ptr;
+        return true;
+    };
+    while (at < end) {
         unsigned first = 0;
         unsigned last = 0;
-        char after = 0;
-        if (std::sscanf(range.c_str(), "%x-%x%c", &first, &last, &after) != 2 || first > last ||
-            last > 0x10FFFF || (!out.ranges.empty() && first <= out.ranges.back().second)) {
+        if (!number(first) || at == end || *at++ != '-' || !number(last) || first > last ||
+            last > 0x10FFFF || (!out.ranges.empty() && first <= out.ranges.back().second) ||
+            (at != end && *at++ != ' ')) {
             return false;
         }
         out.ranges.emplace_back(first, last);
     }
-    return true;
+    return text.empty() || text.back() != ' ';
 }
 
 FontconfigFallback::FontconfigFallback(

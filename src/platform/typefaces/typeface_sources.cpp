@@ -9,6 +9,7 @@
 #include "platform/typefaces/drawn_ahead_source.h"
 #include "platform/typefaces/fontconfig_catalogue.h"
 #include "platform/typefaces/freetype_source.h"
+#include "platform/typefaces/kept_glyphs_source.h"
 #include "platform/typefaces/typeface_cache.h"
 
 namespace kitvu {
@@ -171,7 +172,35 @@ TypefaceSources openTypefaceSources(const TypefaceRequest& request) {
         out.notices.push_back(choice.notice);
     }
     std::string family;
-    if (choice.face != nullptr) {
+    if (choice.face != nullptr && request.fontFile.empty()) {
+        // A typeface fontconfig chose draws from the glyphs earlier runs drew with it.
+        std::shared_ptr<KeptGlyphsSource> kept =
+            KeptGlyphsSource::open(cache, library, choice.face->file, choice.face->index,
+                                   choice.drawSize, request.size, problem);
+        if (kept == nullptr) {
+            out.problemFile = choice.face->file;
+            out.problem = problem;
+            return out;
+        }
+        out.glyphsKept = kept->fromCache();
+        out.baseline = kept->baseline();
+        out.lineHeight = kept->lineHeight();
+        family = choice.face->family;
+        if (kept->drawsFromStrike()) {
+            out.sources.push_back(
+                {std::make_shared<DrawnAheadSource>(std::move(kept), nullptr), family, {}});
+        } else {
+            // The threads that draw ahead each open the face anew, with a FreeType of their own.
+            auto copy = [kept]() -> std::shared_ptr<const GlyphSource> {
+                const std::shared_ptr<const FreeTypeSource> face = kept->face();
+                const std::shared_ptr<FreeTypeLibrary> own = FreeTypeLibrary::start();
+                return face != nullptr && own != nullptr ? face->copy(own) : nullptr;
+            };
+            auto ahead = std::make_shared<DrawnAheadSource>(kept, copy);
+            out.drawAhead = [ahead](std::span<const char32_t> text) { ahead->drawAhead(text); };
+            out.sources.push_back({ahead, family, {}});
+        }
+    } else if (choice.face != nullptr) {
         std::shared_ptr<const FreeTypeSource> primary =
             fileFaceOpened != nullptr
                 ? FreeTypeSource::open(std::move(fileFaceOpened), choice.drawSize,

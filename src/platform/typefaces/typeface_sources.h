@@ -39,6 +39,7 @@ struct TypefaceSources {
     std::string problemFile;  // with `problem`: the file it is about, if any
     std::string problem;      // non-empty: nothing can be drawn as asked
     bool choiceKept = false;  // the typeface was chosen by an earlier run (typeface_cache.h)
+    bool glyphsKept = false;  // and it draws from the glyphs earlier runs drew
 };
 
 // fontconfig's answers are kept in the user's cache folder (typeface_cache.h).

@@ -277,5 +277,58 @@ TEST(TypefaceSourcesCache, DamagedOrUnwritableCachesDrawAsFontconfigSays) {
     }
 }
 
+// What the first source draws of each character of `text`: its width and rows, or "-".
+std::string drawnBy(const TypefaceSources& sources, std::u32string_view text) {
+    std::string drawn;
+    for (const char32_t c : text) {
+        GlyphBitmap glyph;
+        if (!sources.sources[0].source->holds(c) || !sources.sources[0].source->glyph(c, glyph)) {
+            drawn += "-|";
+            continue;
+        }
+        drawn += std::to_string(glyph.width) + ":" + std::to_string(glyph.height) + ":" +
+                 std::string(glyph.rows.begin(), glyph.rows.end()) + "|";
+    }
+    return drawn;
+}
+
+TEST(TypefaceSourcesCache, ARunDrawsTheGlyphsOfEarlierRunsAndTheRestFromTheFont) {
+    const std::vector<std::string> fonts{test::wenQuanYi12File, test::umingFile, test::ukaiFile};
+    // The glyphs as the font draws them, with nothing kept.
+    const Configured configured = configure("glyphs", fonts);
+    const fs::path blocked = fs::path(configured.cacheFolder).parent_path() / "a file";
+    writeFile(blocked, "x");
+    const std::string cacheHome = std::getenv("XDG_CACHE_HOME");
+    const TypefaceRequest requests[] = {
+        {12, "", ""},                       // a strike
+        {24, "", ""},                       // an outline
+        {16, "kai", ""},                    // an outline grown
+        {24, "WenQuanYi Bitmap Song", ""},  // a strike enlarged
+    };
+    for (const TypefaceRequest& request : requests) {
+        SCOPED_TRACE(request.size);
+        ::setenv("XDG_CACHE_HOME", (blocked / "cache").c_str(), 1);
+        const std::string expected = drawnBy(openTypefaceSources(request), U"中国永A\u0378");
+        ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        {
+            const TypefaceSources first = openTypefaceSources(request);
+            EXPECT_FALSE(first.glyphsKept);
+            EXPECT_EQ(drawnBy(first, U"中国"), expected.substr(0, drawnBy(first, U"中国").size()));
+        }  // kept when the sources are done with
+        const TypefaceSources second = openTypefaceSources(request);
+        EXPECT_TRUE(second.glyphsKept);
+        const TypefaceSources fresh = [&] {
+            ::setenv("XDG_CACHE_HOME", (blocked / "cache").c_str(), 1);
+            TypefaceSources sources = openTypefaceSources(request);
+            ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+            return sources;
+        }();
+        EXPECT_EQ(second.lineHeight, fresh.lineHeight);
+        EXPECT_EQ(second.baseline, fresh.baseline);
+        // 中国 as kept, 永 and A from the font opened for them, U+0378 held by none.
+        EXPECT_EQ(drawnBy(second, U"中国永A\u0378"), expected);
+    }
+}
+
 }  // namespace
 }  // namespace kitvu
