@@ -211,16 +211,6 @@ bool FreeTypeSource::holdsCjk() const {
     return holds(U'\u4E2D') || holds(U'\u3042') || holds(U'\uAC00');
 }
 
-void FreeTypeSource::forEachCharacter(const std::function<void(char32_t)>& each) const {
-    FT_UInt index = 0;
-    for (FT_ULong c = FT_Get_First_Char(face_, &index); index != 0;
-         c = FT_Get_Next_Char(face_, c, &index)) {
-        if (c <= 0x10FFFF) {
-            each(static_cast<char32_t>(c));
-        }
-    }
-}
-
 bool FreeTypeSource::drawn(char32_t c, int height, int baseline, GlyphBitmap& out) const {
     if (!loaded(FT_Get_Char_Index(face_, c))) {
         return false;

@@ -8,7 +8,6 @@
 // of bitmaps only is drawn at one of its strikes and scaled to the cell.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -102,8 +101,6 @@ class FreeTypeSource : public GlyphSource {
     std::string family() const;
     // Whether the face holds the ideographs of Chinese, Japanese and Korean text.
     bool holdsCjk() const;
-    // Calls `each` with every character the face holds, in the order of its character map.
-    void forEachCharacter(const std::function<void(char32_t)>& each) const;
 
   private:
     FreeTypeSource(std::unique_ptr<FontFace> face, int drawSize)

@@ -12,6 +12,7 @@ namespace {
 // The rows kept of one face at one size: the glyphs of a few pages of text, not of every
 // character a long text drew.
 constexpr std::size_t mostKeptBytes = 256 * 1024;
+constexpr std::size_t mostKeptMissing = 4096;
 
 std::string keyOf(const std::string& file, int index, int drawSize, int size) {
     return "glyphs index=" + std::to_string(index) + " draw=" + std::to_string(drawSize) +
@@ -74,7 +75,26 @@ bool parseGlyph(std::string_view line, int height, int size, char32_t& c, GlyphB
     return true;
 }
 
-// The kept lines: "cells HEIGHT BASELINE STRIKE", the characters held, then the glyphs.
+// The characters missing, as "missing CODE CODE ..." in hexadecimal.
+bool parseMissing(std::string_view line, std::set<char32_t>& missing) {
+    if (!line.starts_with("missing")) {
+        return false;
+    }
+    const char* at = line.data() + 7;
+    const char* const end = line.data() + line.size();
+    while (at < end) {
+        unsigned code = 0;
+        const std::from_chars_result read = std::from_chars(at + 1, end, code, 16);
+        if (*at != ' ' || read.ec != std::errc() || read.ptr == at + 1 || code > 0x10FFFF) {
+            return false;
+        }
+        missing.insert(static_cast<char32_t>(code));
+        at = read.ptr;
+    }
+    return true;
+}
+
+// The kept lines: "cells HEIGHT BASELINE STRIKE", the characters missing, then the glyphs.
 bool parseKept(const std::vector<std::string>& lines, int size, KeptFace& kept) {
     int height = 0;
     int baseline = 0;
@@ -84,7 +104,7 @@ bool parseKept(const std::vector<std::string>& lines, int size, KeptFace& kept) 
         std::sscanf(lines[0].c_str(), "cells %d %d %d%n", &height, &baseline, &strike, &read) !=
             3 ||
         static_cast<std::size_t>(read) != lines[0].size() || height < size || height > 4 * size ||
-        baseline < 0 || baseline > height || !CharacterRanges::parse(lines[1], kept.characters)) {
+        baseline < 0 || baseline > height || !parseMissing(lines[1], kept.missing)) {
         return false;
     }
     kept.cells = {size, height, baseline};
@@ -113,6 +133,9 @@ std::shared_ptr<KeptGlyphsSource> KeptGlyphsSource::open(const TypefaceCache& ca
     const std::optional<std::vector<std::string>> lines = cache.read("glyphs", key);
     if (lines && parseKept(*lines, size, source->kept_)) {
         source->fromCache_ = true;
+        for (const auto& [c, glyph] : source->kept_.glyphs) {
+            source->keptBytes_ += glyph.rows.size();
+        }
         return source;
     }
     source->kept_ = {};
@@ -124,14 +147,6 @@ std::shared_ptr<KeptGlyphsSource> KeptGlyphsSource::open(const TypefaceCache& ca
     }
     source->kept_.cells = source->face_->cells();
     source->kept_.strike = source->face_->drawsFromStrike();
-    std::vector<std::pair<char32_t, char32_t>>& ranges = source->kept_.characters.ranges;
-    source->face_->forEachCharacter([&ranges](char32_t c) {
-        if (!ranges.empty() && ranges.back().second + 1 == c) {
-            ranges.back().second = c;
-        } else if (ranges.empty() || ranges.back().second < c) {
-            ranges.emplace_back(c, c);
-        }
-    });
     source->changed_ = true;
     return source;
 }
@@ -144,13 +159,14 @@ KeptGlyphsSource::~KeptGlyphsSource() {
         std::vector<std::string> lines;
         lines.push_back("cells " + std::to_string(kept_.cells.height) + " " +
                         std::to_string(kept_.cells.baseline) + (kept_.strike ? " 1" : " 0"));
-        lines.push_back(kept_.characters.text());
-        std::size_t bytes = 0;
+        std::string missing = "missing";
+        char code[16];
+        for (const char32_t c : kept_.missing) {
+            std::snprintf(code, sizeof code, " %x", static_cast<unsigned>(c));
+            missing += code;
+        }
+        lines.push_back(missing);
         for (const auto& [c, glyph] : kept_.glyphs) {
-            bytes += glyph.rows.size();
-            if (bytes > mostKeptBytes) {
-                break;
-            }
             lines.push_back(glyphLine(c, glyph));
         }
         std::vector<std::string> paths = commonDependencies();
@@ -161,7 +177,23 @@ KeptGlyphsSource::~KeptGlyphsSource() {
 }
 
 bool KeptGlyphsSource::holds(char32_t c) const {
-    return kept_.characters.holds(c);
+    const std::lock_guard lock(mutex_);
+    if (kept_.glyphs.count(c) != 0) {
+        return true;
+    }
+    if (kept_.missing.count(c) != 0) {
+        return false;
+    }
+    const std::shared_ptr<const FreeTypeSource> face = faceLocked();
+    if (face != nullptr && face->holds(c)) {
+        return true;
+    }
+    // Kept only while few: a text of many characters no typeface holds is no start-up to save.
+    if (kept_.missing.size() < mostKeptMissing) {
+        kept_.missing.insert(c);
+        changed_ = true;
+    }
+    return false;
 }
 
 bool KeptGlyphsSource::glyph(char32_t c, GlyphBitmap& out) const {
@@ -171,11 +203,16 @@ bool KeptGlyphsSource::glyph(char32_t c, GlyphBitmap& out) const {
         return true;
     }
     const std::shared_ptr<const FreeTypeSource> face = faceLocked();
-    if (!kept_.characters.holds(c) || face == nullptr || !face->glyph(c, out)) {
+    if (kept_.missing.count(c) != 0 || face == nullptr || !face->glyph(c, out)) {
         return false;
     }
-    kept_.glyphs[c] = out;
-    changed_ = true;
+    // Those past the most that is kept are drawn as ever, not held twice (DrawnAheadSource
+    // holds every glyph of the run).
+    if (keptBytes_ + out.rows.size() <= mostKeptBytes) {
+        keptBytes_ += out.rows.size();
+        kept_.glyphs[c] = out;
+        changed_ = true;
+    }
     return true;
 }
 

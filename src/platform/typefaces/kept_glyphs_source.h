@@ -5,9 +5,9 @@
 // look at every character of an outline font, 0.7 ms for AR PL UKai).
 //
 // What is kept of a face at a size (in the user's cache, typeface_cache.h, valid while the font
-// file and kitvu are as they were): its cells, whether it draws from a strike, the characters
-// it holds, and the glyphs drawn. The face is opened only for a glyph not kept; the glyphs drawn
-// then are kept for the next run when the source is done with.
+// file and kitvu are as they were): its cells, whether it draws from a strike, the glyphs drawn
+// and the characters asked for that it lacks. The face is opened only for a character of
+// neither; what it answers then is kept for the next run when the source is done with.
 #pragma once
 
 #include <functional>
@@ -15,9 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
-#include "platform/typefaces/fontconfig_catalogue.h"
 #include "platform/typefaces/freetype_source.h"
 #include "platform/typefaces/typeface_cache.h"
 
@@ -26,8 +26,8 @@ namespace kitvu {
 struct KeptFace {
     FreeTypeSource::Cells cells;
     bool strike = false;  // its glyphs are copied from a strike of the size
-    CharacterRanges characters;
     std::map<char32_t, GlyphBitmap> glyphs;
+    std::set<char32_t> missing;  // asked for, and not held
 };
 
 class KeptGlyphsSource : public GlyphSource {
@@ -78,7 +78,8 @@ class KeptGlyphsSource : public GlyphSource {
     mutable KeptFace kept_;
     mutable std::shared_ptr<const FreeTypeSource> face_;
     mutable bool triedFace_ = false;
-    mutable bool changed_ = false;  // glyphs drawn that were not kept
+    mutable std::size_t keptBytes_ = 0;  // the rows of kept_.glyphs
+    mutable bool changed_ = false;       // glyphs drawn or characters missed that were not kept
 };
 
 }  // namespace kitvu
