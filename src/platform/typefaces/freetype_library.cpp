@@ -1,17 +1,26 @@
 #include "platform/typefaces/freetype_library.h"
 
+#include <new>
+
 namespace kitvu {
 
 std::shared_ptr<FreeTypeLibrary> FreeTypeLibrary::start() {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        return nullptr;
-    }
-    return std::shared_ptr<FreeTypeLibrary>(new FreeTypeLibrary(library));
+    return std::shared_ptr<FreeTypeLibrary>(new (std::nothrow) FreeTypeLibrary());
+}
+
+FT_Library FreeTypeLibrary::handle() const {
+    std::call_once(started_, [this] {
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+        }
+    });
+    return library_;
 }
 
 FreeTypeLibrary::~FreeTypeLibrary() {
-    FT_Done_FreeType(library_);
+    if (library_ != nullptr) {
+        FT_Done_FreeType(library_);
+    }
 }
 
 }  // namespace kitvu

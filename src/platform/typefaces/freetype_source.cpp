@@ -53,6 +53,10 @@ std::unique_ptr<FontFace> FontFace::open(std::shared_ptr<FreeTypeLibrary> librar
     }
     const FontFace unopened(nullptr, std::make_shared<const MappedFile>(std::move(*mapping)), file,
                             0, nullptr);
+    if (library == nullptr || library->handle() == nullptr) {
+        problem = "FreeType cannot start";
+        return nullptr;
+    }
     std::unique_ptr<FontFace> face = unopened.another(std::move(library), index);
     if (face == nullptr) {
         problem = "not a font file that FreeType can read";
