@@ -14,11 +14,6 @@ namespace {
 constexpr std::size_t mostKeptBytes = 256 * 1024;
 constexpr std::size_t mostKeptMissing = 4096;
 
-std::string keyOf(const std::string& file, int index, int drawSize, int size) {
-    return "glyphs index=" + std::to_string(index) + " draw=" + std::to_string(drawSize) +
-           " size=" + std::to_string(size) + " file=" + file;
-}
-
 int hexDigit(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
@@ -122,12 +117,17 @@ bool parseKept(const std::vector<std::string>& lines, int size, KeptFace& kept) 
 
 }  // namespace
 
+std::string KeptGlyphsSource::cacheKey(const std::string& file, int index, int drawSize, int size) {
+    return "glyphs index=" + std::to_string(index) + " draw=" + std::to_string(drawSize) +
+           " size=" + std::to_string(size) + " file=" + file;
+}
+
 std::shared_ptr<KeptGlyphsSource> KeptGlyphsSource::open(const TypefaceCache& cache,
                                                          std::shared_ptr<FreeTypeLibrary> library,
                                                          const std::string& file, int index,
                                                          int drawSize, int size,
                                                          std::string& problem) {
-    std::string key = keyOf(file, index, drawSize, size);
+    std::string key = cacheKey(file, index, drawSize, size);
     std::shared_ptr<KeptGlyphsSource> source(
         new KeptGlyphsSource(cache, key, std::move(library), file, index, drawSize));
     const std::optional<std::vector<std::string>> lines = cache.read("glyphs", key);

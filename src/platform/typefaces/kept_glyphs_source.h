@@ -50,6 +50,8 @@ class KeptGlyphsSource : public GlyphSource {
 
     int baseline() const { return kept_.cells.baseline; }
     bool drawsFromStrike() const { return kept_.strike; }
+    // The key its entry is kept under (for tests).
+    static std::string cacheKey(const std::string& file, int index, int drawSize, int size);
     // Whether an earlier run's glyphs are drawn from (for tests).
     bool fromCache() const { return fromCache_; }
     // The face itself, opened the first time it is needed; null when it cannot open.

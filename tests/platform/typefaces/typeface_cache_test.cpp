@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/typefaces/kept_glyphs_source.h"
 #include "platform/typefaces/typeface_cache.h"
 #include "platform/typefaces/typeface_sources.h"
 #include "support/test_fonts.h"
@@ -328,6 +329,63 @@ TEST(TypefaceSourcesCache, ARunDrawsTheGlyphsOfEarlierRunsAndTheRestFromTheFont)
         // 中国 as kept, 永 and A from the font opened for them, U+0378 held by none.
         EXPECT_EQ(drawnBy(second, U"中国永A\u0378"), expected);
     }
+}
+
+TEST(KeptGlyphs, KeptLinesThatAreNotWhatARunWritesAreNotDrawnFrom) {
+    // Entries whole by their sum but not of the form kept glyphs take (another build's, or
+    // written by hand): the face is drawn from the font instead.
+    const fs::path folder = freshFolder("kept-lines");
+    const TypefaceCache cache(folder.string());
+    const std::string key = KeptGlyphsSource::cacheKey(test::ukaiFile, 0, 24, 24);
+    const std::string zhong = "4e2d";
+    const std::string row3 = std::string(6, 'f');  // a row of 24 pixels
+    std::string rows;
+    for (int y = 0; y < 24; ++y) {
+        rows += row3;
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no lines", {}},
+        {"cells lower than the size", {"cells 12 10 0", "missing"}},
+        {"a baseline below the cell", {"cells 24 25 0", "missing"}},
+        {"missing characters out of Unicode", {"cells 24 21 0", "missing 110000"}},
+        {"rows cut short", {"cells 24 21 0", "missing", "g " + zhong + " 24 24 " + rows.substr(2)}},
+        {"rows of another height", {"cells 24 21 0", "missing", "g " + zhong + " 24 23 " + rows}},
+        {"a glyph far wider than the size",
+         {"cells 24 21 0", "missing", "g " + zhong + " 100000 24 " + rows}},
+        {"rows not in hexadecimal",
+         {"cells 24 21 0", "missing", "g " + zhong + " 24 24 " + rows.substr(2) + "zz"}},
+    };
+    const std::vector<std::string> dependsOn{test::ukaiFile};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.write("glyphs", key, c.lines, dependsOn);
+        ASSERT_TRUE(cache.read("glyphs", key));
+        std::string problem;
+        const auto source = KeptGlyphsSource::open(cache, FreeTypeLibrary::start(), test::ukaiFile,
+                                                   0, 24, 24, problem);
+        ASSERT_NE(source, nullptr) << problem;
+        EXPECT_FALSE(source->fromCache());
+        EXPECT_EQ(source->lineHeight(), 24);
+        GlyphBitmap drawn;
+        ASSERT_TRUE(source->glyph(U'中', drawn));
+        EXPECT_NE(drawn.rows, std::vector<std::uint8_t>(drawn.rows.size(), 0xff));
+    }
+    // The same form, well made, is drawn from as it is.
+    cache.write("glyphs", key, {"cells 24 21 0", "missing 378", "g " + zhong + " 24 24 " + rows},
+                dependsOn);
+    std::string problem;
+    const auto kept =
+        KeptGlyphsSource::open(cache, FreeTypeLibrary::start(), test::ukaiFile, 0, 24, 24, problem);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->fromCache());
+    EXPECT_FALSE(kept->holds(U'\u0378'));
+    GlyphBitmap drawn;
+    ASSERT_TRUE(kept->glyph(U'中', drawn));
+    EXPECT_EQ(drawn.rows, std::vector<std::uint8_t>(72, 0xff));
 }
 
 }  // namespace
