@@ -21,7 +21,7 @@ namespace {
 
 void sayTemporaryFailure(const std::string& folder, int error) {
     std::cerr << "kitvu: " << shownValue(folder) << ": " << std::strerror(error)
-              << " (a temporary file there holds the SVG until its size is known)\n";
+              << " (a temporary file there holds the picture until its size is known)\n";
 }
 
 std::string temporaryFolder() {
@@ -31,12 +31,12 @@ std::string temporaryFolder() {
 
 }  // namespace
 
-bool LateHeaderOutput::open() {
+bool LateHeaderOutput::open(bool aside) {
     struct stat info {};
     const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
     // Written over where it stands: a regular file, or a device that seeks (a disk, /dev/null:
     // no copy of the whole picture through a temporary file). A terminal or a pipe does not.
-    if (::fstat(STDOUT_FILENO, &info) == 0 &&
+    if (!aside && ::fstat(STDOUT_FILENO, &info) == 0 &&
         (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) && flags >= 0 &&
         (flags & O_APPEND) == 0) {
         const off_t at = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
@@ -70,6 +70,11 @@ LateHeaderOutput::~LateHeaderOutput() {
     if (kept_) {
         ::close(fd_);
     }
+}
+
+long long LateHeaderOutput::keptBytes() const {
+    struct stat info {};
+    return kept_ && ::fstat(fd_, &info) == 0 ? static_cast<long long>(info.st_size) : 0;
 }
 
 void LateHeaderOutput::sayWriteFailure(int error) const {

@@ -2,7 +2,8 @@
 // placeholder of the same length first, and at the end the real bytes go over it. A regular
 // file is written in place and the header written over with pwrite; anything else (a pipe, a
 // terminal, a file open for appending) gets the output kept aside in an unnamed temporary file
-// first, then the header and the rest. Memory stays flat either way.
+// first, then the header and the rest. Memory stays flat either way. A PNG's records are
+// always kept aside, and encoded from there at the end (app/picture_png.h).
 #pragma once
 
 #include <string>
@@ -12,13 +13,16 @@ namespace kitvu {
 class LateHeaderOutput {
   public:
     // Says why on standard error and returns false when no temporary file can be made.
-    bool open();
+    // `aside`: always in a temporary file (a PNG, whose records are encoded at the end).
+    bool open(bool aside = false);
     ~LateHeaderOutput();
 
     // Where the output goes until finish.
     int fd() const { return fd_; }
     // In a temporary file until finish, as standard output cannot be written over.
     bool keptAside() const { return kept_; }
+    // The bytes written so far to the temporary file.
+    long long keptBytes() const;
     // Writes `header` over the start and, when kept aside, copies all to standard output;
     // returns the exit status (a failure said on standard error).
     int finish(const std::string& header);

@@ -1,42 +1,31 @@
 #include "app/picture_png.h"
 
-#include <png.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "app/parallel_deflate.h"
+#include "platform/posix/posix_io.h"
 
 namespace kitvu {
 
 namespace {
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))
-        ->append(reinterpret_cast<const char*>(data), length);
-}
-
-void noFlush(png_structp) {}
-
-}  // namespace
-
-namespace {
-
-// PNG's own bound on each side (the format's, not libpng's smaller default).
+// PNG's own bound on each side.
 constexpr std::int64_t pngSideMax = 0x7FFFFFFF;
 
-// The picture's size in the file: an empty picture is one blank pixel.
-struct PngSize {
-    std::int64_t width;
-    std::int64_t height;
-};
-
-PngSize pngSize(const OneBitPicture& picture, int scale) {
-    if (picture.width == 0 || picture.height == 0) {
-        return {1, 1};
-    }
-    return {std::int64_t{picture.width} * scale, std::int64_t{picture.height} * scale};
-}
+// Compressed bytes that make one IDAT chunk, and records read from the file at once.
+constexpr std::size_t idatBytes = 256 * 1024;
+constexpr std::size_t readBytes = 1024 * 1024;
 
 std::string withSeparators(std::int64_t n) {
     std::string digits = std::to_string(n);
@@ -46,121 +35,647 @@ std::string withSeparators(std::int64_t n) {
     return digits;
 }
 
-std::string sizeText(PngSize size) {
-    return withSeparators(size.width) + " x " + withSeparators(size.height) + " pixels";
+std::string sizeText(std::int64_t width, std::int64_t height) {
+    return withSeparators(width) + " x " + withSeparators(height) + " pixels";
 }
 
-// libpng's failure, kept for the caller to say in its own words; its warnings concern what
-// libpng would change or drop in a file that it reads, so they are not shown.
-[[noreturn]] void keepError(png_structp png, png_const_charp message) {
-    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-    png_longjmp(png, 1);
+// A failure on the way, carried out of the loops to the one place that reports it.
+struct Stop {
+    PngOutcome outcome;
+};
+
+[[noreturn]] void stopWith(PngOutcome::Kind kind, int error, std::string why = {}) {
+    PngOutcome outcome;
+    outcome.kind = kind;
+    outcome.error = error;
+    outcome.why = std::move(why);
+    throw Stop{std::move(outcome)};
 }
 
-void dropWarning(png_structp, png_const_charp) {}
-
-// What went wrong, said for the user.
-std::string failureText(const std::string& libpngSays, PngSize size) {
-    if (libpngSays.find("memory") != std::string::npos) {
-        return "not enough memory for a picture of " + sizeText(size);
-    }
-    return "libpng cannot write a picture of " + sizeText(size) + " (" + libpngSays + ")";
+void putBigEndian(std::uint8_t* at, std::uint32_t value) {
+    at[0] = static_cast<std::uint8_t>(value >> 24);
+    at[1] = static_cast<std::uint8_t>(value >> 16);
+    at[2] = static_cast<std::uint8_t>(value >> 8);
+    at[3] = static_cast<std::uint8_t>(value);
 }
 
-// Writes a PNG of `size` into `out`, each row made by fillRow(y, row) into `row`; `failure`
-// says why not. libpng reports failures by longjmp: nothing between the setjmp and the end
-// has a destructor to skip.
-template <typename FillRow>
-bool writePng(PngSize size, int bitDepth, int colorType, std::string& out, std::string& failure,
-              png_bytep row, const FillRow& fillRow) {
-    std::string libpngSays;
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &libpngSays, keepError, dropWarning);
-    if (png == nullptr) {
-        failure = "libpng (libpng16.so.16) cannot be loaded, or has no memory to start";
-        return false;
+// The PNG's bytes on their way to the output, in pieces of about a megabyte.
+class PngOutput {
+  public:
+    explicit PngOutput(int fd) : fd_(fd) { bytes_.reserve(2 * readBytes); }
+
+    void chunk(const char type[4], const std::uint8_t* data, std::size_t length) {
+        std::uint8_t head[8];
+        putBigEndian(head, static_cast<std::uint32_t>(length));
+        std::memcpy(head + 4, type, 4);
+        uLong crc = crc32(0, head + 4, 4);
+        if (length > 0) {
+            crc = crc32(crc, data, static_cast<uInt>(length));
+        }
+        std::uint8_t tail[4];
+        putBigEndian(tail, static_cast<std::uint32_t>(crc));
+        append(head, 8);
+        append(data, length);
+        append(tail, 4);
+        if (bytes_.size() >= readBytes) {
+            flush();
+        }
     }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        failure = failureText(info == nullptr ? "out of memory" : libpngSays, size);
-        return false;
+    void append(const std::uint8_t* data, std::size_t length) {
+        bytes_.insert(bytes_.end(), data, data + length);
     }
-    png_set_user_limits(png, pngSideMax, pngSideMax);
-    png_set_write_fn(png, &out, appendBytes, noFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(size.width),
-                 static_cast<png_uint_32>(size.height), bitDepth, colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::int64_t y = 0; y < size.height; ++y) {
-        fillRow(y, row);
-        png_write_row(png, row);
+    void flush() {
+        if (!posixIo::writeAll(fd_, reinterpret_cast<const char*>(bytes_.data()), bytes_.size(),
+                               posixIo::WhenFull::wait)) {
+            stopWith(errno == EPIPE ? PngOutcome::Kind::readerGone : PngOutcome::Kind::writeFailed,
+                     errno);
+        }
+        bytes_.clear();
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+
+  private:
+    int fd_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+// The filtered rows through zlib into IDAT chunks.
+class IdatStream {
+  public:
+    IdatStream(PngOutput& output, int threads)
+        : output_(output),
+          deflate_([this](const std::uint8_t* bytes, std::size_t length) { take(bytes, length); },
+                   threads) {}
+
+    void add(const std::uint8_t* data, std::size_t length) {
+        if (!deflate_.add(data, length)) {
+            failed();
+        }
+    }
+    void addZeros(std::size_t length) {
+        if (!deflate_.addZeros(length)) {
+            failed();
+        }
+    }
+    void finish() {
+        if (!deflate_.finish()) {
+            failed();
+        }
+        if (!pending_.empty()) {
+            output_.chunk("IDAT", pending_.data(), pending_.size());
+        }
+    }
+
+  private:
+    [[noreturn]] static void failed() {
+        stopWith(PngOutcome::Kind::cannotMake, 0,
+                 "zlib (libz.so.1) cannot be loaded, or cannot compress the rows");
+    }
+    void take(const std::uint8_t* bytes, std::size_t length) {
+        pending_.insert(pending_.end(), bytes, bytes + length);
+        std::size_t at = 0;
+        for (; pending_.size() - at >= idatBytes; at += idatBytes) {
+            output_.chunk("IDAT", pending_.data() + at, idatBytes);
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    PngOutput& output_;
+    std::vector<std::uint8_t> pending_;
+    ParallelDeflate deflate_;
+};
+
+// The records of the file, read in order.
+class RecordReader {
+  public:
+    RecordReader(int fd, long long end) : fd_(fd), end_(end) {}
+
+    // The head at `at`, for the first pass, which reads only heads.
+    PictureRecordHead headAt(long long at) const {
+        PictureRecordHead head;
+        readFully(reinterpret_cast<std::uint8_t*>(&head), sizeof head, at);
+        return head;
+    }
+    // The next record's head and body.
+    const std::uint8_t* next(PictureRecordHead& head) {
+        head = headAt(at_);
+        const std::size_t body = head.bodyBytes();
+        if (buffer_.size() < body) {
+            buffer_.resize(body);
+        }
+        readFully(buffer_.data(), body, at_ + static_cast<long long>(sizeof head));
+        at_ += static_cast<long long>(sizeof head + body);
+        return buffer_.data();
+    }
+
+  private:
+    void readFully(std::uint8_t* to, std::size_t length, long long at) const {
+        if (at + static_cast<long long>(length) > end_) {
+            stopWith(PngOutcome::Kind::readFailed, EIO);
+        }
+        while (length > 0) {
+            const ssize_t n = ::pread(fd_, to, std::min(length, readBytes), static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                stopWith(PngOutcome::Kind::readFailed, n < 0 ? errno : EIO);
+            }
+            to += n;
+            at += n;
+            length -= static_cast<std::size_t>(n);
+        }
+    }
+
+    int fd_;
+    long long end_;
+    long long at_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
+
+std::uint32_t packed(const Rgb& c) {
+    return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+}
+
+// The rings around each block, in pixels: padding as given, a border two pixels wide.
+int ringOf(const std::vector<FrameLayer>& frames) {
+    int ring = 0;
+    for (const FrameLayer& layer : frames) {
+        ring += layer.border ? 2 : layer.padding;
+    }
+    return ring;
+}
+
+void setBits(std::uint8_t* row, std::int64_t from, std::int64_t to) {
+    for (std::int64_t x = from; x < to;) {
+        if (x % 8 == 0 && to - x >= 8) {
+            const std::int64_t bytes = (to - x) / 8;
+            std::memset(row + x / 8, 0xFF, static_cast<std::size_t>(bytes));
+            x += 8 * bytes;
+            continue;
+        }
+        row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        ++x;
+    }
+}
+
+bool bitAt(const std::uint8_t* row, std::int64_t x) {
+    return ((row[x / 8] >> (7 - x % 8)) & 1) != 0;
+}
+
+// How each picture row is made: the ink of the art and the borders as bits at the output's
+// resolution, then the kind of row the file holds.
+class PictureRows {
+  public:
+    PictureRows(const PicturePngOptions& options, std::int64_t width)
+        : options_(options),
+          plan_(options.color, Paper::white),
+          scale_(options.scale),
+          ring_(ringOf(options.frames)),
+          width_(width),
+          outWidth_(width * options.scale),
+          ink_(static_cast<std::size_t>((outWidth_ + 7) / 8) + 1),
+          art_(ink_.size()) {}
+
+    const ColorPlan& plan() const { return plan_; }
+    std::int64_t outWidth() const { return outWidth_; }
+
+    // The block whose rows come next, `boxWidth` x `boxHeight` pixels with its frames; its art
+    // rows are `head.rows` rows of `body`.
+    void startBox(const PictureRecordHead& head, const std::uint8_t* body) {
+        head_ = head;
+        body_ = body;
+        boxWidth_ = head.lineWidth + 2 * ring_;
+        boxHeight_ = head.rows + 2 * ring_;
+    }
+    std::int64_t boxWidth() const { return boxWidth_; }
+    std::int64_t boxHeight() const { return boxHeight_; }
+
+    // The art of pixel row `y` of the box (y >= boxHeight: a line gap after it), at the
+    // output's resolution, into the art row kept for its `scale` output rows.
+    void artRow(std::int64_t y) {
+        std::fill(art_.begin(), art_.end(), 0);
+        const std::int64_t artY = y - ring_;
+        if (artY < 0 || artY >= head_.rows) {
+            return;
+        }
+        const std::uint8_t* from = body_ + head_.rowBytes() * static_cast<std::size_t>(artY);
+        const std::int64_t left = static_cast<std::int64_t>(ring_) * scale_;
+        if (scale_ == 1 && ring_ % 8 == 0) {
+            std::memcpy(art_.data() + ring_ / 8, from, head_.rowBytes());
+            return;
+        }
+        for (std::int64_t x = 0; x < head_.lineWidth; ++x) {
+            if (bitAt(from, x)) {
+                setBits(art_.data(), left + x * scale_, left + (x + 1) * scale_);
+            }
+        }
+    }
+
+    // Output row `outY` of the box (in output pixels from its top): the art row with the
+    // borders over it, inverted where asked.
+    const std::uint8_t* inkRow(std::int64_t outY) {
+        std::copy(art_.begin(), art_.end(), ink_.begin());
+        if (outY < boxHeight_ * scale_) {
+            drawBorders(outY);
+        }
+        if (options_.invert) {
+            for (std::uint8_t& b : ink_) {
+                b = static_cast<std::uint8_t>(~b);
+            }
+        }
+        if (const int spare = static_cast<int>(outWidth_ % 8); spare != 0) {
+            ink_[static_cast<std::size_t>(outWidth_ / 8)] &=
+                static_cast<std::uint8_t>(0xFF00 >> spare);
+        }
+        return ink_.data();
+    }
+
+  private:
+    // The borders, from the innermost out, as the SVG writer strokes them: a line a pixel
+    // thick at the outer pixel of the border's two, a heavy one over both, a double one as
+    // two half-pixel lines, a rounded one without its corners, an ASCII one dashed.
+    void drawBorders(std::int64_t outY) {
+        const std::int64_t s = scale_;
+        const std::int64_t w = boxWidth_ * s;
+        const std::int64_t h = boxHeight_ * s;
+        int inset = ring_;
+        for (const FrameLayer& layer : options_.frames) {
+            if (!layer.border) {
+                inset -= layer.padding;
+                continue;
+            }
+            inset -= 2;
+            const std::int64_t thin = std::max<std::int64_t>(1, s / 2);
+            switch (layer.style) {
+                case BorderStyle::heavy:
+                    line(outY, w, h, inset * s, 2 * s, false, false);
+                    break;
+                case BorderStyle::doubleLine:
+                    line(outY, w, h, inset * s + (s - thin) / 2, thin, false, false);
+                    line(outY, w, h, (inset + 1) * s + (s - thin) / 2, thin, false, false);
+                    break;
+                case BorderStyle::rounded:
+                    line(outY, w, h, inset * s, s, true, false);
+                    break;
+                case BorderStyle::ascii:
+                    line(outY, w, h, inset * s, s, false, true);
+                    break;
+                case BorderStyle::single:
+                    line(outY, w, h, inset * s, s, false, false);
+                    break;
+            }
+        }
+    }
+
+    // A rectangle's outline `thick` output pixels wide, `at` in from the box's edges.
+    void line(std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t at, std::int64_t thick,
+              bool rounded, bool dashed) {
+        const std::int64_t left = at;
+        const std::int64_t right = w - at;  // past the last
+        const std::int64_t top = at;
+        const std::int64_t bottom = h - at;
+        if (y < top || y >= bottom || right - left < 1) {
+            return;
+        }
+        // Rounded: the corner squares, `thick` across, left out.
+        const std::int64_t cut = rounded ? thick : 0;
+        const auto dash = [&](std::int64_t from, std::int64_t to, std::int64_t along) {
+            if (!dashed) {
+                setBits(ink_.data(), from, to);
+                return;
+            }
+            // On for 8 output pixels, off for 4, counted along the side from its start.
+            for (std::int64_t x = from; x < to; ++x) {
+                if ((x - from + along) % 12 < 8) {
+                    setBits(ink_.data(), x, x + 1);
+                }
+            }
+        };
+        if (y < top + thick || y >= bottom - thick) {
+            const bool corner = rounded && (y < top + cut || y >= bottom - cut);
+            dash(left + (corner ? cut : 0), right - (corner ? cut : 0), 0);
+            if (!corner) {
+                return;
+            }
+        }
+        if (!dashed || (y - top) % 12 < 8) {
+            const bool corner = rounded && (y < top + cut || y >= bottom - cut);
+            if (!corner) {
+                setBits(ink_.data(), left, std::min(left + thick, right));
+                setBits(ink_.data(), std::max(right - thick, left), right);
+            }
+        }
+    }
+
+    const PicturePngOptions& options_;
+    ColorPlan plan_;
+    int scale_;
+    int ring_;
+    std::int64_t width_;
+    std::int64_t outWidth_;
+    std::vector<std::uint8_t> ink_;
+    std::vector<std::uint8_t> art_;
+    PictureRecordHead head_;
+    const std::uint8_t* body_ = nullptr;
+    std::int64_t boxWidth_ = 0;
+    std::int64_t boxHeight_ = 0;
+};
+
+// The ink's colour along the plan's direction for a box of one size: a table of positions
+// (x, y or x + y, within the period where the plan repeats).
+class InkColours {
+  public:
+    explicit InkColours(const ColorPlan& plan) : plan_(plan) {}
+
+    // The palette's index of each colour, once the palette is chosen.
+    void usePalette(const std::unordered_map<std::uint32_t, std::uint8_t>* indexOf) {
+        indexOf_ = indexOf;
+        made_ = false;
+    }
+
+    // The positions of a box `width` x `height`, made anew when its size needs another table.
+    void forBox(std::int64_t width, std::int64_t height) {
+        std::int64_t extent = 0;
+        switch (plan_.direction()) {
+            case GradientDirection::horizontal:
+                extent = width - 1;
+                break;
+            case GradientDirection::vertical:
+                extent = height - 1;
+                break;
+            case GradientDirection::diagonal:
+                extent = width + height - 2;
+                break;
+        }
+        if (plan_.period() > 0 || !plan_.varies()) {
+            extent = 0;  // one table for every box
+        }
+        if (made_ && extent == extent_) {
+            return;  // the plan reads the size only through the extent
+        }
+        made_ = true;
+        extent_ = extent;
+        const std::int64_t count =
+            plan_.period() > 0 ? plan_.period() : std::max<std::int64_t>(1, extent + 1);
+        colours_.resize(static_cast<std::size_t>(count));
+        for (std::int64_t p = 0; p < count; ++p) {
+            colours_[static_cast<std::size_t>(p)] = colourAtPosition(p, width, height);
+        }
+        if (indexOf_ != nullptr) {
+            indices_.resize(colours_.size());
+            for (std::size_t p = 0; p < colours_.size(); ++p) {
+                indices_[p] = indexOf_->at(packed(colours_[p]));
+            }
+        }
+    }
+    // The colour of ink at pixel (x, y) of the box given last, and its palette's index.
+    const Rgb& at(std::int64_t x, std::int64_t y) const { return colours_[slot(x, y)]; }
+    std::uint8_t indexAt(std::int64_t x, std::int64_t y) const { return indices_[slot(x, y)]; }
+    const std::vector<Rgb>& all() const { return colours_; }
+
+  private:
+    std::size_t slot(std::int64_t x, std::int64_t y) const {
+        std::int64_t p = 0;
+        switch (plan_.direction()) {
+            case GradientDirection::horizontal:
+                p = x;
+                break;
+            case GradientDirection::vertical:
+                p = y;
+                break;
+            case GradientDirection::diagonal:
+                p = x + y;
+                break;
+        }
+        const auto count = static_cast<std::int64_t>(colours_.size());
+        p = plan_.period() > 0 ? p % count : std::min(p, count - 1);
+        return static_cast<std::size_t>(p);
+    }
+
+    Rgb colourAtPosition(std::int64_t p, std::int64_t width, std::int64_t height) const {
+        if (!plan_.colorsInk()) {
+            return Rgb{0, 0, 0};
+        }
+        // A pixel at position p of the direction: the plan reads x, y or x + y.
+        const int clampedWidth = static_cast<int>(std::min<std::int64_t>(width, pngSideMax));
+        const int clampedHeight = static_cast<int>(std::min<std::int64_t>(height, pngSideMax));
+        switch (plan_.direction()) {
+            case GradientDirection::horizontal:
+                return plan_.inkAt(static_cast<int>(p), 0, clampedWidth, clampedHeight).rgb;
+            case GradientDirection::vertical:
+                return plan_.inkAt(0, static_cast<int>(p), clampedWidth, clampedHeight).rgb;
+            case GradientDirection::diagonal:
+                return plan_.inkAt(static_cast<int>(p), 0, clampedWidth, clampedHeight).rgb;
+        }
+        return Rgb{0, 0, 0};
+    }
+
+    const ColorPlan& plan_;
+    const std::unordered_map<std::uint32_t, std::uint8_t>* indexOf_ = nullptr;
+    bool made_ = false;
+    std::int64_t extent_ = 0;
+    std::vector<Rgb> colours_;
+    std::vector<std::uint8_t> indices_;
+};
+
+enum class RowKind { grey, twoColours, palette, rgb };
+
+struct Layout {
+    std::vector<PictureRecordHead> heads;
+    std::int64_t width = 0;  // pixels, before the scale
+    std::int64_t height = 0;
+};
+
+Layout layoutOf(RecordReader& reader, long long end, const PicturePngOptions& options) {
+    Layout layout;
+    const int ring = ringOf(options.frames);
+    for (long long at = 0; at < end;) {
+        const PictureRecordHead head = reader.headAt(at);
+        if (head.lineWidth < 0 || head.rows < 0) {
+            stopWith(PngOutcome::Kind::readFailed, EIO);
+        }
+        at += static_cast<long long>(sizeof head + head.bodyBytes());
+        if (!layout.heads.empty() && !options.vertical) {
+            layout.height += options.lineGap;
+        }
+        layout.heads.push_back(head);
+        layout.width = std::max<std::int64_t>(layout.width, head.lineWidth + 2 * ring);
+        layout.height += head.rows + 2 * ring;
+    }
+    return layout;
 }
 
 }  // namespace
 
-// A size PNG cannot hold, said before a row is made; else "".
-std::string sizeFailure(PngSize size) {
-    if (size.width <= pngSideMax && size.height <= pngSideMax) {
-        return {};
-    }
-    return "it would be " + sizeText(size) + ", and a PNG is at most " +
-           withSeparators(pngSideMax) + " pixels wide and high";
-}
+PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& options, int out) {
+    try {
+        RecordReader reader(records, end);
+        const Layout layout = layoutOf(reader, end, options);
+        const bool empty = layout.width == 0 || layout.height == 0;
+        const std::int64_t s = options.scale;
+        const std::int64_t outWidth = empty ? 1 : layout.width * s;
+        const std::int64_t outHeight = empty ? 1 : layout.height * s;
+        if (outWidth > pngSideMax || outHeight > pngSideMax) {
+            stopWith(PngOutcome::Kind::cannotMake, 0,
+                     "it would be " + sizeText(outWidth, outHeight) + ", and a PNG is at most " +
+                         withSeparators(pngSideMax) + " pixels wide and high");
+        }
+        PictureRows rows(options, empty ? 1 : layout.width);
+        const ColorPlan& plan = rows.plan();
+        const Rgb paper = plan.background() ? plan.background()->rgb : Rgb{255, 255, 255};
+        InkColours inks(plan);
 
-bool encodeColorPicturePng(const OneBitPicture& picture, int scale, const ColorPlan& plan,
-                           std::string& out, std::string& failure) {
-    const PngSize size = pngSize(picture, scale);
-    if (failure = sizeFailure(size); !failure.empty()) {
-        return false;
-    }
-    const bool empty = picture.width == 0 || picture.height == 0;
-    const Rgb paper = plan.background() ? plan.background()->rgb : Rgb{255, 255, 255};
-    std::vector<png_byte> row(3 * static_cast<std::size_t>(size.width));
-    return writePng(
-        size, 8, PNG_COLOR_TYPE_RGB, out, failure, row.data(), [&](std::int64_t y, png_bytep to) {
-            for (std::int64_t x = 0; x < size.width; ++x) {
-                Rgb c = paper;
-                if (!empty && picture.pixels[static_cast<std::size_t>(y / scale) * picture.width +
-                                             x / scale] != 0) {
-                    c = plan.colorsInk()
-                            ? plan.inkAt(x / scale, y / scale, picture.width, picture.height).rgb
-                            : Rgb{0, 0, 0};
-                }
-                to[3 * x] = c.r;
-                to[3 * x + 1] = c.g;
-                to[3 * x + 2] = c.b;
+        // The kind of file the colours need: every ink colour of every size of box counted,
+        // up to the palette's 256 with the paper.
+        RowKind kind = RowKind::grey;
+        std::vector<Rgb> palette{paper};
+        std::unordered_map<std::uint32_t, std::uint8_t> indexOf;
+        if (plan.background() || plan.colorsInk()) {
+            kind = plan.varies() ? RowKind::palette : RowKind::twoColours;
+            std::set<std::pair<std::int64_t, std::int64_t>> sizes;
+            const int ring = ringOf(options.frames);
+            for (const PictureRecordHead& head : layout.heads) {
+                sizes.emplace(head.lineWidth + 2 * ring, head.rows + 2 * ring);
             }
-        });
-}
+            if (sizes.empty()) {
+                sizes.emplace(1, 1);
+            }
+            for (const auto& [w, h] : sizes) {
+                inks.forBox(w, h);
+                for (const Rgb& c : inks.all()) {
+                    if (indexOf.emplace(packed(c), static_cast<std::uint8_t>(palette.size()))
+                            .second) {
+                        palette.push_back(c);
+                    }
+                    if (palette.size() > 256) {
+                        break;
+                    }
+                }
+                if (palette.size() > 256) {
+                    kind = RowKind::rgb;
+                    break;
+                }
+            }
+        }
+        int bitDepth = 1;
+        int colourType = 0;
+        std::size_t rowBytes = static_cast<std::size_t>((outWidth + 7) / 8);
+        if (kind == RowKind::twoColours) {
+            colourType = 3;
+            palette.resize(2);  // the paper, then the one ink colour
+        } else if (kind == RowKind::palette) {
+            colourType = 3;
+            bitDepth = 8;
+            rowBytes = static_cast<std::size_t>(outWidth);
+            inks.usePalette(&indexOf);
+        } else if (kind == RowKind::rgb) {
+            colourType = 2;
+            bitDepth = 8;
+            rowBytes = 3 * static_cast<std::size_t>(outWidth);
+        }
 
-bool encodePicturePng(const OneBitPicture& picture, int scale, std::string& out,
-                      std::string& failure) {
-    const PngSize size = pngSize(picture, scale);
-    if (failure = sizeFailure(size); !failure.empty()) {
-        return false;
-    }
-    const bool empty = picture.width == 0 || picture.height == 0;
-    std::vector<png_byte> row((static_cast<std::size_t>(size.width) + 7) / 8);
-    return writePng(
-        size, 1, PNG_COLOR_TYPE_GRAY, out, failure, row.data(), [&](std::int64_t y, png_bytep to) {
-            // A set bit is white: grey level 1 of one bit.
-            std::fill(to, to + row.size(), 0xFF);
-            if (empty) {
+        PngOutput png(out);
+        static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        png.append(signature, sizeof signature);
+        std::uint8_t ihdr[13];
+        putBigEndian(ihdr, static_cast<std::uint32_t>(outWidth));
+        putBigEndian(ihdr + 4, static_cast<std::uint32_t>(outHeight));
+        ihdr[8] = static_cast<std::uint8_t>(bitDepth);
+        ihdr[9] = static_cast<std::uint8_t>(colourType);
+        ihdr[10] = ihdr[11] = ihdr[12] = 0;
+        png.chunk("IHDR", ihdr, sizeof ihdr);
+        if (colourType == 3) {
+            std::vector<std::uint8_t> entries;
+            for (const Rgb& c : palette) {
+                entries.insert(entries.end(), {c.r, c.g, c.b});
+            }
+            png.chunk("PLTE", entries.data(), entries.size());
+        }
+
+        IdatStream idat(png, options.threads);
+        // Each row with its filter byte; a row the same as the one before goes as "Up", all
+        // zeros, which costs zlib next to nothing (the scale's copies, blank rows).
+        std::vector<std::uint8_t> row(rowBytes + 1);
+        std::vector<std::uint8_t> last(rowBytes + 1);
+        bool anyRow = false;
+        const auto emit = [&]() {
+            if (anyRow && std::equal(row.begin() + 1, row.end(), last.begin() + 1)) {
+                static const std::uint8_t up = 2;
+                idat.add(&up, 1);
+                idat.addZeros(rowBytes);
                 return;
             }
-            const std::uint8_t* pixels =
-                picture.pixels.data() + static_cast<std::size_t>(y / scale) * picture.width;
-            for (std::int64_t x = 0; x < size.width; ++x) {
-                if (pixels[x / scale] != 0) {
-                    to[x / 8] &= static_cast<png_byte>(~(0x80 >> (x % 8)));
+            row[0] = 0;
+            idat.add(row.data(), row.size());
+            row.swap(last);
+            anyRow = true;
+        };
+        const auto makeRow = [&](const std::uint8_t* ink, std::int64_t boxY) {
+            std::uint8_t* to = row.data() + 1;
+            switch (kind) {
+                case RowKind::grey:
+                    // One bit, 1 white: the ink's bits the other way round.
+                    for (std::size_t b = 0; b < rowBytes; ++b) {
+                        to[b] = static_cast<std::uint8_t>(~ink[b]);
+                    }
+                    if (const int spare = static_cast<int>(outWidth % 8); spare != 0) {
+                        to[rowBytes - 1] |= static_cast<std::uint8_t>(0xFF >> spare);
+                    }
+                    break;
+                case RowKind::twoColours:
+                    std::memcpy(to, ink, rowBytes);
+                    break;
+                case RowKind::palette:
+                    for (std::int64_t x = 0; x < outWidth; ++x) {
+                        to[x] = bitAt(ink, x) ? inks.indexAt(x / s, boxY) : 0;
+                    }
+                    break;
+                case RowKind::rgb:
+                    for (std::int64_t x = 0; x < outWidth; ++x) {
+                        const Rgb& c = bitAt(ink, x) ? inks.at(x / s, boxY) : paper;
+                        to[3 * x] = c.r;
+                        to[3 * x + 1] = c.g;
+                        to[3 * x + 2] = c.b;
+                    }
+                    break;
+            }
+            // Row by row, prev's bytes are this row's when it repeats.
+            emit();
+        };
+
+        if (empty) {
+            // One pixel of paper (of ink, inverted), without frames.
+            inks.forBox(1, 1);
+            const std::uint8_t blank[2] = {static_cast<std::uint8_t>(options.invert ? 0x80 : 0), 0};
+            makeRow(blank, 0);
+        } else {
+            for (std::size_t r = 0; r < layout.heads.size(); ++r) {
+                PictureRecordHead head;
+                const std::uint8_t* body = reader.next(head);
+                rows.startBox(head, body);
+                inks.forBox(rows.boxWidth(), rows.boxHeight());
+                const std::int64_t gap =
+                    r + 1 < layout.heads.size() && !options.vertical ? options.lineGap : 0;
+                for (std::int64_t y = 0; y < rows.boxHeight() + gap; ++y) {
+                    rows.artRow(y);
+                    for (std::int64_t sub = 0; sub < s; ++sub) {
+                        makeRow(rows.inkRow(y * s + sub), y);
+                    }
                 }
             }
-        });
+        }
+        idat.finish();
+        png.chunk("IEND", nullptr, 0);
+        png.flush();
+        return {};
+    } catch (const Stop& stop) {
+        return stop.outcome;
+    } catch (const std::bad_alloc&) {
+        PngOutcome outcome;
+        outcome.kind = PngOutcome::Kind::cannotMake;
+        outcome.why = "not enough memory to make it";
+        return outcome;
+    }
 }
 
 }  // namespace kitvu

@@ -545,7 +545,8 @@ std::size_t inputLeft() {
 // behind one lock), written as one thread writes it.
 int renderInParallel(const std::string& head, const RenderOptions& options, GlyphChain& chain,
                      const FaceConverter* faces, const DrawAhead& drawAhead, bool verbose,
-                     bool strict, LateHeaderOutput* late) {
+                     bool strict, LateHeaderOutput* late,
+                     const std::function<int(const std::string&)>& finishLate) {
     const int outFd = late != nullptr ? late->fd() : STDOUT_FILENO;
     auto sourceLock = std::make_shared<std::mutex>();
     const std::unique_ptr<GlyphChain> shared = chain.twin(
@@ -622,11 +623,39 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
         sayWhereGlyphsCameFrom(chain);
     }
     if (late != nullptr) {
-        if (const int status = late->finish(parallel.finalHeader()); status != 0) {
+        if (const int status = finishLate(parallel.finalHeader()); status != 0) {
             return status;
         }
     }
     return strict && parallel.anyMissing() ? 1 : 0;
+}
+
+// The PNG of the records kept aside, written to standard output; the exit status.
+int writePicture(const LateHeaderOutput& late, const RenderOptions& options, int scale) {
+    PicturePngOptions png;
+    png.scale = scale;
+    png.invert = options.invert;
+    png.lineGap = options.effects.lineGap;
+    png.vertical = options.effects.vertical;
+    png.frames = options.effects.frames;
+    png.color = options.effects.color;
+    // In bounded memory (ulimit -v) the threads' stacks could take what the picture needs.
+    png.threads = addressSpaceBounded() ? 1 : static_cast<int>(parallelThreads());
+    const PngOutcome outcome = writePicturePng(late.fd(), late.keptBytes(), png, STDOUT_FILENO);
+    switch (outcome.kind) {
+        case PngOutcome::Kind::written:
+        case PngOutcome::Kind::readerGone:
+            return 0;
+        case PngOutcome::Kind::cannotMake:
+            std::cerr << "kitvu: the PNG picture cannot be made: " << outcome.why << "\n";
+            return 1;
+        case PngOutcome::Kind::readFailed:
+            late.sayWriteFailure(outcome.error);
+            return 1;
+        case PngOutcome::Kind::writeFailed:
+            return sayWriteFailure(WriteState::failed, outcome.error);
+    }
+    return 1;
 }
 
 enum FontOption {
@@ -699,12 +728,16 @@ int runRenderCommand(int argc, char** argv) {
                           unicodeLineBreaks());
     chain->forgetDrawn();  // the renderer's own look-up of □
     std::optional<LateHeaderOutput> late;
-    if (options.format == RenderFormat::svg) {
+    if (options.format == RenderFormat::svg || picture) {
         late.emplace();
-        if (!late->open()) {
+        if (!late->open(picture)) {
             return 1;
         }
     }
+    // The end of the output kept aside: SVG's header over its start, a PNG made of its records.
+    const auto finishLate = [&](const std::string& header) {
+        return picture ? writePicture(*late, options, request.scale) : late->finish(header);
+    };
     Output output(late ? late->fd() : STDOUT_FILENO, late ? &*late : nullptr);
     // A long line goes out as its rows are made, not when the line ends.
     renderer.setHandOn([&output](std::string& made) { output.add(made); });
@@ -738,7 +771,8 @@ int runRenderCommand(int argc, char** argv) {
             end = readHead(head, readError);
             if (end == InputEnd::more) {
                 return renderInParallel(head, options, *chain, fonts->faces(), drawAhead,
-                                        request.verbose, strict, late ? &*late : nullptr);
+                                        request.verbose, strict, late ? &*late : nullptr,
+                                        finishLate);
             }
         }
         renderer.begin(pending);
@@ -794,22 +828,12 @@ int runRenderCommand(int argc, char** argv) {
     if (request.verbose) {
         sayWhereGlyphsCameFrom(*chain);
     }
-    const ColorPlan plan(options.effects.color, Paper::white);
-    const bool colored = plan.colorsInk() || plan.background();
-    std::string failure;
-    if (picture &&
-        !(colored
-              ? encodeColorPicturePng(*renderer.picture(), request.scale, plan, pending, failure)
-              : encodePicturePng(*renderer.picture(), request.scale, pending, failure))) {
-        std::cerr << "kitvu: the PNG picture cannot be made: " << failure << "\n";
-        return 1;
-    }
     output.flush(pending);
     if (output.state() == WriteState::failed) {
         return output.exitStatus();
     }
     if (output.state() == WriteState::fine && late) {
-        if (const int status = late->finish(renderer.finalHeader()); status != 0) {
+        if (const int status = finishLate(renderer.finalHeader()); status != 0) {
             return status;
         }
     }

@@ -13,8 +13,6 @@
 
 namespace kitvu {
 
-struct OneBitPicture;
-
 // Where the art of the parts of a text drawn before a part ended, for a writer whose bytes
 // depend on it (see FormatWriter::placesArt).
 struct ArtPlace {
@@ -45,8 +43,6 @@ class FormatWriter : public BlockSink {
     // and aligns in whole cells.
     virtual int cellPixels() const { return 1; }
     virtual int cellColumns() const { return 1; }
-    // The picture of a format that the front end encodes itself (PNG), once finished.
-    virtual const OneBitPicture* picture() const { return nullptr; }
     // The text as it comes, for a writer that names the art by it (SVG's title).
     virtual void text(std::string_view) {}
     // The text that follows what was given to text(), which another writer will see: for a

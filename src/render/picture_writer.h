@@ -1,9 +1,16 @@
-// PNG, as far as pure code goes: all the blocks as one one-bit picture, each block below the
-// last, as wide as the widest, placed and trimmed as the SVG writer places them. The picture
-// is complete only at the end (a PNG names its height first), so the front end takes it from
-// the writer then and encodes it (app/png_file.h).
+// PNG, as far as pure code goes: each block as the one-bit rows of its line, streamed out as
+// records that the front end gathers (out of memory, in a temporary file) and encodes into a
+// PNG once the widest line and the whole height are known (app/picture_png.h). A record is
+// self-contained, so a text drawn in parts on several threads gives the records of the whole
+// text one after the other; the frames, line gaps, scale, inversion and colours are the
+// encoder's, from the same options.
+//
+// A record: a PictureRecordHead, then `rows` rows of (lineWidth + 7) / 8 bytes, the leftmost
+// pixel in the highest bit, 1 for ink; the line starts at its left padding (alignment), which
+// is blank.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,10 +18,12 @@
 
 namespace kitvu {
 
-struct OneBitPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // row by row, 1 ink, 0 blank
+struct PictureRecordHead {
+    std::int32_t lineWidth = 0;  // pixels, the left padding and the wrap width's room included
+    std::int32_t rows = 0;       // the block's pixel rows, blank ones trimmed where asked
+
+    std::size_t rowBytes() const { return (static_cast<std::size_t>(lineWidth) + 7) / 8; }
+    std::size_t bodyBytes() const { return rowBytes() * static_cast<std::size_t>(rows); }
 };
 
 class PictureWriter final : public FormatWriter {
@@ -22,19 +31,12 @@ class PictureWriter final : public FormatWriter {
     explicit PictureWriter(const RenderOptions& options) : options_(options) {}
 
     void block(const ArtBlock& block) override;
-    void finish() override;
-    const OneBitPicture* picture() const override { return &picture_; }
+    // The records are the same wherever a part of the text starts.
+    void continueArt() override {}
 
   private:
-    struct Row {
-        int offset = 0;                 // blank pixels before the first
-        std::vector<std::uint8_t> ink;  // one byte a pixel
-    };
-
     RenderOptions options_;
-    std::vector<Row> rows_;
-    int width_ = 0;
-    OneBitPicture picture_;
+    std::vector<std::uint8_t> rows_;  // the block's rows, packed
 };
 
 }  // namespace kitvu

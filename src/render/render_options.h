@@ -19,7 +19,7 @@ enum class RenderStyle {
 };
 enum class RenderAlign { left, center, right };
 // html: a whole document; htmlFragment: the <pre> alone; irc: IRC's colour codes; png: the art
-// as a one-bit picture, which the front end encodes (render/picture_writer.h).
+// as records of one-bit rows, which the front end encodes (render/picture_writer.h).
 enum class RenderFormat { text, html, svg, png, irc, htmlFragment };
 
 struct RenderOptions {

@@ -103,7 +103,7 @@ void TextRenderer::continueText(std::string& out) {
 }
 
 bool TextRenderer::continuesArt(const RenderOptions& options) {
-    return !options.effects.vertical && options.format != RenderFormat::png;
+    return !options.effects.vertical;
 }
 
 bool TextRenderer::placesArt() const {
@@ -139,10 +139,6 @@ std::vector<MissingCharacter> TextRenderer::takeMissing() {
 
 bool TextRenderer::anyMissing() const {
     return glyphs_->anyMissing();
-}
-
-const OneBitPicture* TextRenderer::picture() const {
-    return writer_->picture();
 }
 
 std::string renderText(std::string_view utf8Text, const RenderOptions& options,

@@ -31,7 +31,6 @@ class GlyphChain;
 class GlyphData;
 class LineLayout;
 class NfcStage;
-struct OneBitPicture;
 class TextDecoder;
 class VerticalFormsStage;
 
@@ -82,8 +81,7 @@ class TextRenderer {
     void continueText(std::string& out);
     // Whether the art of these options can be drawn in parts cut at line ends, each by a
     // renderer of its own, and put together: not where the lines share a page (vertical
-    // text) or a picture (PNG). SVG's places, counted from the start, are given to each part
-    // (placeAfter).
+    // text). SVG's places, counted from the start, are given to each part (placeAfter).
     static bool continuesArt(const RenderOptions& options);
     // For art drawn in parts whose bytes depend on where the parts before ended (SVG; see
     // FormatWriter::placesArt): once a part's text is given (and finish() called, for the
@@ -104,8 +102,6 @@ class TextRenderer {
     // What no source could show since the last call, each character once for the whole text.
     std::vector<MissingCharacter> takeMissing();
     bool anyMissing() const;
-    // With the png format, once finished: the picture to encode.
-    const OneBitPicture* picture() const;
 
   private:
     void build(std::vector<const GlyphSource*> sources, const FaceConverter* faces,

@@ -258,6 +258,17 @@ TEST(ParallelRender, ChunksDrawnOnSeveralThreadsGiveTheBytesOfOneRenderer) {
              o.effects.color.background = *parseColor("#ffeedd");
              o.invert = true;
          })},
+        {"png records, trimmed, centred at 300", with([](RenderOptions& o) {
+             o.format = RenderFormat::png;
+             o.trim = true;
+             o.width = 300;
+             o.align = RenderAlign::center;
+         })},
+        {"png records, spacing, flopped", with([](RenderOptions& o) {
+             o.format = RenderFormat::png;
+             o.effects.spacing = 3;
+             o.effects.transforms = {Transform::flop};
+         })},
         {"svg double border in padding, turned", with([](RenderOptions& o) {
              o.format = RenderFormat::svg;
              o.effects.frames = {{false, BorderStyle::single, 3},
@@ -278,11 +289,8 @@ TEST(ParallelRender, ChunksDrawnOnSeveralThreadsGiveTheBytesOfOneRenderer) {
     }
 }
 
-TEST(ParallelRender, APictureAndVerticalTextAreNotCut) {
+TEST(ParallelRender, VerticalTextIsNotCut) {
     RenderOptions options;
-    options.format = RenderFormat::png;
-    EXPECT_FALSE(TextRenderer::continuesArt(options));
-    options.format = RenderFormat::text;
     options.effects.vertical = true;
     EXPECT_FALSE(TextRenderer::continuesArt(options));
 }

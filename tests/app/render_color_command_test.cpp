@@ -250,8 +250,8 @@ TEST(RenderColorCommand, OutputToAFileOrTextFromTheTerminalAsksTheTerminalNothin
     EXPECT_FALSE(inkColours(fromTheTerminal.output()).empty());
 }
 
-// A coloured PNG is RGB, its ink where the plain picture's is: white ink on black reads back
-// as the plain picture inverted.
+// A PNG in two colours is a one-bit palette, its ink where the plain picture's is: white ink
+// on black reads back as the plain picture inverted.
 TEST(RenderColorCommand, APngInColourHasItsInkWhereThePlainOneHas) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kitvu-png-" + std::to_string(::getpid()));
@@ -268,7 +268,8 @@ TEST(RenderColorCommand, APngInColourHasItsInkWhereThePlainOneHas) {
     std::ifstream in(colored, std::ios::binary);
     std::string header(26, '\0');
     in.read(header.data(), 26);
-    EXPECT_EQ(header[25], 2) << "not an RGB picture";
+    EXPECT_EQ(header[24], 1) << "not one bit";
+    EXPECT_EQ(header[25], 3) << "not a palette";
     const std::optional<Bitmap> a = readBitmapPng(colored);
     const std::optional<Bitmap> b = readBitmapPng(inverted);
     ASSERT_TRUE(a && b);

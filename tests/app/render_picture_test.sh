@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # kitvu render's pictures at sizes beyond libpng's defaults, checked from outside as a user
 # meets them: a line of 62,501 hanzi is a valid 1,000,016 x 16 PNG with nothing said about it,
-# and a full temporary folder is named as what is full, not standard output.
+# a picture of more than a million rows is made in bounded memory, one wider than PNG allows is
+# refused with the reason, and a full temporary folder is named as what is full, not standard
+# output.
 # Usage: render_picture_test.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -35,6 +37,24 @@ python3 -c "print('你' * 62501)" | "$program" render --format=png --width=0 \
     >"$scratch/wide.png" 2>"$scratch/wide.err" || fail "the wide line exits $?"
 [[ ! -s $scratch/wide.err ]] || fail "the wide line says: $(head -c 500 "$scratch/wide.err")"
 check_png "$scratch/wide.png" 1000016x16
+
+# Past a million rows in bounded memory: 63,000 lines of 20 hanzi, 320 x 1,008,000 pixels,
+# which a picture held whole at a byte a pixel would need 320 MB for.
+python3 -c "import sys; sys.stdout.write('永和九年岁在癸丑暮春之初会于会稽山阴之兰\n' * 63000)" \
+    >"$scratch/tall.txt"
+(
+    ulimit -v 150000
+    "$program" render --format=png <"$scratch/tall.txt" >"$scratch/tall.png" 2>"$scratch/tall.err"
+) || fail "the tall picture in 150 MB exits $?: $(head -c 500 "$scratch/tall.err")"
+check_png "$scratch/tall.png" 320x1008000
+
+# Wider than PNG allows: said before anything is written.
+python3 -c "print('你' * 2097152)" |
+    "$program" render --format=png --width=0 --scale=64 >"$scratch/huge.png" \
+        2>"$scratch/huge.err" && fail "a picture wider than PNG allows exits 0"
+grep -qx "kitvu: the PNG picture cannot be made: it would be 2,147,483,648 x 1,024 pixels, and a PNG is at most 2,147,483,647 pixels wide and high" \
+    "$scratch/huge.err" || fail "a picture wider than PNG allows says: $(cat "$scratch/huge.err")"
+[[ ! -s $scratch/huge.png ]] || fail "a picture wider than PNG allows wrote bytes"
 
 # A temporary folder with no room: an SVG through a pipe waits there until its size is known.
 if unshare -m true 2>/dev/null; then

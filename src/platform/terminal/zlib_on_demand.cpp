@@ -1,7 +1,8 @@
-// The functions of zlib that the terminal's kitty pictures use, each opening the library the
-// first time it is called: only a run that sends a kitty picture loads zlib, so that every
-// other start is spared loading it. Without zlib on the system, compress2 fails, as on a lack
-// of memory. A new call of zlib in the program needs its forwarder here; the link says so.
+// The functions of zlib that the terminal's kitty pictures and kitvu render's PNG use, each
+// opening the library the first time it is called: only a run that sends a kitty picture or
+// writes a PNG loads zlib, so that every other start is spared loading it. Without zlib on the
+// system, compress2 fails, as on a lack of memory, and deflateInit2_ says Z_VERSION_ERROR. A
+// new call of zlib in the program needs its forwarder here; the link says so.
 #include <dlfcn.h>
 #include <zlib.h>
 
@@ -45,6 +46,35 @@ int compress2(Bytef* destination, uLongf* destinationLength, const Bytef* source
 uLong crc32(uLong crc, const Bytef* bytes, uInt length) {
     const auto function = KITVU_REAL(crc32);
     return function != nullptr ? function(crc, bytes, length) : 0;
+}
+
+int deflateInit2_(z_streamp stream, int level, int method, int windowBits, int memLevel,
+                  int strategy, const char* version, int streamSize) {
+    const auto function = KITVU_REAL(deflateInit2_);
+    return function != nullptr ? function(stream, level, method, windowBits, memLevel, strategy,
+                                          version, streamSize)
+                               : Z_VERSION_ERROR;
+}
+
+// The others are called only on a stream that deflateInit2_ made, so the library is there.
+int deflate(z_streamp stream, int flush) {
+    return KITVU_REAL(deflate)(stream, flush);
+}
+
+int deflateEnd(z_streamp stream) {
+    return KITVU_REAL(deflateEnd)(stream);
+}
+
+int deflateSetDictionary(z_streamp stream, const Bytef* dictionary, uInt length) {
+    return KITVU_REAL(deflateSetDictionary)(stream, dictionary, length);
+}
+
+uLong adler32(uLong adler, const Bytef* bytes, uInt length) {
+    return KITVU_REAL(adler32)(adler, bytes, length);
+}
+
+uLong adler32_combine(uLong first, uLong second, z_off_t secondLength) {
+    return KITVU_REAL(adler32_combine)(first, second, secondLength);
 }
 
 }  // extern "C"
