@@ -67,6 +67,9 @@ void ParallelDeflate::cut(bool last) {
     filling_->input.reserve(pieceBytes);
     piece->last = last;
     piece->dictionary = lastInput_;
+    // Room for the worst case, stored blocks, and the flush; made here, so that the pieces'
+    // memory is the one thread's, used again from piece to piece, not kept by each worker.
+    piece->output.resize(piece->input.size() + piece->input.size() / 8 + 1024);
     // Every piece but the last is whole, so the end of one piece is the window of the next.
     const std::size_t keep = std::min(windowBytes, piece->input.size());
     lastInput_.assign(piece->input.end() - static_cast<std::ptrdiff_t>(keep), piece->input.end());
@@ -87,7 +90,7 @@ void ParallelDeflate::cut(bool last) {
         }
         changed_.notify_all();
     }
-    writeDone(last ? 0 : 2 * static_cast<std::size_t>(threads_));
+    writeDone(last ? 0 : static_cast<std::size_t>(threads_));
 }
 
 void ParallelDeflate::compress(Piece& piece) {
@@ -99,8 +102,7 @@ void ParallelDeflate::compress(Piece& piece) {
         bool fine = piece.dictionary.empty() ||
                     deflateSetDictionary(&stream, piece.dictionary.data(),
                                          static_cast<uInt>(piece.dictionary.size())) == Z_OK;
-        // Room for the worst case, stored blocks, and the flush.
-        piece.output.resize(piece.input.size() + piece.input.size() / 8 + 1024);
+        piece.output.resize(piece.output.capacity());
         stream.next_in = piece.input.data();
         stream.avail_in = static_cast<uInt>(piece.input.size());
         stream.next_out = piece.output.data();

@@ -1,4 +1,4 @@
-// A zlib stream of bytes that come in order, compressed in pieces of a megabyte on worker
+// A zlib stream of bytes that come in order, compressed in pieces of 512 KB on worker
 // threads (one piece of a small input is compressed where it comes, without a thread). Each
 // piece is a deflate stream of its own, primed with the 32 KB before it and ended on a byte by
 // a sync flush, so that the pieces put together in order are one stream; its bytes depend only
@@ -34,7 +34,7 @@ class ParallelDeflate {
     // The last piece and the checksum.
     bool finish();
 
-    static constexpr std::size_t pieceBytes = 1024 * 1024;
+    static constexpr std::size_t pieceBytes = 512 * 1024;
 
   private:
     struct Piece {
@@ -50,7 +50,8 @@ class ParallelDeflate {
 
     void cut(bool last);
     static void compress(Piece& piece);
-    // Writes the pieces done at the front while more than `inFlight` are waiting.
+    // Writes the pieces done at the front, waiting for them while more than `inFlight` are
+    // left: a piece for each worker and the one being filled, so memory stays flat.
     void writeDone(std::size_t inFlight);
     void work();
 

@@ -1,5 +1,6 @@
 #include "app/picture_png.h"
 
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -144,52 +145,66 @@ class IdatStream {
     ParallelDeflate deflate_;
 };
 
-// The records of the file, read in order.
+// The records of the file, read in order in big pieces (a record's head and body together).
 class RecordReader {
   public:
     RecordReader(int fd, long long end) : fd_(fd), end_(end) {}
 
-    // The head at `at`, for the first pass, which reads only heads.
-    PictureRecordHead headAt(long long at) const {
-        PictureRecordHead head;
-        readFully(reinterpret_cast<std::uint8_t*>(&head), sizeof head, at);
-        return head;
-    }
-    // The next record's head and body.
+    bool done() const { return at_ >= end_ && used_ == filled_; }
+    // The next record's head and body, which stays valid until the next call.
     const std::uint8_t* next(PictureRecordHead& head) {
-        head = headAt(at_);
-        const std::size_t body = head.bodyBytes();
-        if (buffer_.size() < body) {
-            buffer_.resize(body);
+        need(sizeof head);
+        std::memcpy(&head, buffer_.data() + used_, sizeof head);
+        if (head.lineWidth < 0 || head.rows < 0) {
+            stopWith(PngOutcome::Kind::readFailed, EIO);
         }
-        readFully(buffer_.data(), body, at_ + static_cast<long long>(sizeof head));
-        at_ += static_cast<long long>(sizeof head + body);
-        return buffer_.data();
+        need(sizeof head + head.bodyBytes());
+        const std::uint8_t* body = buffer_.data() + used_ + sizeof head;
+        used_ += sizeof head + head.bodyBytes();
+        return body;
+    }
+    // Back to the first record, for the second pass.
+    void rewind() {
+        at_ = 0;
+        used_ = filled_ = 0;
     }
 
   private:
-    void readFully(std::uint8_t* to, std::size_t length, long long at) const {
-        if (at + static_cast<long long>(length) > end_) {
-            stopWith(PngOutcome::Kind::readFailed, EIO);
+    // At least `length` bytes from used_ on in the buffer.
+    void need(std::size_t length) {
+        if (filled_ - used_ >= length) {
+            return;
         }
-        while (length > 0) {
-            const ssize_t n = ::pread(fd_, to, std::min(length, readBytes), static_cast<off_t>(at));
+        std::memmove(buffer_.data(), buffer_.data() + used_, filled_ - used_);
+        filled_ -= used_;
+        used_ = 0;
+        if (buffer_.size() < std::max(length, readBytes)) {
+            buffer_.resize(std::max(length, readBytes));
+        }
+        while (filled_ < length) {
+            if (at_ >= end_) {
+                stopWith(PngOutcome::Kind::readFailed, EIO);  // a record cut short
+            }
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<long long>(static_cast<long long>(buffer_.size() - filled_), end_ - at_));
+            const ssize_t n = ::pread(fd_, buffer_.data() + filled_, want, static_cast<off_t>(at_));
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n <= 0) {
                 stopWith(PngOutcome::Kind::readFailed, n < 0 ? errno : EIO);
             }
-            to += n;
-            at += n;
-            length -= static_cast<std::size_t>(n);
+            filled_ += static_cast<std::size_t>(n);
+            at_ += n;
         }
     }
 
     int fd_;
     long long end_;
-    long long at_ = 0;
+    long long at_ = 0;  // in the file, of the buffer's end
     std::vector<std::uint8_t> buffer_;
+    std::size_t used_ = 0;
+    std::size_t filled_ = 0;
 };
 
 std::uint32_t packed(const Rgb& c) {
@@ -481,36 +496,46 @@ class InkColours {
 enum class RowKind { grey, twoColours, palette, rgb };
 
 struct Layout {
-    std::vector<PictureRecordHead> heads;
+    std::int64_t blocks = 0;
     std::int64_t width = 0;  // pixels, before the scale
     std::int64_t height = 0;
+    // The sizes of the boxes, with their frames, where the colours depend on them.
+    std::set<std::pair<std::int64_t, std::int64_t>> boxSizes;
 };
 
-Layout layoutOf(RecordReader& reader, long long end, const PicturePngOptions& options) {
+// The first pass over the records: only their heads are read.
+Layout layoutOf(RecordReader& reader, const PicturePngOptions& options, bool keepSizes) {
     Layout layout;
     const int ring = ringOf(options.frames);
-    for (long long at = 0; at < end;) {
-        const PictureRecordHead head = reader.headAt(at);
-        if (head.lineWidth < 0 || head.rows < 0) {
-            stopWith(PngOutcome::Kind::readFailed, EIO);
-        }
-        at += static_cast<long long>(sizeof head + head.bodyBytes());
-        if (!layout.heads.empty() && !options.vertical) {
+    while (!reader.done()) {
+        PictureRecordHead head;
+        reader.next(head);
+        if (layout.blocks > 0 && !options.vertical) {
             layout.height += options.lineGap;
         }
-        layout.heads.push_back(head);
-        layout.width = std::max<std::int64_t>(layout.width, head.lineWidth + 2 * ring);
-        layout.height += head.rows + 2 * ring;
+        ++layout.blocks;
+        const std::int64_t width = head.lineWidth + 2 * ring;
+        const std::int64_t height = head.rows + 2 * ring;
+        layout.width = std::max(layout.width, width);
+        layout.height += height;
+        if (keepSizes) {
+            layout.boxSizes.emplace(width, height);
+        }
     }
+    reader.rewind();
     return layout;
 }
 
 }  // namespace
 
 PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& options, int out) {
+    // What the threads that drew the records freed goes back to the system before the rows
+    // are made, so that the two steps' memory does not add up.
+    ::malloc_trim(0);
     try {
         RecordReader reader(records, end);
-        const Layout layout = layoutOf(reader, end, options);
+        const ColorPlan sizesPlan(options.color, Paper::white);
+        const Layout layout = layoutOf(reader, options, sizesPlan.varies());
         const bool empty = layout.width == 0 || layout.height == 0;
         const std::int64_t s = options.scale;
         const std::int64_t outWidth = empty ? 1 : layout.width * s;
@@ -532,11 +557,7 @@ PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& 
         std::unordered_map<std::uint32_t, std::uint8_t> indexOf;
         if (plan.background() || plan.colorsInk()) {
             kind = plan.varies() ? RowKind::palette : RowKind::twoColours;
-            std::set<std::pair<std::int64_t, std::int64_t>> sizes;
-            const int ring = ringOf(options.frames);
-            for (const PictureRecordHead& head : layout.heads) {
-                sizes.emplace(head.lineWidth + 2 * ring, head.rows + 2 * ring);
-            }
+            std::set<std::pair<std::int64_t, std::int64_t>> sizes = layout.boxSizes;
             if (sizes.empty()) {
                 sizes.emplace(1, 1);
             }
@@ -649,13 +670,13 @@ PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& 
             const std::uint8_t blank[2] = {static_cast<std::uint8_t>(options.invert ? 0x80 : 0), 0};
             makeRow(blank, 0);
         } else {
-            for (std::size_t r = 0; r < layout.heads.size(); ++r) {
+            for (std::int64_t r = 0; r < layout.blocks; ++r) {
                 PictureRecordHead head;
                 const std::uint8_t* body = reader.next(head);
                 rows.startBox(head, body);
                 inks.forBox(rows.boxWidth(), rows.boxHeight());
                 const std::int64_t gap =
-                    r + 1 < layout.heads.size() && !options.vertical ? options.lineGap : 0;
+                    r + 1 < layout.blocks && !options.vertical ? options.lineGap : 0;
                 for (std::int64_t y = 0; y < rows.boxHeight() + gap; ++y) {
                     rows.artRow(y);
                     for (std::int64_t sub = 0; sub < s; ++sub) {

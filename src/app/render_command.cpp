@@ -588,7 +588,11 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     settings.keepDrawn = verbose;
     const std::size_t left = inputLeft();
     settings.textBytes = left > 0 ? head.size() + left : 0;
-    ParallelRender parallel(makePipeline, writeOut, settings);
+    // Ended before the output kept aside is finished: a PNG is made after it, in memory of its
+    // own.
+    std::optional<ParallelRender> running;
+    running.emplace(makePipeline, writeOut, settings);
+    ParallelRender& parallel = *running;
     const auto take = [&](std::string_view text) {
         drawAheadOf(text, drawAhead);  // as soon as it is read, for the drawing threads
         parallel.write(text);
@@ -622,12 +626,15 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
         chain.noteDrawn(parallel.drawn());
         sayWhereGlyphsCameFrom(chain);
     }
+    const std::string header = parallel.finalHeader();
+    const bool anyMissing = parallel.anyMissing();
+    running.reset();
     if (late != nullptr) {
-        if (const int status = finishLate(parallel.finalHeader()); status != 0) {
+        if (const int status = finishLate(header); status != 0) {
             return status;
         }
     }
-    return strict && parallel.anyMissing() ? 1 : 0;
+    return strict && anyMissing ? 1 : 0;
 }
 
 // The PNG of the records kept aside, written to standard output; the exit status.
