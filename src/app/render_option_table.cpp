@@ -170,8 +170,9 @@ std::vector<RenderOptionEntry> makeTable() {
             .manual = "plain text (coloured for a terminal, see\n.BR \\-\\-color ),\n"
                       "a whole HTML page in UTF\\-8 with the art in a\n.B <pre>\n"
                       "element and its colours as CSS,\n.B html\\-fragment\nfor that "
-                      "element alone, an SVG picture, a PNG picture, black ink on\nwhite "
-                      "(one bit a pixel, enlarged by\n.BR \\-\\-scale ),\n"
+                      "element alone, an SVG picture, a PNG picture (black ink on\nwhite "
+                      "one bit a pixel, a palette or RGB for colours, enlarged by\n"
+                      ".BR \\-\\-scale ),\n"
                       "or text with IRC's colour codes for chat.",
             .apply = [](Request& r,
                         const Value& v) { r.options.format = static_cast<RenderFormat>(v.choice); },
