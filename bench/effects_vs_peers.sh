@@ -2,13 +2,15 @@
 # kitvu render in every style and format (plain text, terminal colour, HTML, SVG) against dd
 # copying the same bytes (the bandwidth bound of the target) and toilet doing the nearest it
 # can (--gay, -F border, -E html, -E svg, -E irc on the font that `kitvu font --export=flf`
-# writes); the peak memory of SVG at 10,000, 100,000 and 1,000,000 hanzi.
+# writes); the peak memory of SVG at 10,000, 100,000 and 1,000,000 hanzi; PNG of 1,000,000
+# hanzi against text of the same input, both to a file, and its peak memory and size (against
+# zlib level 9 of the same rows) at 1,000,000 and 10,000,000 hanzi.
 #
 #   bench/effects_vs_peers.sh [BUILD_FOLDER]   (default: build; needs toilet, GNU time)
 #   KITVU_BENCH_ROUNDS (default 5): in each round every command runs once, the commands taking
 #   turns, so that a change in the machine's load falls on all of them. Figures are medians of
 #   the wall times of whole processes. Goal: kitvu within 4 x dd to /dev/null and 2 x dd to a
-#   file.
+#   file; PNG within 3 x text, in at most 64 MB, at most 10 % larger than level 9.
 #
 # Input: 100,000 random level-one hanzi (the same every run) in lines of 10, wrapped at 80
 # columns; colour is --color=always --rainbow in 24-bit colour.
@@ -140,4 +142,49 @@ for count in 10000 100000 1000000; do
     rss=$(/usr/bin/time -f %M "$kitvu" render --font="$font" --format=svg \
         <"$work/svg-input" 2>&1 >"$work/out" | tail -1)
     echo "| $count | $(wc -c <"$work/out") | $rss KB |"
+done
+
+# PNG: 1,000,000 hanzi in lines of 40, PNG (unwrapped, by default) and text (at 80 columns,
+# the same lines) to a file in turns.
+hanzi 1000000 40 >"$work/png-input"
+png_render() { "$kitvu" render --font="$font" "$@" <"$work/png-input"; }
+for ((round = 1; round <= rounds; ++round)); do
+    sample png-1m file png_render --format=png
+    sample text-1m file png_render --width=80
+done
+pm=$(median "$work/samples-png-1m")
+tm=$(median "$work/samples-text-1m")
+echo
+echo "PNG and text of 1,000,000 hanzi in lines of 40, to a file, medians (ms):"
+echo
+echo "| PNG | text | PNG / text |"
+echo "|---|---|---|"
+echo "| $(ms "$pm") | $(ms "$tm") | $(ratio "$pm" "$tm") |"
+
+# The PNG's rows inflated and deflated again at zlib's level 9, for the size against it.
+level9() {
+    python3 - "$1" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+at, idat = 8, b""
+while at < len(data):
+    length, kind = struct.unpack(">I4s", data[at:at + 8])
+    if kind == b"IDAT":
+        idat += data[at + 8:at + 8 + length]
+    at += 12 + length
+print(len(zlib.compress(zlib.decompress(idat), 9)) + (len(data) - len(idat)))
+PY
+}
+echo
+echo "Peak RSS and size of kitvu render --format=png (to a file), by input (lines of 40):"
+echo
+echo "| hanzi | PNG bytes | level 9 of its rows | PNG / level 9 | peak RSS |"
+echo "|---|---|---|---|---|"
+for count in 1000000 10000000; do
+    hanzi "$count" 40 >"$work/png-input"
+    rss=$(/usr/bin/time -f %M "$kitvu" render --font="$font" --format=png \
+        <"$work/png-input" 2>&1 >"$work/out" | tail -1)
+    bytes=$(wc -c <"$work/out")
+    nine=$(level9 "$work/out")
+    echo "| $count | $bytes | $nine | $(ratio "$bytes" "$nine") | $rss KB |"
 done
