@@ -1,7 +1,8 @@
-// The functions of libpng that the program calls, each opening the library the first time it
-// is called: only a run that writes a picture loads libpng (and zlib under it), so that every
-// other start is spared loading and relocating them. Without libpng on the system,
-// png_create_write_struct gives null and the picture is not written, as when libpng fails.
+// The functions of libpng that the program calls for its screenshots (kitvu render's PNG is
+// written with zlib alone), each opening the library the first time it is called: only a run
+// that writes a screenshot loads libpng (and zlib under it), so that every other start is
+// spared loading and relocating them. Without libpng on the system, png_create_write_struct
+// gives null and the picture is not written, as when libpng fails.
 // A new call of libpng in the program needs its forwarder here; the link says so.
 #include <dlfcn.h>
 #include <png.h>
@@ -41,33 +42,12 @@ jmp_buf* png_set_longjmp_fn(png_structrp png, png_longjmp_ptr jump, size_t size)
     return KITVU_REAL(png_set_longjmp_fn)(png, jump, size);
 }
 
-void png_longjmp(png_const_structrp png, int value) {
-    KITVU_REAL(png_longjmp)(png, value);
-    __builtin_unreachable();
-}
-
-png_voidp png_get_error_ptr(png_const_structrp png) {
-    return KITVU_REAL(png_get_error_ptr)(png);
-}
-
-void png_set_user_limits(png_structrp png, png_uint_32 widthMax, png_uint_32 heightMax) {
-    KITVU_REAL(png_set_user_limits)(png, widthMax, heightMax);
-}
-
 void png_destroy_write_struct(png_structpp png, png_infopp info) {
     KITVU_REAL(png_destroy_write_struct)(png, info);
 }
 
 void png_init_io(png_structrp png, png_FILE_p file) {
     KITVU_REAL(png_init_io)(png, file);
-}
-
-void png_set_write_fn(png_structrp png, png_voidp io, png_rw_ptr write, png_flush_ptr flush) {
-    KITVU_REAL(png_set_write_fn)(png, io, write, flush);
-}
-
-png_voidp png_get_io_ptr(png_const_structrp png) {
-    return KITVU_REAL(png_get_io_ptr)(png);
 }
 
 void png_set_IHDR(png_const_structrp png, png_inforp info, png_uint_32 width, png_uint_32 height,
