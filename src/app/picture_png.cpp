@@ -175,7 +175,9 @@ class RecordReader {
         if (filled_ - used_ >= length) {
             return;
         }
-        std::memmove(buffer_.data(), buffer_.data() + used_, filled_ - used_);
+        if (filled_ > used_) {
+            std::memmove(buffer_.data(), buffer_.data() + used_, filled_ - used_);
+        }
         filled_ -= used_;
         used_ = 0;
         if (buffer_.size() < std::max(length, readBytes)) {

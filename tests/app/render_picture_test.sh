@@ -4,9 +4,10 @@
 # a picture of more than a million rows is made in bounded memory, one wider than PNG allows is
 # refused with the reason, and a full temporary folder is named as what is full, not standard
 # output.
-# Usage: render_picture_test.sh PROGRAM
+# Usage: render_picture_test.sh PROGRAM [SANITISED (ON|OFF)]
 set -euo pipefail
 program=$1
+sanitised=${2:-OFF}
 failures=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -42,8 +43,13 @@ check_png "$scratch/wide.png" 1000016x16
 # which a picture held whole at a byte a pixel would need 320 MB for.
 python3 -c "import sys; sys.stdout.write('永和九年岁在癸丑暮春之初会于会稽山阴之兰\n' * 63000)" \
     >"$scratch/tall.txt"
+# (The sanitizers reserve terabytes of address space for their shadow memory, so their builds
+# make the picture without the bound.)
+if [[ $sanitised == ON ]]; then
+    echo "note: a sanitised build, the tall picture is made without a bound on memory"
+fi
 (
-    ulimit -v 150000
+    [[ $sanitised == ON ]] || ulimit -v 150000
     "$program" render --format=png <"$scratch/tall.txt" >"$scratch/tall.png" 2>"$scratch/tall.err"
 ) || fail "the tall picture in 150 MB exits $?: $(head -c 500 "$scratch/tall.err")"
 check_png "$scratch/tall.png" 320x1008000
