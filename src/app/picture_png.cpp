@@ -248,7 +248,6 @@ class PictureRows {
           plan_(options.color, Paper::white),
           scale_(options.scale),
           ring_(ringOf(options.frames)),
-          width_(width),
           outWidth_(width * options.scale),
           ink_(static_cast<std::size_t>((outWidth_ + 7) / 8) + 1),
           art_(ink_.size()) {}
@@ -388,7 +387,6 @@ class PictureRows {
     ColorPlan plan_;
     int scale_;
     int ring_;
-    std::int64_t width_;
     std::int64_t outWidth_;
     std::vector<std::uint8_t> ink_;
     std::vector<std::uint8_t> art_;
