@@ -44,8 +44,13 @@ void PictureWriter::block(const ArtBlock& block) {
         std::uint8_t* out = rows_.data() + rowBytes * static_cast<std::size_t>(row);
         std::int64_t at = block.leftPadding;
         for (const PlacedGlyph& glyph : block.glyphs) {
-            putGlyphRow(glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride, glyph.width,
-                        out, at);
+            // The glyphs fill the block's width; none is drawn past the line's.
+            const auto width =
+                static_cast<int>(std::min<std::int64_t>(glyph.width, head.lineWidth - at));
+            if (width > 0) {
+                putGlyphRow(glyph.rows + static_cast<std::ptrdiff_t>(row) * glyph.stride, width,
+                            out, at);
+            }
             at += glyph.width;
         }
     }

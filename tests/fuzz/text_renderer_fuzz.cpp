@@ -3,15 +3,18 @@
 // character is reported, never a value beyond Unicode, and a text block comes out whole: in
 // the plain pixel style each line of a block is as wide as the others of that block. With the
 // top bit of the fourth byte set, two more bytes choose effects: flips and turns, frames,
-// spacing and line gaps, vertical pages, colours.
+// spacing and line gaps, vertical pages, colours. A PNG's records are whole, one after the
+// other, with no ink past a line's width.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "font/font_image.h"
 #include "fuzz_checks.h"
+#include "render/picture_writer.h"
 #include "render/text_renderer.h"
 
 namespace {
@@ -77,9 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             e.depth = static_cast<ColorDepth>(1 + b % 3);
         }
         options.format = static_cast<RenderFormat>((data[2] >> 4) % 6);
-        if (options.format == RenderFormat::png) {
-            options.format = RenderFormat::irc;
-        }
         textStart = 6;
     }
 
@@ -94,6 +94,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const MissingCharacter& missing : renderer.takeMissing()) {
         fuzz::check(missing.invalidByte ? missing.value <= 0xFF : missing.value <= 0x10FFFF,
                     "a missing character is a byte or a Unicode value");
+    }
+    if (options.format == RenderFormat::png) {
+        // Records one after the other, each its head and its rows, no ink past a line's width.
+        std::size_t at = 0;
+        while (at < out.size()) {
+            kitvu::PictureRecordHead head;
+            fuzz::check(out.size() - at >= sizeof head, "a record's head is whole");
+            std::memcpy(&head, out.data() + at, sizeof head);
+            fuzz::check(head.lineWidth >= 0 && head.rows >= 0, "a record's size is a size");
+            at += sizeof head;
+            fuzz::check(out.size() - at >= head.bodyBytes(), "a record's rows are whole");
+            const int spare = head.lineWidth % 8;
+            for (std::int32_t row = 0; row < head.rows && spare != 0; ++row) {
+                const auto last = static_cast<unsigned char>(
+                    out[at + head.rowBytes() * static_cast<std::size_t>(row + 1) - 1]);
+                fuzz::check((last & (0xFFu >> spare)) == 0, "no ink past a line's width");
+            }
+            at += head.bodyBytes();
+        }
     }
     if (!effects && options.style == RenderStyle::pixels && options.format == RenderFormat::text &&
         !options.trim && options.align == RenderAlign::left) {
