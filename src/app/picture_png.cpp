@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -276,12 +277,26 @@ class PictureRows {
         }
         const std::uint8_t* from = body_ + head_.rowBytes() * static_cast<std::size_t>(artY);
         const std::int64_t left = static_cast<std::int64_t>(ring_) * scale_;
-        if (scale_ == 1 && ring_ % 8 == 0) {
-            std::memcpy(art_.data() + ring_ / 8, from, head_.rowBytes());
+        const std::size_t bytes = head_.rowBytes();
+        if (scale_ == 1) {
+            // A copy, shifted where the frames are not whole bytes wide.
+            std::uint8_t* to = art_.data() + ring_ / 8;
+            const int shift = ring_ % 8;
+            if (shift == 0) {
+                std::memcpy(to, from, bytes);
+                return;
+            }
+            for (std::size_t b = 0; b < bytes; ++b) {
+                to[b] |= static_cast<std::uint8_t>(from[b] >> shift);
+                to[b + 1] |= static_cast<std::uint8_t>(from[b] << (8 - shift));
+            }
             return;
         }
-        for (std::int64_t x = 0; x < head_.lineWidth; ++x) {
-            if (bitAt(from, x)) {
+        for (std::size_t b = 0; b < bytes; ++b) {
+            for (unsigned value = from[b]; value != 0; value &= value - 1) {
+                // The set bits of the byte, lowest first: pixel 8b + 7 - (its place).
+                const std::int64_t x =
+                    8 * static_cast<std::int64_t>(b) + 7 - std::countr_zero(value);
                 setBits(art_.data(), left + x * scale_, left + (x + 1) * scale_);
             }
         }
