@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +159,84 @@ TEST_F(RenderPng, EachLineIsFramedAndTheFramedLinesStandApartByTheLineGap) {
     }
     for (int x = 0; x < box; ++x) {
         EXPECT_FALSE(ink(x, box) || ink(x, box + 1)) << "the line gap at " << x;
+    }
+}
+
+// The ink pixels of the plain pixel style in 24-bit colour: "+" cells, with the colour of the
+// escape before them, by (x, y).
+std::map<std::pair<int, int>, std::string> terminalInk(const std::string& art) {
+    std::map<std::pair<int, int>, std::string> ink;
+    std::string colour;
+    int x = 0;
+    int y = 0;
+    for (std::size_t at = 0; at < art.size(); ++at) {
+        if (art[at] == '\x1b') {
+            const std::size_t end = art.find('m', at);
+            const std::string codes = art.substr(at + 2, end - at - 2);
+            if (codes.rfind("38;2;", 0) == 0) {
+                colour = codes.substr(5);
+            }
+            at = end;
+        } else if (art[at] == '\n') {
+            x = 0;
+            ++y;
+        } else {
+            if (art[at] == '+') {
+                ink[{x, y}] = colour;
+            }
+            ++x;
+        }
+    }
+    return ink;
+}
+
+// Each effect colours a PNG's pixels as it colours the terminal's cells of the same art, line
+// by line, on the same paper.
+TEST_F(RenderPng, ItsColoursAreTheTerminalArtsPixelForPixel) {
+    const std::vector<std::vector<std::string>> effects = {
+        {"--gradient=red,blue"},
+        {"--gradient=red,lime,blue", "--gradient-direction=vertical"},
+        {"--gradient=orange,navy", "--gradient-direction=diagonal"},
+        {"--rainbow"},
+        {"--metal"},
+        {"--fg=crimson"},
+    };
+    const std::string text = "中国人\n永和\n";
+    for (const std::vector<std::string>& effect : effects) {
+        SCOPED_TRACE(effect.front() + (effect.size() > 1 ? " " + effect.back() : ""));
+        std::vector<std::string> options = effect;
+        options.push_back("--bg=white");
+        std::vector<std::string> arguments = {
+            "/usr/bin/env",        "COLORTERM=truecolor", KITVU_PROGRAM, "render",
+            "--font=" + builtFont, "--color=always",      "--width=0"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const ProcessResult terminal = runProcess(arguments, text);
+        ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
+        const std::map<std::pair<int, int>, std::string> ink = terminalInk(terminal.out);
+        ASSERT_FALSE(ink.empty());
+
+        const std::string file = path("colours.png");
+        std::ofstream(file, std::ios::binary) << png(options, text);
+        const std::optional<Bitmap> picture = readRgbPng(file);
+        ASSERT_TRUE(picture.has_value());
+        ASSERT_EQ(picture->height, 32);
+        int inked = 0;
+        for (int y = 0; y < picture->height; ++y) {
+            for (int x = 0; x < picture->width; ++x) {
+                const std::uint8_t* rgb =
+                    picture->pixels.data() + 3 * (static_cast<std::size_t>(y) * picture->width + x);
+                const std::string colour = std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) +
+                                           ";" + std::to_string(rgb[2]);
+                const auto cell = ink.find({x, y});
+                if (cell == ink.end()) {
+                    EXPECT_EQ(colour, "255;255;255") << "paper at " << x << ", " << y;
+                } else {
+                    EXPECT_EQ(colour, cell->second) << "ink at " << x << ", " << y;
+                    ++inked;
+                }
+            }
+        }
+        EXPECT_EQ(inked, static_cast<int>(ink.size()));
     }
 }
 

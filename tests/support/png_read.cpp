@@ -26,4 +26,22 @@ std::optional<Bitmap> readBitmapPng(const std::string& path) {
     return bitmap;
 }
 
+std::optional<Bitmap> readRgbPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGB;
+    Bitmap bitmap;
+    bitmap.width = static_cast<int>(image.width);
+    bitmap.height = static_cast<int>(image.height);
+    bitmap.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, bitmap.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return bitmap;
+}
+
 }  // namespace kitvu

@@ -1,5 +1,5 @@
 // Reading PNG files back as one-bit pictures, for golden-image comparisons and checks of the
-// program's screenshots.
+// program's screenshots, and in colour.
 #pragma once
 
 #include <optional>
@@ -11,5 +11,7 @@ namespace kitvu {
 
 // Reads a PNG as 0/1 pixels: a pixel is 1 when its grey level is at least half.
 std::optional<Bitmap> readBitmapPng(const std::string& path);
+// Reads a PNG as three bytes a pixel, row by row.
+std::optional<Bitmap> readRgbPng(const std::string& path);
 
 }  // namespace kitvu
