@@ -62,17 +62,21 @@ grep -qx "kitvu: the PNG picture cannot be made: it would be 2,147,483,648 x 1,0
     "$scratch/huge.err" || fail "a picture wider than PNG allows says: $(cat "$scratch/huge.err")"
 [[ ! -s $scratch/huge.png ]] || fail "a picture wider than PNG allows wrote bytes"
 
-# A temporary folder with no room: an SVG through a pipe waits there until its size is known.
+# A temporary folder with no room: an SVG through a pipe waits there until its size is known,
+# and a PNG's rows wait there wherever it goes.
 if unshare -m true 2>/dev/null; then
     mkdir "$scratch/full"
-    unshare -m --propagation private bash -c '
-        set -o pipefail
-        mount -t tmpfs -o size=64k kitvu-test "$1"
-        python3 -c "print(\"你\" * 40000)" | TMPDIR=$1 "$2" render --format=svg --width=0 |
-            cat >/dev/null
-    ' - "$scratch/full" "$program" 2>"$scratch/full.err" && fail "a full TMPDIR exits 0"
-    grep -q "^kitvu: $scratch/full: No space left on device" "$scratch/full.err" ||
-        fail "a full TMPDIR is not named: $(cat "$scratch/full.err")"
+    for format in svg png; do
+        unshare -m --propagation private bash -c '
+            set -o pipefail
+            mount -t tmpfs -o size=64k kitvu-test "$1"
+            python3 -c "print(\"你\" * 40000)" |
+                TMPDIR=$1 "$2" render --format=$3 --width=0 | cat >"$4"
+        ' - "$scratch/full" "$program" "$format" "$scratch/full.$format" \
+            2>"$scratch/full.err" && fail "a full TMPDIR exits 0 ($format)"
+        grep -q "^kitvu: $scratch/full: No space left on device" "$scratch/full.err" ||
+            fail "a full TMPDIR is not named ($format): $(cat "$scratch/full.err")"
+    done
 else
     echo "note: no mount namespace here (unshare -m), a full temporary folder is not tried"
 fi
