@@ -186,5 +186,5 @@ for count in 1000000 10000000; do
         <"$work/png-input" 2>&1 >"$work/out" | tail -1)
     bytes=$(wc -c <"$work/out")
     nine=$(level9 "$work/out")
-    echo "| $count | $bytes | $nine | $(ratio "$bytes" "$nine") | $rss KB |"
+    echo "| $count | $bytes | $nine | $(awk -v a="$bytes" -v b="$nine" 'BEGIN { printf "%.3f", a / b }') | $rss KB |"
 done
