@@ -1,6 +1,8 @@
 #include "app/picture_png.h"
 
+#ifndef __EMSCRIPTEN__
 #include <malloc.h>
+#endif
 #include <unistd.h>
 #include <zlib.h>
 
@@ -545,8 +547,11 @@ Layout layoutOf(RecordReader& reader, const PicturePngOptions& options, bool kee
 
 PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& options, int out) {
     // What the threads that drew the records freed goes back to the system before the rows
-    // are made, so that the two steps' memory does not add up.
+    // are made, so that the two steps' memory does not add up (the browser's allocator has no
+    // such call, and draws on one thread).
+#ifndef __EMSCRIPTEN__
     ::malloc_trim(0);
+#endif
     try {
         RecordReader reader(records, end);
         const ColorPlan sizesPlan(options.color, Paper::white);

@@ -85,6 +85,7 @@ std::vector<RenderOptionEntry> makeTable() {
                 "draw ASCII as its full-width forms (\xEF\xBC\x84 for $) instead of narrow glyphs",
             .manual = "draw printable ASCII as its full-width forms, U+FF01 to U+FF5E, 16 pixels "
                       "wide,\ninstead of the narrow 8-pixel glyphs.",
+            .page = PageControl::checkbox,
             .apply = [](Request& r, const Value&) { r.options.fullWidth = true; },
         },
         {
@@ -95,6 +96,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .help = "the string of an inked pixel (pixels: \"+\", wide: \"\xE2\x96\x88\")",
             .manual = "the string of an inked pixel (default\n.B +\nfor\n.BR pixels ,\n"
                       ".B \\[u2588]\nfor\n.BR wide ).",
+            .page = PageControl::text,
             .apply = [](Request& r, const Value& v) { r.options.ink = std::string(v.text); },
         },
         {
@@ -105,6 +107,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .help = "the string of a blank pixel or cell (\" \"; braille: U+2800)",
             .manual = "the string of a blank pixel or cell (default a space; for\n.BR braille ,\n"
                       "the blank pattern U+2800).",
+            .page = PageControl::text,
             .apply = [](Request& r, const Value& v) { r.options.blank = std::string(v.text); },
         },
         {
@@ -157,6 +160,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .name = "crlf",
             .help = "end lines with CR LF",
             .manual = "end lines with CR LF.",
+            .page = PageControl::checkbox,
             .apply = [](Request& r, const Value&) { r.options.crlf = true; },
         },
         {
@@ -309,6 +313,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .maximum = 100,
             .help = "N blank cells around each line of art (inside a border given after it)",
             .manual = "lay\n.I N\nblank cells (SVG: pixels) around each line of art.",
+            .page = PageControl::number,
             .apply =
                 [](Request& r, const Value& v) {
                     FrameLayer layer;
@@ -320,6 +325,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .name = "flip",
             .help = "turn each line of art upside down (top to bottom)",
             .manual = "mirror each line of art top to bottom.",
+            .page = PageControl::checkbox,
             .apply = [](Request& r,
                         const Value&) { r.options.effects.transforms.push_back(Transform::flip); },
         },
@@ -327,6 +333,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .name = "flop",
             .help = "mirror each line of art left to right",
             .manual = "mirror each line of art left to right.",
+            .page = PageControl::checkbox,
             .apply = [](Request& r,
                         const Value&) { r.options.effects.transforms.push_back(Transform::flop); },
         },
@@ -339,6 +346,8 @@ std::vector<RenderOptionEntry> makeTable() {
             .help = "turn each line of art clockwise by 90, 180 or 270 degrees",
             .manual = "turn each line of art clockwise.\n"
                       "Flips, flops and turns apply in the order given.",
+            .page = PageControl::select,
+            .pageOffersNone = true,
             .apply =
                 [](Request& r, const Value& v) {
                     static constexpr Transform turns[] = {Transform::rotate90, Transform::rotate180,
@@ -401,6 +410,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .help = "N blank pixel rows between lines of art (vertical: between columns)",
             .manual = "put\n.I N\nblank pixel rows between lines of art (with\n"
                       ".BR \\-\\-vertical ,\npixels between columns).",
+            .page = PageControl::number,
             .apply = [](Request& r,
                         const Value& v) { r.options.effects.lineGap = static_cast<int>(v.number); },
         },
@@ -416,6 +426,7 @@ std::vector<RenderOptionEntry> makeTable() {
                     "(default 8)",
             .manual = "draw each pixel of a\n.B png\npicture as\n.IR N \\(mu N\npixels "
                       "(default 1); give an\n.B svg\npicture\n.I N\nunits a pixel (default 8).",
+            .page = PageControl::number,
             .apply =
                 [](Request& r, const Value& v) {
                     r.scale = static_cast<int>(v.number);
@@ -436,6 +447,7 @@ std::vector<RenderOptionEntry> makeTable() {
                       "fontconfig and FreeType: a\nbitmap strike of the size where one is "
                       "installed (WenQuanYi Bitmap Song at 12,\n13, 15), else a Song outline "
                       "(Noto Serif CJK, else AR PL UMing); with none,\nUnifont scaled.",
+            .page = PageControl::number,
             .apply =
                 [](Request& r, const Value& v) {
                     r.size = static_cast<int>(v.number);

@@ -66,6 +66,7 @@ struct RenderOptionEntry {
     std::string_view manual;      // its paragraph in the man page, in roff
     PageControl page = PageControl::none;
     std::string_view pageDefault;  // the control's first value; empty: the first choice, or none
+    bool pageOffersNone = false;   // a select of a required value that may be left out
     // Puts the checked value into the request; may throw RenderUsageError.
     void (*apply)(RenderRequest& request, const GivenValue& value) = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "app/unicode_line_breaks.h"
 
+#if KITVU_UNIBREAK_LINKED
+#include <linebreak.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <mutex>
@@ -23,6 +27,15 @@ using SetLineBreaks = void (*)(const unsigned* text, std::size_t length, const c
                                char* breaks);
 using InitLineBreak = void (*)();
 
+#if KITVU_UNIBREAK_LINKED
+// The browser build, which cannot open libraries, has the library compiled in.
+SetLineBreaks openLibrary() {
+    init_linebreak();
+    return [](const unsigned* text, std::size_t length, const char* language, char* breaks) {
+        set_linebreaks_utf32(text, length, language, breaks);
+    };
+}
+#else
 SetLineBreaks openLibrary() {
     void* handle = ::dlopen(KITVU_UNIBREAK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -36,6 +49,7 @@ SetLineBreaks openLibrary() {
     init();
     return set;
 }
+#endif
 
 bool asciiLetterOrDigit(char32_t c) {
     return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');

@@ -4,9 +4,14 @@
 // character the font lacks, kitvu_render_wants_glyphs says so, the page fetches them once and
 // hands them over with kitvu_render_take_glyphs, and renders again. The art is then what
 // `kitvu render` prints for the same text on its standard input; the page normalises the text
-// (NFC) itself, and as the browser build has neither OpenCC nor libunibreak, its faces convert
-// one character at a time through the font and its lines break between any two glyphs.
+// (NFC) itself. Its lines break by Unicode's rules, as libunibreak is compiled in; as it has no
+// OpenCC, its faces convert one character at a time through the font. Other sizes than 16 are
+// the 16-pixel glyphs scaled, as on a machine without installed typefaces.
+// kitvu_render_file makes the same art as a file in any of kitvu render's formats: the same
+// bytes as kitvu render writes into a file with the same options.
 #include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,11 +22,17 @@
 #include <variant>
 #include <vector>
 
+#include "app/picture_png.h"
 #include "app/render_command_line.h"
 #include "app/render_option_table.h"
+#include "app/unicode_line_breaks.h"
 #include "codes/utf8.h"
+#include "font/default_glyph_sources.h"
 #include "font/font_loader.h"
+#include "font/glyph_cells.h"
+#include "font/glyph_chain.h"
 #include "font/glyph_data.h"
+#include "font/scaled_source.h"
 #include "render/text_renderer.h"
 
 namespace {
@@ -88,23 +99,8 @@ Rendered& rendered() {
     return last;
 }
 
-}  // namespace
-
-// The art of UTF-8 `text` as an HTML <pre> with its colours, NUL-terminated UTF-8 that stays
-// valid until the next call, for the choices `options`: `kitvu render` options, one a line
-// (--style=half); "" when the font could not be read. A bad choice gives its message in
-// kitvu_render_missing and no art.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const char* options) {
-    Rendered& last = rendered();
-    last.art.clear();
-    last.missing.clear();
-    last.error.clear();
-    last.wantsGlyphs = false;
-    last.wantsJapanese = false;
-    const kitvu::FontImage* image = font();
-    if (image == nullptr) {
-        return "";
-    }
+// The options one a line (--style=half), parsed as kitvu render parses its command line.
+kitvu::ParsedRenderCommandLine parseOptions(std::string_view options, std::string_view format) {
     std::vector<std::string> arguments;
     for (std::string_view rest = options; !rest.empty();) {
         const std::size_t end = rest.find('\n');
@@ -113,8 +109,123 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
         }
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     }
-    arguments.emplace_back("--format=html-fragment");
-    const kitvu::ParsedRenderCommandLine parsed = kitvu::parseRenderCommandLine(arguments);
+    if (!format.empty()) {
+        arguments.emplace_back(format);
+    }
+    return kitvu::parseRenderCommandLine(arguments);
+}
+
+// The glyphs kitvu render draws with at the request's size when no typeface is installed: the
+// font and the glyph data, scaled from their 16 pixels with their baseline on the line's.
+std::unique_ptr<kitvu::GlyphChain> glyphChain(const kitvu::RenderRequest& request) {
+    const std::optional<kitvu::GlyphData>& data = glyphData();
+    const std::optional<kitvu::GlyphData>& japanese = japaneseForms();
+    const int size = request.size;
+    auto chain = std::make_unique<kitvu::GlyphChain>(static_cast<std::int16_t>(size));
+    const int scaledBaseline = (kitvu::cellBaseline(16) * size + 8) / 16;
+    for (kitvu::NamedGlyphSource& named :
+         kitvu::defaultGlyphSources(*font(), data ? &*data : nullptr, request.options.face, false,
+                                    japanese ? &*japanese : nullptr)) {
+        if (size == 16) {
+            chain->add(std::move(named.source), std::move(named.name));
+        } else {
+            chain->add(
+                std::make_shared<kitvu::ScaledSource>(
+                    std::move(named.source), static_cast<std::int16_t>(size),
+                    static_cast<std::int16_t>(size), kitvu::cellBaseline(size) - scaledBaseline),
+                std::move(named.name));
+        }
+    }
+    return chain;
+}
+
+// Draws `text` with `options` into `out` (the art as kitvu render writes it, but for a PNG's
+// records and an SVG's header, which the caller finishes), noting what it lacks in rendered().
+void draw(std::string_view text, const kitvu::RenderOptions& options,
+          const kitvu::RenderRequest& request, std::string& out, std::string* header) {
+    Rendered& last = rendered();
+    const std::unique_ptr<kitvu::GlyphChain> chain = glyphChain(request);
+    kitvu::TextRenderer renderer(options, std::vector<const kitvu::GlyphSource*>{chain.get()},
+                                 nullptr, kitvu::unicodeLineBreaks());
+    chain->forgetDrawn();
+    renderer.begin(out);
+    renderer.write(text, out);
+    renderer.finish(out);
+    if (header != nullptr) {
+        *header = renderer.finalHeader();
+    }
+    last.wantsJapanese = options.face == kitvu::FaceChoice::japanese && !japaneseForms();
+    for (const kitvu::MissingCharacter& missing : renderer.takeMissing()) {
+        if (!missing.invalidByte) {
+            kitvu::utf8::append(last.missing, missing.value);
+            last.wantsGlyphs = !glyphData();
+        }
+    }
+}
+
+// Starts a call: forgets what the last one made; false when the font could not be read.
+bool startCall() {
+    Rendered& last = rendered();
+    last.art.clear();
+    last.missing.clear();
+    last.error.clear();
+    last.wantsGlyphs = false;
+    last.wantsJapanese = false;
+    return font() != nullptr;
+}
+
+// A PNG of the picture records `records`, as kitvu render encodes them; "" when it cannot be
+// made (the reason in rendered().error).
+std::string pictureOf(const std::string& records, const kitvu::RenderOptions& options, int scale) {
+    // The encoder reads its records from a file and writes to another: both in memory here.
+    const int in = ::open("/kitvu-records", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open("/kitvu-picture.png", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    std::string png;
+    if (in >= 0 && out >= 0 &&
+        ::write(in, records.data(), records.size()) == static_cast<ssize_t>(records.size())) {
+        kitvu::PicturePngOptions picture;
+        picture.scale = scale;
+        picture.invert = options.invert;
+        picture.lineGap = options.effects.lineGap;
+        picture.vertical = options.effects.vertical;
+        picture.frames = options.effects.frames;
+        picture.color = options.effects.color;
+        const kitvu::PngOutcome outcome =
+            kitvu::writePicturePng(in, static_cast<long long>(records.size()), picture, out);
+        if (outcome.kind == kitvu::PngOutcome::Kind::written) {
+            png.resize(static_cast<std::size_t>(::lseek(out, 0, SEEK_END)));
+            if (::pread(out, png.data(), png.size(), 0) != static_cast<ssize_t>(png.size())) {
+                png.clear();
+            }
+        } else {
+            rendered().error = outcome.why.empty()
+                                   ? "the PNG picture cannot be made"
+                                   : "the PNG picture cannot be made: " + outcome.why;
+        }
+    }
+    for (const int fd : {in, out}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    ::unlink("/kitvu-records");
+    ::unlink("/kitvu-picture.png");
+    return png;
+}
+
+}  // namespace
+
+// The art of UTF-8 `text` as an HTML <pre> with its colours, NUL-terminated UTF-8 that stays
+// valid until the next call, for the choices `options`: `kitvu render` options, one a line
+// (--style=half); "" when the font could not be read. A bad choice gives its message in
+// kitvu_render_error and no art. The options that only pictures take (--scale) are left to
+// the downloads.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const char* options) {
+    Rendered& last = rendered();
+    if (!startCall()) {
+        return "";
+    }
+    const kitvu::ParsedRenderCommandLine parsed = parseOptions(options, "--format=html-fragment");
     if (!parsed.error.empty()) {
         last.error = parsed.error;
         return "";
@@ -123,22 +234,55 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
     if (!parsed.request.widthGiven) {
         renderOptions.width = 80;
     }
-    const std::optional<kitvu::GlyphData>& data = glyphData();
-    const std::optional<kitvu::GlyphData>& japanese = japaneseForms();
-    last.wantsJapanese = renderOptions.face == kitvu::FaceChoice::japanese && !japanese;
-    kitvu::TextRenderer renderer(
-        renderOptions, kitvu::RenderFonts{image, data ? &*data : nullptr, nullptr, nullptr,
-                                          japanese ? &*japanese : nullptr});
-    renderer.begin(last.art);
-    renderer.write(text, last.art);
-    renderer.finish(last.art);
-    for (const kitvu::MissingCharacter& missing : renderer.takeMissing()) {
-        if (!missing.invalidByte) {
-            kitvu::utf8::append(last.missing, missing.value);
-            last.wantsGlyphs = !data;
-        }
-    }
+    renderOptions.effects.depth = kitvu::ColorDepth::trueColor;
+    draw(text, renderOptions, parsed.request, last.art, nullptr);
     return last.art.c_str();
+}
+
+// The art of `text` as the file kitvu render writes with `options` (--format among them;
+// --color=always for text with a terminal's colours, written as 24-bit colour): its bytes,
+// kitvu_render_file_size() of them, valid until the next call. nullptr when the options are
+// not valid (kitvu_render_error says why) or the font could not be read.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_file(const char* text,
+                                                              const char* options) {
+    Rendered& last = rendered();
+    if (!startCall()) {
+        return nullptr;
+    }
+    const kitvu::ParsedRenderCommandLine parsed = parseOptions(options, "");
+    if (!parsed.error.empty()) {
+        last.error = parsed.error;
+        return nullptr;
+    }
+    const kitvu::RenderRequest& request = parsed.request;
+    kitvu::RenderOptions renderOptions = request.options;
+    const bool picture = renderOptions.format == kitvu::RenderFormat::png;
+    const bool svg = renderOptions.format == kitvu::RenderFormat::svg;
+    if (request.scale != 1 && !picture && !svg) {
+        last.error = "--scale enlarges a PNG or SVG picture: give --format=png or svg too";
+        return nullptr;
+    }
+    if (!request.widthGiven) {
+        renderOptions.width = svg || picture ? 0 : 80;
+    }
+    // Text is coloured only when asked for, as into a file; the other formats always.
+    const bool plain = renderOptions.format == kitvu::RenderFormat::text &&
+                       request.colorWhen != kitvu::ColorWhen::always;
+    renderOptions.effects.depth = plain ? kitvu::ColorDepth::none : kitvu::ColorDepth::trueColor;
+    std::string header;
+    draw(text, renderOptions, request, last.art, &header);
+    if (picture) {
+        last.art = pictureOf(last.art, renderOptions, request.scale);
+        return last.art.empty() ? nullptr : last.art.data();
+    }
+    // The header the writer knew only at the end goes over its placeholder.
+    last.art.replace(0, std::min(header.size(), last.art.size()), header);
+    return last.art.data();
+}
+
+// The size of what the last kitvu_render_file made.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_file_size() {
+    return static_cast<int>(rendered().art.size());
 }
 
 // Why the last kitvu_render made no art ("" when it did).
@@ -169,12 +313,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_choices() {
                 out += (first ? "" : ",") + json(choice);
                 first = false;
             }
-            out +=
-                "],\"optional\":" +
-                std::string(entry.argument == kitvu::OptionArgument::optional ? "true" : "false") +
-                ",\"minimum\":" + std::to_string(entry.minimum) +
-                ",\"maximum\":" + std::to_string(entry.maximum) +
-                ",\"initial\":" + json(entry.pageDefault) + ",\"help\":" + json(entry.help) + "}";
+            out += "],\"optional\":" +
+                   std::string(entry.argument == kitvu::OptionArgument::optional ||
+                                       entry.pageOffersNone
+                                   ? "true"
+                                   : "false") +
+                   ",\"minimum\":" + std::to_string(entry.minimum) +
+                   ",\"maximum\":" + std::to_string(entry.maximum) +
+                   ",\"initial\":" + json(entry.pageDefault) + ",\"help\":" + json(entry.help) +
+                   "}";
         }
         return out + "]";
     }();

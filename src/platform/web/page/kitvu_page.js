@@ -294,18 +294,19 @@ const kitvuPage = {
     return lines.join('\n');
   }
 
+  // The exports are called directly: ccall would take the program's sleep between keys for
+  // a wait of its own. The strings go through the heap, so that a long paste fits.
+  function heapString(value) {
+    const size = Module.lengthBytesUTF8(value) + 1;
+    const at = Module._malloc(size);
+    Module.stringToUTF8(value, at, size);
+    return at;
+  }
+
   function render() {
     if (!renderReady) {
       return;
     }
-    // The exports are called directly: ccall would take the program's sleep between keys for
-    // a wait of its own. The strings go through the heap, so that a long paste fits.
-    const heapString = (value) => {
-      const size = Module.lengthBytesUTF8(value) + 1;
-      const at = Module._malloc(size);
-      Module.stringToUTF8(value, at, size);
-      return at;
-    };
     // Composed as kitvu render composes its text (NFC), which the page's build leaves to it.
     const [text, capped] = limitedText(renderText.value.normalize('NFC'));
     renderCapped.hidden = !capped;
@@ -338,7 +339,16 @@ const kitvuPage = {
 
   document.getElementById('render-copy').addEventListener('click', async () => {
     try {
-      await navigator.clipboard.writeText(renderArt.textContent);
+      // The text, and where the browser takes it the art as a coloured HTML page.
+      const page = renderFile('html');
+      if (typeof ClipboardItem === 'function' && !(page instanceof Error)) {
+        await navigator.clipboard.write([new ClipboardItem({
+          'text/plain': new Blob([renderArt.textContent], {type: 'text/plain'}),
+          'text/html': new Blob([page], {type: 'text/html'}),
+        })]);
+      } else {
+        await navigator.clipboard.writeText(renderArt.textContent);
+      }
     } catch (error) {
       // Pages opened from a file have no clipboard access: copy the selection instead.
       const range = document.createRange();
@@ -350,9 +360,45 @@ const kitvuPage = {
     renderCopied.textContent = 'Copied.';
     setTimeout(() => { renderCopied.textContent = ''; }, 1500);
   });
+  // The downloads: the file kitvu render writes with the same options, in the format chosen.
+  // --scale enlarges pictures only (kitvu render refuses it for the others).
+  const downloadFormats = {
+    text: {options: ['--format=text'], name: 'kitvu-art.txt', type: 'text/plain;charset=utf-8'},
+    ansi: {options: ['--format=text', '--color=always'], name: 'kitvu-art.ans',
+           type: 'text/plain;charset=utf-8'},
+    html: {options: ['--format=html'], name: 'kitvu-art.html', type: 'text/html;charset=utf-8'},
+    svg: {options: ['--format=svg'], name: 'kitvu-art.svg', type: 'image/svg+xml', scales: true},
+    png: {options: ['--format=png'], name: 'kitvu-art.png', type: 'image/png', scales: true},
+    irc: {options: ['--format=irc'], name: 'kitvu-art.irc.txt', type: 'text/plain;charset=utf-8'},
+  };
+
+  // The bytes of the art as the file of `format` (a key of downloadFormats), or an Error that
+  // says why there are none.
+  function renderFile(format) {
+    const wanted = downloadFormats[format];
+    const lines = renderArguments().split('\n').filter(
+        (line) => line !== '' && (wanted.scales || !line.startsWith('--scale=')));
+    const [text] = limitedText(renderText.value.normalize('NFC'));
+    const strings = [text, lines.concat(wanted.options).join('\n')].map(heapString);
+    const at = Module._kitvu_render_file(...strings);
+    strings.forEach((string) => Module._free(string));
+    if (!at) {
+      return new Error(Module.UTF8ToString(Module._kitvu_render_error()) ||
+                       'the file cannot be made');
+    }
+    return Module.HEAPU8.slice(at, at + Module._kitvu_render_file_size());
+  }
+  kitvuPage.renderFile = renderFile;
+
   document.getElementById('render-download').addEventListener('click', () => {
-    save('kitvu-art.txt', new TextEncoder().encode(renderArt.textContent),
-         'text/plain;charset=utf-8');
+    const format = document.getElementById('render-format').value;
+    const bytes = renderFile(format);
+    if (bytes instanceof Error) {
+      renderMissing.hidden = false;
+      renderMissing.textContent = bytes.message;
+      return;
+    }
+    save(downloadFormats[format].name, bytes, downloadFormats[format].type);
   });
 
   // Browsers load no WebAssembly into a page opened as a file.
