@@ -8,10 +8,10 @@
 // OpenCC, its faces convert one character at a time through the font. Other sizes than 16 are
 // the 16-pixel glyphs scaled, as on a machine without installed typefaces.
 // kitvu_render_file makes the same art as a file in any of kitvu render's formats: the same
-// bytes as kitvu render writes into a file with the same options.
+// bytes as kitvu render writes into a file with the same options; for a PNG, the picture's
+// records, which the picture encoder (web_picture.cpp, a module the page loads only when a PNG
+// is first asked for) turns into the file.
 #include <emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +22,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/picture_png.h"
 #include "app/render_command_line.h"
 #include "app/render_option_table.h"
 #include "app/unicode_line_breaks.h"
@@ -174,45 +173,6 @@ bool startCall() {
     return font() != nullptr;
 }
 
-// A PNG of the picture records `records`, as kitvu render encodes them; "" when it cannot be
-// made (the reason in rendered().error).
-std::string pictureOf(const std::string& records, const kitvu::RenderOptions& options, int scale) {
-    // The encoder reads its records from a file and writes to another: both in memory here.
-    const int in = ::open("/kitvu-records", O_RDWR | O_CREAT | O_TRUNC, 0600);
-    const int out = ::open("/kitvu-picture.png", O_RDWR | O_CREAT | O_TRUNC, 0600);
-    std::string png;
-    if (in >= 0 && out >= 0 &&
-        ::write(in, records.data(), records.size()) == static_cast<ssize_t>(records.size())) {
-        kitvu::PicturePngOptions picture;
-        picture.scale = scale;
-        picture.invert = options.invert;
-        picture.lineGap = options.effects.lineGap;
-        picture.vertical = options.effects.vertical;
-        picture.frames = options.effects.frames;
-        picture.color = options.effects.color;
-        const kitvu::PngOutcome outcome =
-            kitvu::writePicturePng(in, static_cast<long long>(records.size()), picture, out);
-        if (outcome.kind == kitvu::PngOutcome::Kind::written) {
-            png.resize(static_cast<std::size_t>(::lseek(out, 0, SEEK_END)));
-            if (::pread(out, png.data(), png.size(), 0) != static_cast<ssize_t>(png.size())) {
-                png.clear();
-            }
-        } else {
-            rendered().error = outcome.why.empty()
-                                   ? "the PNG picture cannot be made"
-                                   : "the PNG picture cannot be made: " + outcome.why;
-        }
-    }
-    for (const int fd : {in, out}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    ::unlink("/kitvu-records");
-    ::unlink("/kitvu-picture.png");
-    return png;
-}
-
 }  // namespace
 
 // The art of UTF-8 `text` as an HTML <pre> with its colours, NUL-terminated UTF-8 that stays
@@ -241,8 +201,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
 
 // The art of `text` as the file kitvu render writes with `options` (--format among them;
 // --color=always for text with a terminal's colours, written as 24-bit colour): its bytes,
-// kitvu_render_file_size() of them, valid until the next call. nullptr when the options are
-// not valid (kitvu_render_error says why) or the font could not be read.
+// kitvu_render_file_size() of them, valid until the next call; for --format=png the records
+// that kitvu_picture_png encodes with the same options. nullptr when the options are not valid
+// (kitvu_render_error says why) or the font could not be read.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_file(const char* text,
                                                               const char* options) {
     Rendered& last = rendered();
@@ -272,8 +233,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_file(const char* text,
     std::string header;
     draw(text, renderOptions, request, last.art, &header);
     if (picture) {
-        last.art = pictureOf(last.art, renderOptions, request.scale);
-        return last.art.empty() ? nullptr : last.art.data();
+        return last.art.data();  // the records, which kitvu_picture_png encodes
     }
     // The header the writer knew only at the end goes over its placeholder.
     last.art.replace(0, std::min(header.size(), last.art.size()), header);

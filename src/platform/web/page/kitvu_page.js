@@ -340,8 +340,8 @@ const kitvuPage = {
   document.getElementById('render-copy').addEventListener('click', async () => {
     try {
       // The text, and where the browser takes it the art as a coloured HTML page.
-      const page = renderFile('html');
-      if (typeof ClipboardItem === 'function' && !(page instanceof Error)) {
+      const page = await renderFile('html').catch(() => null);
+      if (typeof ClipboardItem === 'function' && page) {
         await navigator.clipboard.write([new ClipboardItem({
           'text/plain': new Blob([renderArt.textContent], {type: 'text/plain'}),
           'text/html': new Blob([page], {type: 'text/html'}),
@@ -372,33 +372,70 @@ const kitvuPage = {
     irc: {options: ['--format=irc'], name: 'kitvu-art.irc.txt', type: 'text/plain;charset=utf-8'},
   };
 
-  // The bytes of the art as the file of `format` (a key of downloadFormats), or an Error that
-  // says why there are none.
-  function renderFile(format) {
+  // The PNG encoder, a module of its own loaded the first time a PNG is asked for: a Promise of
+  // it, or null before (and after a load that failed, to be tried again).
+  let pictureEncoder = null;
+  function loadPictureEncoder() {
+    if (!pictureEncoder) {
+      pictureEncoder = new Promise((loaded, failed) => {
+        const script = document.createElement('script');
+        script.src = 'kitvu-picture.js';
+        script.onload = () => kitvuPicture().then(loaded, failed);
+        script.onerror = () => {
+          script.remove();
+          failed(new Error('the PNG encoder (kitvu-picture.js) could not be loaded'));
+        };
+        document.head.appendChild(script);
+      });
+      pictureEncoder.catch(() => { pictureEncoder = null; });
+    }
+    return pictureEncoder;
+  }
+
+  // The bytes of the art as the file of `format` (a key of downloadFormats); rejects with an
+  // Error that says why there are none.
+  async function renderFile(format) {
     const wanted = downloadFormats[format];
     const lines = renderArguments().split('\n').filter(
         (line) => line !== '' && (wanted.scales || !line.startsWith('--scale=')));
+    const options = lines.concat(wanted.options).join('\n');
     const [text] = limitedText(renderText.value.normalize('NFC'));
-    const strings = [text, lines.concat(wanted.options).join('\n')].map(heapString);
+    const strings = [text, options].map(heapString);
     const at = Module._kitvu_render_file(...strings);
     strings.forEach((string) => Module._free(string));
     if (!at) {
-      return new Error(Module.UTF8ToString(Module._kitvu_render_error()) ||
-                       'the file cannot be made');
+      throw new Error(Module.UTF8ToString(Module._kitvu_render_error()) ||
+                      'the file cannot be made');
     }
-    return Module.HEAPU8.slice(at, at + Module._kitvu_render_file_size());
+    const bytes = Module.HEAPU8.slice(at, at + Module._kitvu_render_file_size());
+    if (format !== 'png') {
+      return bytes;
+    }
+    // The records of the picture, encoded by the PNG module with the same options.
+    const encoder = await loadPictureEncoder();
+    const records = encoder._malloc(bytes.length + 1);
+    encoder.HEAPU8.set(bytes, records);
+    const optionSize = new TextEncoder().encode(options).length + 1;
+    const optionsAt = encoder._malloc(optionSize);
+    encoder.HEAPU8.set(new TextEncoder().encode(options + '\0'), optionsAt);
+    const png = encoder._kitvu_picture_png(records, bytes.length, optionsAt);
+    encoder._free(records);
+    encoder._free(optionsAt);
+    if (!png) {
+      throw new Error(encoder.UTF8ToString(encoder._kitvu_picture_error()));
+    }
+    return encoder.HEAPU8.slice(png, png + encoder._kitvu_picture_size());
   }
   kitvuPage.renderFile = renderFile;
 
-  document.getElementById('render-download').addEventListener('click', () => {
+  document.getElementById('render-download').addEventListener('click', async () => {
     const format = document.getElementById('render-format').value;
-    const bytes = renderFile(format);
-    if (bytes instanceof Error) {
+    try {
+      save(downloadFormats[format].name, await renderFile(format), downloadFormats[format].type);
+    } catch (error) {
       renderMissing.hidden = false;
-      renderMissing.textContent = bytes.message;
-      return;
+      renderMissing.textContent = error.message;
     }
-    save(downloadFormats[format].name, bytes, downloadFormats[format].type);
   });
 
   // Browsers load no WebAssembly into a page opened as a file.
