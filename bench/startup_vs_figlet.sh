@@ -8,10 +8,14 @@
 #   kitvu render --size=12 中国              a bitmap strike, and
 #   kitvu render --typeface=kai 中国         a Kai outline at 16, each with fontconfig's answer
 #                                            kept from the warm-up runs (a cache of its own)
+#   kitvu render --face=traditional 为什么   the phrase faces: Taiwan's forms,
+#   kitvu render --face=hongkong 为什么      Hong Kong's, and
+#   kitvu render --face=simplified 為什麼    simplified
 # each against `figlet hello`. All the commands take turns in every round, so that a change in
 # the machine's load falls on all; each ratio is the median of the paired ratios (a kitvu run
 # over the figlet run of the same place in the same round), and the medians of the wall times
-# are shown beside it. Goals: 1.0, 1.2, 1.7, and 2.0 for each typeface row.
+# are shown beside it. Goals: 1.0, 1.2, 1.7, 2.0 for each typeface row, and 2.0, 2.0 and 1.5 for
+# the faces.
 #
 #   bench/startup_vs_figlet.sh [BUILD_FOLDER]    (default: build; needs hyperfine, figlet, jq)
 #   KITVU_STARTUP_ROUNDS (default 10) rounds of KITVU_STARTUP_RUNS (default 30) runs each.
@@ -32,8 +36,9 @@ export XDG_CACHE_HOME="$work/cache"
 figlet="figlet hello"
 commands=("$build/kitvu --version" "$build/kitvu render 你好" "$build/kitvu --display=none --keys=<Esc>"
     "$build/kitvu render --size=32 中国" "$build/kitvu render --size=12 中国"
-    "$build/kitvu render --typeface=kai 中国")
-goals=(1.0 1.2 1.7 2.0 2.0 2.0)
+    "$build/kitvu render --typeface=kai 中国" "$build/kitvu render --face=traditional 为什么"
+    "$build/kitvu render --face=hongkong 为什么" "$build/kitvu render --face=simplified 為什麼")
+goals=(1.0 1.2 1.7 2.0 2.0 2.0 2.0 2.0 1.5)
 for ((round = 1; round <= rounds; ++round)); do
     # Its warnings about outliers are left out; a failing command shows what hyperfine said.
     if ! hyperfine --shell=none --style=none --warmup 3 --runs "$runs" \

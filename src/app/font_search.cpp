@@ -127,26 +127,37 @@ std::optional<FontLocation> findFont(const std::string& fontOption,
     return std::nullopt;
 }
 
-std::optional<std::string> findGlyphData(const std::string& fontPath,
-                                         const std::string& executablePath) {
+std::vector<std::string> dataFilePlaces(const std::string& fontPath,
+                                        const std::string& executablePath,
+                                        const std::string& fileName) {
     std::vector<std::string> places;
-    places.push_back(join(fontPath.find('/') == std::string::npos ? "." : folderOf(fontPath),
-                          glyphDataFileName));
+    places.push_back(
+        join(fontPath.find('/') == std::string::npos ? "." : folderOf(fontPath), fileName));
     const std::string programFolder = executablePath.empty() ? "" : folderOf(executablePath);
     if (!programFolder.empty()) {
-        places.push_back(join(programFolder, glyphDataFileName));
-        places.push_back(
-            std::filesystem::path(join(join(programFolder, dataFromProgram), glyphDataFileName))
-                .lexically_normal()
-                .string());
+        places.push_back(join(programFolder, fileName));
+        places.push_back(std::filesystem::path(join(join(programFolder, dataFromProgram), fileName))
+                             .lexically_normal()
+                             .string());
     }
-    places.push_back(join(installedData, glyphDataFileName));
-    for (const std::string& place : places) {
+    places.push_back(join(installedData, fileName));
+    return places;
+}
+
+std::optional<std::string> findDataFile(const std::string& fontPath,
+                                        const std::string& executablePath,
+                                        const std::string& fileName) {
+    for (const std::string& place : dataFilePlaces(fontPath, executablePath, fileName)) {
         if (readableFile(place)) {
             return place;
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> findGlyphData(const std::string& fontPath,
+                                         const std::string& executablePath) {
+    return findDataFile(fontPath, executablePath, glyphDataFileName);
 }
 
 std::string runningExecutable() {

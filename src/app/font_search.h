@@ -31,6 +31,17 @@ std::optional<FontLocation> findFont(const std::string& fontOption,
 std::optional<std::string> findGlyphData(const std::string& fontPath,
                                          const std::string& executablePath);
 
+// Where a data file of the build (kitvu.glyphs, kitvu.faces) is looked for, in order: beside the
+// font found (fontPath), beside the executable, in the installed data folder found from it, in
+// the configured one.
+std::vector<std::string> dataFilePlaces(const std::string& fontPath,
+                                        const std::string& executablePath,
+                                        const std::string& fileName);
+// The first of those places that holds a readable file; nullopt: none.
+std::optional<std::string> findDataFile(const std::string& fontPath,
+                                        const std::string& executablePath,
+                                        const std::string& fileName);
+
 // The running program's own file, links resolved; empty when the system does not say.
 std::string runningExecutable();
 

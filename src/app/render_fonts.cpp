@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/font_search.h"
-#include "app/opencc_faces.h"
+#include "app/phrase_faces.h"
 #include "app/unicode_line_breaks.h"
 #include "codes/shown_value.h"
 #include "font/font_loader.h"
@@ -108,7 +108,7 @@ std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, Face
     }
 
     std::string problem;
-    fonts.faces_ = openFaceConverter(face, problem);
+    fonts.faces_ = openFaceConverter(face, location->path, executable, problem);
     if (!problem.empty()) {
         std::cerr << "kitvu: " << problem << "\n";
         return std::nullopt;

@@ -72,9 +72,12 @@ std::vector<RenderOptionEntry> makeTable() {
             .valueName = "FACE",
             .choices = {"as-typed", "simplified", "traditional", "hongkong", "japanese"},
             .help = "as-typed (default), simplified, traditional, hongkong or japanese",
-            .manual = "each character as typed; or whole phrases converted by OpenCC to\n"
-                      "simplified forms, to traditional forms as Taiwan writes them, or as Hong\n"
-                      "Kong writes them; or kanji drawn in their Japanese forms.",
+            .manual = "each character as typed; or whole phrases converted as OpenCC converts\n"
+                      "them (through tables made from its data with the build,\n"
+                      ".IR kitvu.faces ,\n"
+                      "beside the glyph data) to simplified forms, to traditional forms as Taiwan\n"
+                      "writes them, or as Hong Kong writes them; or kanji drawn in their Japanese\n"
+                      "forms.",
             .page = PageControl::select,
             .apply = [](Request& r,
                         const Value& v) { r.options.face = static_cast<FaceChoice>(v.choice); },

@@ -101,44 +101,42 @@ TEST(RenderCommand, FacesConvertWholePhrasesAsTaiwanAndHongKongWriteThem) {
     }
 }
 
-// OpenCC reads a dictionary that a configuration names from the current folder before its own
-// data folder: a folder of dictionaries cut short damages what the faces open. The first one
-// that cannot be read is named, and nothing is drawn.
-TEST(RenderCommand, ADamagedOpenccDictionaryIsNamedAndEndsTheRun) {
-    const std::string folder = scratchFolder() + "/damaged-opencc";
+// The phrase faces map the tables that the build made (kitvu.faces): OpenCC's dictionaries are
+// not read when a run draws, so copies cut short where OpenCC would look first (the current
+// folder) change nothing. A damaged table beside the font is named, and nothing is drawn.
+TEST(RenderCommand, PhraseFacesReadNoOpenccDictionaryAndADamagedTableIsNamed) {
+    const std::string folder = scratchFolder() + "/damaged-faces";
     std::filesystem::create_directories(folder);
-    const auto cut = [&](const std::string& name, bool damaged) {
+    for (const char* name : {"STPhrases.ocd2", "STCharacters.ocd2", "TWVariants.ocd2",
+                             "HKVariants.ocd2", "TSPhrases.ocd2", "TSCharacters.ocd2"}) {
         const std::string whole = readFile(std::string(KITVU_OPENCC_DATA_DIR) + "/" + name);
-        writeFile(folder + "/" + name, damaged ? whole.substr(0, 100) : whole);
-    };
-    struct Case {
-        const char* face;
-        std::vector<const char*> whole;
-        const char* damaged;
-    };
-    const Case cases[] = {
-        {"traditional", {}, "STPhrases.ocd2"},
-        {"hongkong", {"STPhrases.ocd2", "STCharacters.ocd2"}, "HKVariants.ocd2"},
-        {"simplified", {"TSPhrases.ocd2"}, "TSCharacters.ocd2"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.face);
-        for (const char* name : {"STPhrases.ocd2", "STCharacters.ocd2", "TWVariants.ocd2",
-                                 "HKVariants.ocd2", "TSPhrases.ocd2", "TSCharacters.ocd2"}) {
-            cut(name, true);
-        }
-        for (const char* name : c.whole) {
-            cut(name, false);
-        }
-        const ProcessResult result =
-            runProcess({"/usr/bin/env", "-C", folder, KITVU_PROGRAM, "render",
-                        "--font=" + builtFont, std::string("--face=") + c.face, "为什么"});
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(result.err.starts_with(std::string("kitvu: ") + c.damaged +
-                                           ": not an OpenCC dictionary (") &&
-                    result.err.ends_with(")\n"))
-            << result.err;
+        writeFile(folder + "/" + name, whole.substr(0, 100));
+    }
+    writeFile(folder + "/kitvu.fnt", readFile(builtFont));
+    writeFile(folder + "/kitvu.faces", readFile(KITVU_FACE_TABLE).substr(0, 1000));
+    for (const char* face : {"traditional", "hongkong", "simplified"}) {
+        SCOPED_TRACE(face);
+        const std::vector<std::string> render = {KITVU_PROGRAM, "render",
+                                                 std::string("--face=") + face, "为什么頭髮"};
+        std::vector<std::string> inDamagedFolder = {"/usr/bin/env", "-C", folder};
+        inDamagedFolder.insert(inDamagedFolder.end(), render.begin(), render.end());
+        inDamagedFolder.push_back("--font=" + builtFont);
+        std::vector<std::string> elsewhere = render;
+        elsewhere.push_back("--font=" + builtFont);
+        const ProcessResult amid = runProcess(inDamagedFolder);
+        EXPECT_EQ(amid.exitCode, 0);
+        EXPECT_EQ(amid.err, "");
+        EXPECT_EQ(amid.out, runProcess(elsewhere).out);
+
+        std::vector<std::string> besideDamagedTable = render;
+        besideDamagedTable.push_back("--font=" + folder + "/kitvu.fnt");
+        const ProcessResult damaged = runProcess(besideDamagedTable);
+        EXPECT_EQ(damaged.exitCode, 1);
+        EXPECT_EQ(damaged.out, "");
+        EXPECT_TRUE(damaged.err.starts_with("kitvu: " + folder +
+                                            "/kitvu.faces: not a face table of kitvu (1000 bytes "
+                                            "where its header says "))
+            << damaged.err;
     }
 }
 

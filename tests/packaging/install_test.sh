@@ -248,7 +248,7 @@ if [[ -f $deb ]]; then
         echo "note: apt-cache knows no packages here; the dependencies' own are not followed"
     fi
     [[ $(dpkg-deb -f "$deb" Recommends) == \
-        "kitvu-window, xfonts-wqy, libunibreak1, libopencc1.1, libopencc-data" ||
+        "kitvu-window, xfonts-wqy, libunibreak1" ||
         $with_window != ON ]] ||
         fail "kitvu recommends $(dpkg-deb -f "$deb" Recommends)"
     [[ $(dpkg-deb -f "$deb" Suggests) == "fonts-noto-cjk, fonts-arphic-ukai" ]] ||
