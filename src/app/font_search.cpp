@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +142,13 @@ std::vector<std::string> dataFilePlaces(const std::string& fontPath,
                              .string());
     }
     places.push_back(join(installedData, fileName));
+    // The font found in the installed data folder is beside the file looked for there too.
+    for (std::size_t i = places.size(); i-- > 1;) {
+        if (std::find(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(i), places[i]) !=
+            places.begin() + static_cast<std::ptrdiff_t>(i)) {
+            places.erase(places.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
     return places;
 }
 

@@ -26,20 +26,6 @@ std::string_view text(std::span<const std::uint8_t> bytes, std::uint32_t at, std
     return {reinterpret_cast<const char*>(bytes.data() + at), length};
 }
 
-// OpenCC's step over one character: the length its first byte announces.
-std::size_t characterLength(unsigned char first) {
-    if (first < 0x80) {
-        return 1;
-    }
-    if (first >= 0xF0) {
-        return 4;
-    }
-    if (first >= 0xE0) {
-        return 3;
-    }
-    return first >= 0xC0 ? 2 : 1;
-}
-
 class TableConverter final : public FaceConverter {
   public:
     TableConverter(std::span<const std::uint8_t> bytes,
@@ -71,18 +57,41 @@ class TableConverter final : public FaceConverter {
         return text(bytes_, number(bytes_, entryAt), number(bytes_, entryAt + 8, 2));
     }
 
-    // The longest key of dictionary `d` that begins `rest`: the entries that share the bytes
-    // read so far narrow byte by byte; the one as long as those bytes, if any, sorts first.
+    // The longest key of dictionary `d` that begins `rest`: the index gives the entries that
+    // begin with its first character; they narrow byte by byte from there, and the one as long
+    // as the bytes read so far, if any, sorts first.
     Match longest(const FaceTable::Dictionary& d, std::string_view rest) const {
         Match found;
-        std::size_t low = 0;
-        std::size_t high = d.entries;
+        if (rest.empty() || d.firstCharacters == 0) {
+            return found;
+        }
+        const std::uint32_t character = face_table::packedCharacter(rest.data(), rest.size());
+        const auto firstAt = [&](std::size_t i) { return d.indexAt + 4 + 8 * i; };
+        std::size_t below = 0;
+        std::size_t above = d.firstCharacters;
+        while (below < above) {
+            const std::size_t middle = below + (above - below) / 2;
+            if (number(bytes_, firstAt(middle)) < character) {
+                below = middle + 1;
+            } else {
+                above = middle;
+            }
+        }
+        if (below == d.firstCharacters || number(bytes_, firstAt(below)) != character) {
+            return found;
+        }
+        std::size_t high = std::min<std::size_t>(number(bytes_, firstAt(below + 1) + 4), d.entries);
+        std::size_t low = std::min<std::size_t>(number(bytes_, firstAt(below) + 4), high);
         const std::size_t limit = std::min<std::size_t>(rest.size(), d.longestKey);
         const auto entryAt = [&](std::size_t i) {
             return static_cast<std::uint32_t>(d.entriesAt + i * face_table::entrySize);
         };
-        for (std::size_t depth = 0; low < high; ++depth) {
-            if (depth > 0 && key(entryAt(low)).size() == depth) {
+        const std::size_t firstLength = face_table::characterLength(rest.data(), rest.size());
+        if (firstLength > limit) {
+            return found;
+        }
+        for (std::size_t depth = firstLength; low < high; ++depth) {
+            if (key(entryAt(low)).size() == depth) {
                 const std::uint32_t at = entryAt(low);
                 found = {depth, text(bytes_, number(bytes_, at + 4), number(bytes_, at + 10, 2))};
                 ++low;
@@ -140,8 +149,7 @@ class TableConverter final : public FaceConverter {
         while (at < run.size()) {
             const Match m = longest(recipe_.segmentation, std::string_view(run).substr(at));
             if (m.keyLength == 0) {
-                at +=
-                    std::min(characterLength(static_cast<unsigned char>(run[at])), run.size() - at);
+                at += face_table::characterLength(run.data() + at, run.size() - at);
                 continue;
             }
             if (pending < at) {
@@ -168,8 +176,8 @@ class TableConverter final : public FaceConverter {
                 at += m.keyLength;
                 continue;
             }
-            const std::size_t length = std::min(
-                characterLength(static_cast<unsigned char>(segment[at])), segment.size() - at);
+            const std::size_t length =
+                face_table::characterLength(segment.data() + at, segment.size() - at);
             out.append(segment, at, length);
             at += length;
         }
@@ -209,9 +217,18 @@ std::optional<FaceTable> FaceTable::open(std::span<const std::uint8_t> bytes,
     table.bytes_ = bytes;
     for (std::uint64_t d = 0; d < dictionaryCount; ++d) {
         const std::size_t at = dictionariesAt + d * dictionarySize;
-        Dictionary dictionary{number(bytes, at), number(bytes, at + 4), number(bytes, at + 8)};
+        Dictionary dictionary{number(bytes, at), number(bytes, at + 4), number(bytes, at + 8),
+                              number(bytes, at + 12), 0};
         if (dictionary.entriesAt + std::uint64_t{dictionary.entries} * entrySize > bytes.size()) {
             return wrong("the entries of dictionary " + std::to_string(d) + " leave the file");
+        }
+        if (std::uint64_t{dictionary.indexAt} + 4 > bytes.size()) {
+            return wrong("the index of dictionary " + std::to_string(d) + " leaves the file");
+        }
+        dictionary.firstCharacters = number(bytes, dictionary.indexAt);
+        if (dictionary.indexAt + 4 + (std::uint64_t{dictionary.firstCharacters} + 1) * 8 >
+            bytes.size()) {
+            return wrong("the index of dictionary " + std::to_string(d) + " leaves the file");
         }
         table.dictionaries_.push_back(dictionary);
     }

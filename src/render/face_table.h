@@ -34,6 +34,8 @@ class FaceTable {
         std::uint32_t entries = 0;
         std::uint32_t entriesAt = 0;
         std::uint32_t longestKey = 0;
+        std::uint32_t indexAt = 0;  // the first characters' pairs
+        std::uint32_t firstCharacters = 0;
     };
     // A face's dictionaries, as numbers into `dictionaries`: its segmentation's, then each
     // conversion's, each a group asked in order.

@@ -36,6 +36,47 @@ struct Face {
     std::vector<std::uint32_t> recipe;
 };
 
+// Not empty, and every character whole as its first byte announces (the reader's index and
+// steps count on that).
+bool wholeUtf8(const std::string& key) {
+    if (key.empty()) {
+        return false;
+    }
+    for (std::size_t at = 0; at < key.size();) {
+        const auto first = static_cast<unsigned char>(key[at]);
+        const std::size_t length = first < 0x80   ? 1
+                                   : first < 0xC0 ? 0
+                                   : first < 0xE0 ? 2
+                                   : first < 0xF0 ? 3
+                                   : first < 0xF8 ? 4
+                                                  : 0;
+        if (length == 0 || at + length > key.size()) {
+            return false;
+        }
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((static_cast<unsigned char>(key[at + i]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}
+
+// The first characters of a dictionary's sorted keys, each with its first entry's number.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> firstCharacters(const Entries& entries) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> index;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::uint32_t first =
+            kitvu::face_table::packedCharacter(entries[i].first.data(), entries[i].first.size());
+        if (index.empty() || index.back().first != first) {
+            index.emplace_back(first, static_cast<std::uint32_t>(i));
+        }
+    }
+    index.emplace_back(0xFFFFFFFFu, static_cast<std::uint32_t>(entries.size()));
+    return index;
+}
+
 class TableMaker {
   public:
     // The dictionaries of `dict` in the order a group asks them: a group's members in turn.
@@ -54,7 +95,7 @@ class TableMaker {
         }
         std::sort(entries.begin(), entries.end());
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].first.empty() || entries[i].first.size() > 0xFFFF ||
+            if (!wholeUtf8(entries[i].first) || entries[i].first.size() > 0xFFFF ||
                 entries[i].second.size() > 0xFFFF ||
                 (i > 0 && entries[i].first == entries[i - 1].first)) {
                 throw std::runtime_error("a dictionary holds an empty, doubled or long key: " +
@@ -97,8 +138,10 @@ class TableMaker {
         using namespace kitvu::face_table;
         std::size_t entryCount = 0;
         std::size_t recipeNumbers = 0;
+        std::size_t indexNumbers = 0;
         for (const Entries& d : dictionaries_) {
             entryCount += d.size();
+            indexNumbers += 1 + 2 * firstCharacters(d).size();
         }
         for (const Face& f : faces_) {
             recipeNumbers += f.recipe.size();
@@ -106,7 +149,8 @@ class TableMaker {
         const std::size_t dictionariesAt = headerSize;
         const std::size_t facesAt = dictionariesAt + dictionaries_.size() * dictionarySize;
         const std::size_t recipesAt = facesAt + faces_.size() * faceSize;
-        const std::size_t entriesAt = recipesAt + recipeNumbers * 4;
+        const std::size_t indexesAt = recipesAt + recipeNumbers * 4;
+        const std::size_t entriesAt = indexesAt + indexNumbers * 4;
         std::string strings;
         const std::size_t stringsAt = entriesAt + entryCount * entrySize;
 
@@ -124,7 +168,17 @@ class TableMaker {
         put(24, facesAt, 4);
 
         std::size_t entry = entriesAt;
+        std::size_t index = indexesAt;
         for (std::size_t d = 0; d < dictionaries_.size(); ++d) {
+            const auto first = firstCharacters(dictionaries_[d]);
+            put(dictionariesAt + d * dictionarySize + 12, index, 4);
+            put(index, first.size() - 1, 4);
+            index += 4;
+            for (const auto& [character, start] : first) {
+                put(index, character, 4);
+                put(index + 4, start, 4);
+                index += 8;
+            }
             std::size_t longest = 0;
             put(dictionariesAt + d * dictionarySize, dictionaries_[d].size(), 4);
             put(dictionariesAt + d * dictionarySize + 4, entry, 4);
