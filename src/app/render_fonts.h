@@ -1,6 +1,7 @@
 // What `kitvu render` and `kitvu font` draw with, found and opened once: kitvu.fnt and the
-// glyph data beside it mapped (only the glyphs a text uses are ever read), and OpenCC's
-// converter for a face that converts phrases, opened only when that face is chosen.
+// glyph data beside it mapped (only the glyphs a text uses are ever read), and the converter
+// of a face that converts phrases (kitvu.faces, mapped too), opened only when that face is
+// chosen.
 #pragma once
 
 #include <memory>

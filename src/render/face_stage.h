@@ -1,7 +1,7 @@
 // The renderer's second stage: the text as the chosen face writes it. As typed, characters go
-// on unchanged; a converter (OpenCC's phrase tables, for the traditional and Hong Kong faces)
-// sees whole runs of text, so that a phrase converts as one: runs end at a line end, at an
-// invalid byte, at a NUL (which goes on as typed) and at the end of the text.
+// on unchanged; a converter (OpenCC's phrase tables, for the simplified, traditional and Hong
+// Kong faces) sees whole runs of text, so that a phrase converts as one: runs end at a line end,
+// at an invalid byte, at a NUL (which goes on as typed) and at the end of the text.
 #pragma once
 
 #include <memory>

@@ -38,8 +38,8 @@ class VerticalFormsStage;
 struct RenderFonts {
     const FontImage* font = nullptr;       // kitvu.fnt, asked first
     const GlyphData* glyphData = nullptr;  // kitvu.glyphs; nullptr: kitvu.fnt alone
-    // Phrase conversion into the chosen face (OpenCC); nullptr: kitvu.fnt's own forms, one
-    // character at a time.
+    // Phrase conversion into the chosen face (OpenCC's tables); nullptr: kitvu.fnt's own forms,
+    // one character at a time.
     const FaceConverter* faces = nullptr;
     // Unicode's line breaking rules; nullptr: lines break between any two glyphs.
     LineBreakRules breaks = nullptr;
