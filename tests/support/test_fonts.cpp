@@ -14,6 +14,9 @@ std::string fontconfigWith(const std::string& name, const std::vector<std::strin
     const std::filesystem::path folder = top / "fonts";
     std::filesystem::remove_all(top);
     std::filesystem::create_directories(folder);
+    // fontconfig's own cache folder is made here, before any run: runs that start together and
+    // each make it race, and the loser says "No writable cache directories".
+    std::filesystem::create_directories(top / "cache");
     for (const std::string& font : fonts) {
         std::filesystem::create_symlink(font, folder / std::filesystem::path(font).filename());
     }
