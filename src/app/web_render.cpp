@@ -4,9 +4,11 @@
 // character the font lacks, kitvu_render_wants_glyphs says so, the page fetches them once and
 // hands them over with kitvu_render_take_glyphs, and renders again. The art is then what
 // `kitvu render` prints for the same text on its standard input; the page normalises the text
-// (NFC) itself. Its lines break by Unicode's rules, as libunibreak is compiled in; as it has no
-// OpenCC, its faces convert one character at a time through the font. Other sizes than 16 are
-// the 16-pixel glyphs scaled, as on a machine without installed typefaces.
+// (NFC) itself. Its lines break by Unicode's rules, as libunibreak is compiled in. The faces
+// that convert phrases take the command line's tables (kitvu.faces), which the page fetches the
+// first time such a face is chosen (kitvu_render_wants_faces, kitvu_render_take_faces); until
+// they come, those faces convert one character at a time through the font. Other sizes than
+// 16 are the 16-pixel glyphs scaled, as on a machine without installed typefaces.
 // kitvu_render_file makes the same art as a file in any of kitvu render's formats: the same
 // bytes as kitvu render writes into a file with the same options; for a PNG, the picture's
 // records, which the picture encoder (web_picture.cpp, a module the page loads only when a PNG
@@ -32,6 +34,7 @@
 #include "font/glyph_chain.h"
 #include "font/glyph_data.h"
 #include "font/scaled_source.h"
+#include "render/face_table.h"
 #include "render/text_renderer.h"
 
 namespace {
@@ -57,6 +60,40 @@ std::optional<kitvu::GlyphData>& glyphData() {
 std::optional<kitvu::GlyphData>& japaneseForms() {
     static std::optional<kitvu::GlyphData> data;
     return data;
+}
+
+// The phrase faces' tables once the page has handed them over (their bytes kept for the page's
+// life), and the converter of each face, made when it is first drawn.
+struct PhraseFaces {
+    std::optional<kitvu::FaceTable> table;
+    std::unique_ptr<kitvu::FaceConverter> converters[3];  // simplified, traditional, Hong Kong
+};
+
+PhraseFaces& phraseFaces() {
+    static PhraseFaces faces;
+    return faces;
+}
+
+bool convertsPhrases(kitvu::FaceChoice face) {
+    return face == kitvu::FaceChoice::simplified || face == kitvu::FaceChoice::traditional ||
+           face == kitvu::FaceChoice::hongkong;
+}
+
+// The converter of `face`, as the command line's; nullptr for a face that converts nothing, or
+// while the tables have not come.
+const kitvu::FaceConverter* faceConverter(kitvu::FaceChoice face) {
+    PhraseFaces& faces = phraseFaces();
+    if (!convertsPhrases(face) || !faces.table) {
+        return nullptr;
+    }
+    const int which = face == kitvu::FaceChoice::simplified    ? 0
+                      : face == kitvu::FaceChoice::traditional ? 1
+                                                               : 2;
+    static constexpr const char* names[] = {"t2s", "s2tw", "s2hk"};
+    if (!faces.converters[which]) {
+        faces.converters[which] = faces.table->converter(names[which]);
+    }
+    return faces.converters[which].get();
 }
 
 // Opens the bytes the page fetched as glyph data (the bytes are the renderer's from then on).
@@ -91,6 +128,7 @@ struct Rendered {
     std::string missing;  // the characters no glyph shows, UTF-8, one after the other
     bool wantsGlyphs = false;
     bool wantsJapanese = false;
+    bool wantsFaces = false;
 };
 
 Rendered& rendered() {
@@ -116,15 +154,15 @@ kitvu::ParsedRenderCommandLine parseOptions(std::string_view options, std::strin
 
 // The glyphs kitvu render draws with at the request's size when no typeface is installed: the
 // font and the glyph data, scaled from their 16 pixels with their baseline on the line's.
-std::unique_ptr<kitvu::GlyphChain> glyphChain(const kitvu::RenderRequest& request) {
+std::unique_ptr<kitvu::GlyphChain> glyphChain(const kitvu::RenderRequest& request, bool converted) {
     const std::optional<kitvu::GlyphData>& data = glyphData();
     const std::optional<kitvu::GlyphData>& japanese = japaneseForms();
     const int size = request.size;
     auto chain = std::make_unique<kitvu::GlyphChain>(static_cast<std::int16_t>(size));
     const int scaledBaseline = (kitvu::cellBaseline(16) * size + 8) / 16;
     for (kitvu::NamedGlyphSource& named :
-         kitvu::defaultGlyphSources(*font(), data ? &*data : nullptr, request.options.face, false,
-                                    japanese ? &*japanese : nullptr)) {
+         kitvu::defaultGlyphSources(*font(), data ? &*data : nullptr, request.options.face,
+                                    converted, japanese ? &*japanese : nullptr)) {
         if (size == 16) {
             chain->add(std::move(named.source), std::move(named.name));
         } else {
@@ -143,9 +181,10 @@ std::unique_ptr<kitvu::GlyphChain> glyphChain(const kitvu::RenderRequest& reques
 void draw(std::string_view text, const kitvu::RenderOptions& options,
           const kitvu::RenderRequest& request, std::string& out, std::string* header) {
     Rendered& last = rendered();
-    const std::unique_ptr<kitvu::GlyphChain> chain = glyphChain(request);
+    const kitvu::FaceConverter* converter = faceConverter(options.face);
+    const std::unique_ptr<kitvu::GlyphChain> chain = glyphChain(request, converter != nullptr);
     kitvu::TextRenderer renderer(options, std::vector<const kitvu::GlyphSource*>{chain.get()},
-                                 nullptr, kitvu::unicodeLineBreaks());
+                                 converter, kitvu::unicodeLineBreaks());
     chain->forgetDrawn();
     renderer.begin(out);
     renderer.write(text, out);
@@ -154,6 +193,7 @@ void draw(std::string_view text, const kitvu::RenderOptions& options,
         *header = renderer.finalHeader();
     }
     last.wantsJapanese = options.face == kitvu::FaceChoice::japanese && !japaneseForms();
+    last.wantsFaces = convertsPhrases(options.face) && !phraseFaces().table;
     for (const kitvu::MissingCharacter& missing : renderer.takeMissing()) {
         if (!missing.invalidByte) {
             kitvu::utf8::append(last.missing, missing.value);
@@ -170,6 +210,7 @@ bool startCall() {
     last.error.clear();
     last.wantsGlyphs = false;
     last.wantsJapanese = false;
+    last.wantsFaces = false;
     return font() != nullptr;
 }
 
@@ -217,6 +258,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_file(const char* text,
     }
     const kitvu::RenderRequest& request = parsed.request;
     kitvu::RenderOptions renderOptions = request.options;
+    if (convertsPhrases(renderOptions.face) && !phraseFaces().table) {
+        // Not the other forms under the face's name.
+        last.error = "the phrase faces' tables (kitvu.faces) have not been loaded";
+        return nullptr;
+    }
     const bool picture = renderOptions.format == kitvu::RenderFormat::png;
     const bool svg = renderOptions.format == kitvu::RenderFormat::svg;
     if (request.scale != 1 && !picture && !svg) {
@@ -265,11 +311,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_choices() {
                    controls[static_cast<int>(entry.page)] + "\",\"choices\":[";
             bool first = true;
             for (const std::string_view choice : entry.choices) {
-                // The page has no OpenCC: it leaves out the face that needs it rather than draw
-                // other forms under its name.
-                if (entry.name == "face" && choice == "hongkong") {
-                    continue;
-                }
                 out += (first ? "" : ",") + json(choice);
                 first = false;
             }
@@ -312,4 +353,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_take_glyphs(std::uint8_t* bytes
 // The same for the Japanese forms.
 extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_take_japanese(std::uint8_t* bytes, int size) {
     return takeGlyphData(bytes, size, japaneseForms()) ? 1 : 0;
+}
+
+// 1 when the last call asked for a face that converts phrases and its tables are not there yet.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_wants_faces() {
+    return rendered().wantsFaces ? 1 : 0;
+}
+
+// Takes the phrase faces' tables the page fetched (kitvu.faces): `bytes` (from malloc) is the
+// renderer's from now on. 1 when they serve, 0 (and the bytes freed) when they are not.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_take_faces(std::uint8_t* bytes, int size) {
+    std::string problem;
+    std::optional<kitvu::FaceTable> table =
+        kitvu::FaceTable::open({bytes, static_cast<std::size_t>(size < 0 ? 0 : size)}, problem);
+    if (!table || !table->converter("s2tw")) {
+        std::free(bytes);
+        return 0;
+    }
+    phraseFaces().table = std::move(table);
+    return 1;
 }

@@ -102,6 +102,58 @@ describe('lines break where kitvu render breaks them', () => {
   }
 });
 
+describe('the faces convert phrases as kitvu render converts them', () => {
+  const sample = readFileSync(join(import.meta.dirname, '../data/faces/sample.txt'), 'utf8')
+    .split('\n').filter((line) => line !== '');
+  const cases = [
+    ['traditional', '头发 干杯 皇后'],
+    ['simplified', '乾燥 瞭解 頭髮'],
+    ['hongkong', '头发 着数 里面'],
+    // Lines of real text, in each face.
+    ['traditional', sample.slice(9, 17).join('\n')],
+    ['simplified', sample.slice(0, 5).join('\n')],
+    ['hongkong', sample.slice(12, 16).join('\n')],
+  ];
+  for (const [face, text] of cases) {
+    test(`${face}: ${text.slice(0, 12)}`, async () => {
+      const options = {face, style: 'braille', width: 0};
+      assert.equal(await boxArt(program.page, text, options),
+                   nativeRender(text, options).toString('utf8'));
+    });
+  }
+
+  test('头发 in the traditional face draws 頭髮', async () => {
+    const options = {face: 'traditional', width: 0};
+    assert.equal(await boxArt(program.page, '头发', options),
+                 await boxArt(program.page, '頭髮', {width: 0}));
+  });
+
+  test('the tables are fetched once, when a face that converts is first chosen', async () => {
+    const fresh = await openProgram(browser, server.url);
+    try {
+      const {page, requests} = fresh;
+      const tableRequests = () => requests.filter((url) => url.endsWith('/kitvu.faces'));
+      await boxArt(page, '头发', {face: 'japanese'});
+      assert.deepEqual(tableRequests(), []);
+      // A download asked for while they come waits for them.
+      await page.evaluate(() => {
+        const face = document.getElementById('render-face');
+        face.value = 'traditional';
+        face.dispatchEvent(new Event('input'));
+      });
+      const [download] = await Promise.all([page.waitForEvent('download'),
+                                            page.click('#render-download')]);
+      assert.deepEqual(readFileSync(await download.path()),
+                       nativeRender('头发', {face: 'traditional'}));
+      await boxArt(page, '干杯', {face: 'simplified'});
+      await boxArt(page, '干杯', {face: 'hongkong'});
+      assert.deepEqual(tableRequests(), [server.url + 'kitvu.faces']);
+    } finally {
+      await fresh.context.close();
+    }
+  });
+});
+
 describe('each option the page adds draws as on the command line', () => {
   const cases = [
     ['--ink and --blank', {ink: '#', blank: '.'}],

@@ -2,7 +2,8 @@
 // file, and runs the program again. Everything the program needs comes with the page; the one
 // request of its own is for the text box's glyphs beyond the font (kitvu.glyphs, from the
 // page's own folder), made once, the first time a text needs one, and for the Japanese forms
-// (kitvu-japanese.glyphs), the first time that face is chosen.
+// (kitvu-japanese.glyphs), the first time that face is chosen, and for the phrase faces'
+// tables (kitvu.faces), the first time a face that converts phrases is chosen.
 'use strict';
 
 const kitvuPage = {
@@ -204,9 +205,13 @@ const kitvuPage = {
   let renderReady = false;
   // The glyphs beyond the font and the Japanese forms, each fetched once, when first needed:
   // their state is 'none', 'loading', 'loaded' or 'failed'.
-  const extra = {glyphs: 'none', japanese: 'none'};
+  const extra = {glyphs: 'none', japanese: 'none', faces: 'none'};
 
-  async function fetchExtra(which, file, take) {
+  const extraLoads = {};  // the fetches under way or made, as Promises
+  function fetchExtra(which, file, take) {
+    extraLoads[which] = loadExtra(which, file, take);
+  }
+  async function loadExtra(which, file, take) {
     extra[which] = 'loading';
     renderArt.dataset.pending = which;
     try {
@@ -334,6 +339,9 @@ const kitvuPage = {
     if (extra.japanese === 'none' && Module._kitvu_render_wants_japanese()) {
       fetchExtra('japanese', 'kitvu-japanese.glyphs', Module._kitvu_render_take_japanese);
     }
+    if (extra.faces === 'none' && Module._kitvu_render_wants_faces()) {
+      fetchExtra('faces', 'kitvu.faces', Module._kitvu_render_take_faces);
+    }
   }
   renderText.addEventListener('input', render);
 
@@ -395,6 +403,8 @@ const kitvuPage = {
   // The bytes of the art as the file of `format` (a key of downloadFormats); rejects with an
   // Error that says why there are none.
   async function renderFile(format) {
+    // What the art shown waits for, the file waits for too.
+    await Promise.all(Object.values(extraLoads));
     const wanted = downloadFormats[format];
     const lines = renderArguments().split('\n').filter(
         (line) => line !== '' && (wanted.scales || !line.startsWith('--scale=')));
