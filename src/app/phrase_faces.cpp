@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/font_search.h"
+#include "codes/shown_value.h"
 #include "platform/posix/font_file.h"
 #include "platform/posix/mapped_file.h"
 #include "render/face_table.h"
@@ -54,27 +55,28 @@ std::unique_ptr<FaceConverter> openFaceConverter(FaceChoice face, const std::str
         const std::vector<std::string> places =
             dataFilePlaces(fontPath, executablePath, faceTableFileName);
         problem = std::string(faceTableFileName) + ": the phrase faces' tables are not at " +
-                  places.front();
+                  shownValue(places.front());
         for (std::size_t i = 1; i < places.size(); ++i) {
-            problem += (i + 1 == places.size() ? " nor at " : ", ") + places[i];
+            problem += (i + 1 == places.size() ? " nor at " : ", ") + shownValue(places[i]);
         }
         return nullptr;
     }
     std::string reason;
     std::optional<MappedFile> mapping = mapFontFile(*place, reason);
     if (!mapping) {
-        problem = *place + ": " + reason;
+        problem = shownValue(*place) + ": " + reason;
         return nullptr;
     }
     auto kept = std::make_unique<MappedFile>(std::move(*mapping));
     std::optional<FaceTable> table = FaceTable::open(kept->bytes(), reason);
     if (!table) {
-        problem = *place + ": " + reason;
+        problem = shownValue(*place) + ": " + reason;
         return nullptr;
     }
     std::unique_ptr<FaceConverter> converter = table->converter(name);
     if (!converter) {
-        problem = *place + ": not a face table of kitvu (it holds no " + name + " face)";
+        problem =
+            shownValue(*place) + ": not a face table of kitvu (it holds no " + name + " face)";
         return nullptr;
     }
     return std::make_unique<MappedFaceConverter>(std::move(kept), std::move(converter));

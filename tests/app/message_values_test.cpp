@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,20 @@ TEST(MessageValues, AFontPassedOverIsNamedWithoutItsControls) {
         << result.err;
     EXPECT_FALSE(anyControlByte(result.err)) << result.err;
     std::filesystem::remove_all(folder);
+}
+
+// The phrase faces' tables beside a font in a folder of any name are named with it.
+TEST(MessageValues, AFaceTableBesideTheFontIsNamedWithoutItsControls) {
+    TemporaryFolder folder;
+    const std::filesystem::path beside = titleEscape;
+    std::filesystem::create_directory(beside);
+    std::filesystem::copy_file(builtFont, beside / "kitvu.fnt");
+    std::ofstream(beside / "kitvu.faces") << "not a table";
+    const ProcessResult run = runKitvu(
+        {"render", "--font=" + (beside / "kitvu.fnt").string(), "--face=simplified", "头发"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("kitvu: " + titleShown + "/kitvu.faces: ", 0), 0u) << run.err;
+    EXPECT_FALSE(anyControlByte(run.err)) << run.err;
 }
 
 // The note of a font cut short while it is mapped is made before the fault, and names it the
