@@ -242,6 +242,26 @@ test('the PNG encoder is fetched only when a PNG is first asked for', async () =
   }
 });
 
+test('a PNG encoder that fails to load is said, and fetched again at the next PNG', async () => {
+  const fresh = await openProgram(browser, server.url);
+  try {
+    const {page} = fresh;
+    await page.route('**/kitvu-picture.js', (route) => route.abort());
+    await setBox(page, '字', {});
+    await page.selectOption('#render-format', 'png');
+    await page.click('#render-download');
+    await page.waitForFunction(() =>
+      /PNG encoder/.test(document.getElementById('render-missing').textContent));
+    await page.unroute('**/kitvu-picture.js');
+    const [download] = await Promise.all([page.waitForEvent('download'),
+                                          page.click('#render-download')]);
+    assert.deepEqual(readFileSync(await download.path()), nativeRender('字', {format: 'png'}));
+    assert.equal(await page.isVisible('#render-missing'), false);
+  } finally {
+    await fresh.context.close();
+  }
+});
+
 test('Copy puts the text and the coloured HTML page on the clipboard', async () => {
   const {page, context} = program;
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: server.url});

@@ -442,9 +442,15 @@ const kitvuPage = {
     const format = document.getElementById('render-format').value;
     try {
       save(downloadFormats[format].name, await renderFile(format), downloadFormats[format].type);
+      if (renderMissing.dataset.download) {
+        // The note of a download that failed gives way to the art's own again.
+        delete renderMissing.dataset.download;
+        render();
+      }
     } catch (error) {
       renderMissing.hidden = false;
       renderMissing.textContent = error.message;
+      renderMissing.dataset.download = 'failed';
     }
   });
 
