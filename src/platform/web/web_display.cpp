@@ -116,6 +116,9 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
     dom.ctrl = event->ctrlKey != 0;
     dom.alt = event->altKey != 0;
     dom.meta = event->metaKey != 0;
+    if (browserKeepsKey(dom)) {
+        return EM_FALSE;
+    }
     std::string key = dosKeyOf(dom);
     if (key.empty()) {
         // Modifiers alone, the system's own keys: the browser keeps them.

@@ -203,4 +203,34 @@ std::string dosKeyOf(const DomKeyEvent& event) {
     return characterKey(typed);
 }
 
+bool browserKeepsKey(const DomKeyEvent& event) {
+    const std::string_view key = event.key;
+    const bool plain = !event.ctrl && !event.alt && !event.meta;
+    if (key == "Tab") {
+        return plain;
+    }
+    // Reload, find again, the address bar, full screen and the developer tools, with any
+    // modifier (Shift+F5 reloads too, Shift+F3 finds back).
+    if (key == "F3" || key == "F5" || key == "F6" || key == "F11" || key == "F12") {
+        return true;
+    }
+    const char32_t own = ownCharacterOf(event.code);
+    if (event.ctrl && !event.alt) {
+        // Reload, find, find again, the address bar; with Shift the developer tools.
+        if (own == U'r' || own == U'f' || own == U'g' || own == U'l') {
+            return true;
+        }
+        if (event.shift && (own == U'i' || own == U'j' || own == U'c')) {
+            return true;
+        }
+        // Zoom, and the tabs.
+        return own == U'-' || own == U'=' || own == U'0' || key == "PageUp" || key == "PageDown";
+    }
+    if (event.alt && !event.ctrl) {
+        // Back and forward, the address bar.
+        return key == "ArrowLeft" || key == "ArrowRight" || own == U'd';
+    }
+    return false;
+}
+
 }  // namespace kitvu

@@ -23,4 +23,11 @@ struct DomKeyEvent {
 // system and give nothing.
 std::string dosKeyOf(const DomKeyEvent& event);
 
+// The keys the screen leaves to the browser although a DOS keyboard has them: Tab and Shift+Tab
+// move the focus on (a keyboard user is never held in the screen), and the browser's own
+// shortcuts for reload, find, the address bar, the developer tools, full screen and history
+// keep working. Ctrl+F, Ctrl+L and Ctrl+R are jumps in the program: the page's on-screen jump
+// keys still send them.
+bool browserKeepsKey(const DomKeyEvent& event);
+
 }  // namespace kitvu

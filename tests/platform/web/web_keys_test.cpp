@@ -125,5 +125,43 @@ TEST(WebKeys, KeysWithTheSystemKeyBelongToTheSystem) {
     EXPECT_EQ(dosKeyOf(command), "");
 }
 
+TEST(WebKeys, TheBrowserKeepsFocusMovesAndItsOwnShortcuts) {
+    struct Kept {
+        const char* what;
+        DomKeyEvent event;
+        bool kept;
+    };
+    const std::vector<Kept> cases = {
+        {"Tab", key("Tab", "Tab"), true},
+        {"Shift+Tab", shift(key("Tab", "Tab")), true},
+        {"Ctrl+Tab is the program's", ctrl(key("Tab", "Tab")), false},
+        {"F5", key("F5", "F5"), true},
+        {"Shift+F5", shift(key("F5", "F5")), true},
+        {"Ctrl+R", ctrl(key("r", "KeyR")), true},
+        {"Ctrl+Shift+R", ctrl(shift(key("R", "KeyR"))), true},
+        {"Ctrl+R on another layout, by the physical key", ctrl(key("\xD0\xBA", "KeyR")), true},
+        {"Ctrl+F", ctrl(key("f", "KeyF")), true},
+        {"F3", key("F3", "F3"), true},
+        {"Ctrl+L", ctrl(key("l", "KeyL")), true},
+        {"Alt+D", alt(key("d", "KeyD")), true},
+        {"F6", key("F6", "F6"), true},
+        {"F12", key("F12", "F12"), true},
+        {"Ctrl+Shift+I", ctrl(shift(key("I", "KeyI"))), true},
+        {"Alt+Left", alt(key("ArrowLeft", "ArrowLeft")), true},
+        {"Ctrl+0 zoom", ctrl(key("0", "Digit0")), true},
+        {"Ctrl+A is a jump", ctrl(key("a", "KeyA")), false},
+        {"Ctrl+C is a jump", ctrl(key("c", "KeyC")), false},
+        {"F1 removes a pick", key("F1", "F1"), false},
+        {"Left pages the strip", key("ArrowLeft", "ArrowLeft"), false},
+        {"Esc", key("Escape", "Escape"), false},
+        {"a letter", key("a", "KeyA"), false},
+        {"AltGr composing a character", ctrl(alt(key("@", "KeyQ"))), false},
+    };
+    for (const Kept& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(browserKeepsKey(c.event), c.kept);
+    }
+}
+
 }  // namespace
 }  // namespace kitvu
