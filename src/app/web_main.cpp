@@ -13,6 +13,8 @@
 #include "core/program.h"
 #include "core/program_error.h"
 #include "driver/driver.h"
+#include "font/font_layout.h"
+#include "font/glyph_characters.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_system_files.h"
 #include "platform/posix/real_clock.h"
@@ -33,7 +35,45 @@ EM_JS(void, kitvuRunFailed, (const char* reason), {
         Module.onKitvuFailure(UTF8ToString(reason));
     }
 });
+// The page's report of what the program shows: the mode (its step number), the picks, the
+// face, the strip and the output name, each time one of them changed.
+EM_JS(void, kitvuStateShown, (int step, int picks, int lastPick, int face, int stripCursor,
+                              const char* outputName), {
+    if (Module.onKitvuState) {
+        Module.onKitvuState({step : step, picks : picks, lastPick : lastPick, face : face,
+                             stripCursor : stripCursor, outputName : UTF8ToString(outputName)});
+    }
+});
 // clang-format on
+
+// What the page is told of the program's state, sent again only when it changed.
+struct ShownState {
+    int step = -1;
+    int picks = -1;
+    int lastPick = -1;
+    int face = -1;
+    int stripCursor = -1;
+    std::string outputName;
+
+    bool operator==(const ShownState&) const = default;
+};
+
+void reportState(const kitvu::Program& program, ShownState& shown) {
+    const kitvu::ProgramState& state = program.state;
+    ShownState now;
+    now.step = program.currentStep;
+    now.picks = state.slotCount;
+    now.lastPick = state.selectedGlyph;
+    now.face = state.faceOffset == kitvu::faceSize ? 1 : 0;
+    now.stripCursor = state.stripCursor;
+    now.outputName = state.outputName;
+    if (now == shown) {
+        return;
+    }
+    shown = now;
+    kitvuStateShown(now.step, now.picks, now.lastPick, now.face, now.stripCursor,
+                    now.outputName.c_str());
+}
 
 // The file that a run which ended through Esc has written: only picks are written, and a run
 // that ended in an error report offers nothing.
@@ -72,6 +112,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kitvu_run() {
     kitvu::WebDisplay display;
     kitvu::Host host{display, clock, display, console, display, files};
     kitvu::Program program(host);
+    ShownState shown;
+    display.setWaitListener([&program, &shown] { reportState(program, shown); });
     try {
         kitvu::runProgram(program);
     } catch (const std::exception& failure) {
@@ -80,6 +122,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kitvu_run() {
         return;
     }
     kitvuRunEnded(writtenFile(program).c_str());
+}
+
+// The glyph record (1..4418) of character `c` in `face` (0 simplified, 1 traditional), 0 for
+// none: the page names the strip's glyphs and the picks from it. It asks this way round, as the
+// table of the other way round would add a fifth to the program's size.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_glyph_of_character(int face, int c) {
+    return kitvu::glyphForCharacter(face, static_cast<char32_t>(c)).value_or(0);
 }
 
 // The character of a code page 437 byte, for showing the written file on the page.

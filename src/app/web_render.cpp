@@ -1,8 +1,10 @@
-// The page's text box: the batch renderer over the preloaded font, called from the page with
-// `kitvu render`'s own options, which the page offers as the render option table marks them.
-// The glyphs beyond kitvu.fnt are not loaded with the page: the first time a text needs a
-// character the font lacks, kitvu_render_wants_glyphs says so, the page fetches them once and
-// hands them over with kitvu_render_take_glyphs, and renders again. The art is then what
+// The page's text box: the batch renderer over the font, called from the page with `kitvu
+// render`'s own options, which the page offers as the render option table marks them. Beside the
+// font the page loads the narrow glyphs (Latin text and its punctuation) and hands them over
+// with kitvu_render_take_narrow; the rest of the glyphs beyond kitvu.fnt are not loaded with the
+// page: the first time a text needs a character the font and the narrow glyphs lack,
+// kitvu_render_wants_glyphs says so, the page fetches them once and hands them over with
+// kitvu_render_take_glyphs, and renders again. The art is then what
 // `kitvu render` prints for the same text on its standard input; the page normalises the text
 // (NFC) itself. Its lines break by Unicode's rules, as libunibreak is compiled in. The faces
 // that convert phrases take the command line's tables (kitvu.faces), which the page fetches the
@@ -16,7 +18,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ const kitvu::FontImage* font() {
 // The glyph data and the Japanese forms once the page has handed them over; their bytes are
 // kept for the page's life.
 std::optional<kitvu::GlyphData>& glyphData() {
+    static std::optional<kitvu::GlyphData> data;
+    return data;
+}
+std::optional<kitvu::GlyphData>& narrowGlyphs() {
     static std::optional<kitvu::GlyphData> data;
     return data;
 }
@@ -125,7 +130,7 @@ std::string json(std::string_view text) {
 struct Rendered {
     std::string art;
     std::string error;
-    std::string missing;  // the characters no glyph shows, UTF-8, one after the other
+    std::string missing;  // the characters no glyph shows, in hexadecimal, one after the other
     bool wantsGlyphs = false;
     bool wantsJapanese = false;
     bool wantsFaces = false;
@@ -153,9 +158,10 @@ kitvu::ParsedRenderCommandLine parseOptions(std::string_view options, std::strin
 }
 
 // The glyphs kitvu render draws with at the request's size when no typeface is installed: the
-// font and the glyph data, scaled from their 16 pixels with their baseline on the line's.
+// font and the glyph data (until they come, the narrow glyphs, which they hold too), scaled
+// from their 16 pixels with their baseline on the line's.
 std::unique_ptr<kitvu::GlyphChain> glyphChain(const kitvu::RenderRequest& request, bool converted) {
-    const std::optional<kitvu::GlyphData>& data = glyphData();
+    const std::optional<kitvu::GlyphData>& data = glyphData() ? glyphData() : narrowGlyphs();
     const std::optional<kitvu::GlyphData>& japanese = japaneseForms();
     const int size = request.size;
     auto chain = std::make_unique<kitvu::GlyphChain>(static_cast<std::int16_t>(size));
@@ -196,7 +202,19 @@ void draw(std::string_view text, const kitvu::RenderOptions& options,
     last.wantsFaces = convertsPhrases(options.face) && !phraseFaces().table;
     for (const kitvu::MissingCharacter& missing : renderer.takeMissing()) {
         if (!missing.invalidByte) {
-            kitvu::utf8::append(last.missing, missing.value);
+            // By code, so that a NUL is named too (not through printf, which would add a
+            // twentieth to the page's program).
+            if (!last.missing.empty()) {
+                last.missing += ' ';
+            }
+            bool digits = false;
+            for (int shift = 20; shift >= 0; shift -= 4) {
+                const unsigned digit = (static_cast<unsigned>(missing.value) >> shift) & 0xF;
+                if (digit != 0 || digits || shift == 0) {
+                    last.missing += "0123456789ABCDEF"[digit];
+                    digits = true;
+                }
+            }
             last.wantsGlyphs = !glyphData();
         }
     }
@@ -216,12 +234,14 @@ bool startCall() {
 
 }  // namespace
 
-// The art of UTF-8 `text` as an HTML <pre> with its colours, NUL-terminated UTF-8 that stays
-// valid until the next call, for the choices `options`: `kitvu render` options, one a line
+// The art of the `length` bytes of UTF-8 at `text` (a NUL among them is drawn as kitvu render
+// draws it) as an HTML <pre> with its colours, NUL-terminated UTF-8 that stays valid until the
+// next call, for the choices `options`: `kitvu render` options, one a line
 // (--style=half); "" when the font could not be read. A bad choice gives its message in
 // kitvu_render_error and no art. The options that only pictures take (--scale) are left to
 // the downloads.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const char* options) {
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, int length,
+                                                         const char* options) {
     Rendered& last = rendered();
     if (!startCall()) {
         return "";
@@ -236,16 +256,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, const
         renderOptions.width = 80;
     }
     renderOptions.effects.depth = kitvu::ColorDepth::trueColor;
-    draw(text, renderOptions, parsed.request, last.art, nullptr);
+    draw(std::string_view(text, static_cast<std::size_t>(length < 0 ? 0 : length)), renderOptions,
+         parsed.request, last.art, nullptr);
     return last.art.c_str();
 }
 
-// The art of `text` as the file kitvu render writes with `options` (--format among them;
+// The art of the `length` bytes at `text` as the file kitvu render writes with `options` (--format among them;
 // --color=always for text with a terminal's colours, written as 24-bit colour): its bytes,
 // kitvu_render_file_size() of them, valid until the next call; for --format=png the records
 // that kitvu_picture_png encodes with the same options. nullptr when the options are not valid
 // (kitvu_render_error says why) or the font could not be read.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_file(const char* text,
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_file(const char* text, int length,
                                                               const char* options) {
     Rendered& last = rendered();
     if (!startCall()) {
@@ -277,7 +298,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_file(const char* text,
                        request.colorWhen != kitvu::ColorWhen::always;
     renderOptions.effects.depth = plain ? kitvu::ColorDepth::none : kitvu::ColorDepth::trueColor;
     std::string header;
-    draw(text, renderOptions, request, last.art, &header);
+    draw(std::string_view(text, static_cast<std::size_t>(length < 0 ? 0 : length)), renderOptions,
+         request, last.art, &header);
     if (picture) {
         return last.art.data();  // the records, which kitvu_picture_png encodes
     }
@@ -329,7 +351,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_choices() {
     return list.c_str();
 }
 
-// The characters that the last kitvu_render could not show.
+// The characters that the last kitvu_render could not show, as their codes in hexadecimal, one
+// space between two.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_missing() {
     return rendered().missing.c_str();
 }
@@ -348,6 +371,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_wants_japanese() {
 // 1 when it serves, 0 (and the bytes freed) when it is not glyph data.
 extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_take_glyphs(std::uint8_t* bytes, int size) {
     return takeGlyphData(bytes, size, glyphData()) ? 1 : 0;
+}
+
+// The same for the narrow glyphs that the page loads with the program.
+extern "C" EMSCRIPTEN_KEEPALIVE int kitvu_render_take_narrow(std::uint8_t* bytes, int size) {
+    return takeGlyphData(bytes, size, narrowGlyphs()) ? 1 : 0;
 }
 
 // The same for the Japanese forms.

@@ -38,8 +38,10 @@ async function withPhone(use) {
   }
 }
 
-// Where screen pixel (x, y) is on the page.
+// Where screen pixel (x, y) is in the window, the screen scrolled into view first (the keys
+// under it reach below a phone's window).
 async function screenPoint(page, x, y) {
+  await page.locator('#screen').scrollIntoViewIfNeeded();
   const box = await page.locator('#screen').boundingBox();
   return {x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480};
 }

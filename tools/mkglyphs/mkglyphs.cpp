@@ -227,12 +227,22 @@ void writeFile(const std::string& path, const std::string& bytes) {
     }
 }
 
+// The glyphs the page loads with the program, beside the font: Latin text and its punctuation,
+// so that the common case draws at once and the rest (OUT-PAGE) is fetched only for a
+// character that needs it. OUT-PAGE holds these too.
+bool inFirstLoad(char32_t c) {
+    return (c >= 0x20 && c <= 0x24F) ||     // ASCII, Latin-1, Latin Extended-A and -B
+           (c >= 0x2000 && c <= 0x20CF) ||  // general punctuation, super- and subscripts, currency
+           (c >= 0x2100 && c <= 0x214F) ||  // letterlike symbols (℃, №, ™)
+           c == 0x25A1 || c == 0xFFFD;      // □ and the replacement character
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
+    if (argc != 8) {
         std::cerr << "usage: mkglyphs UNIFONT.hex UNIFONT-UPPER.otf UNIFONT-JP.hex OUT OUT-PAGE "
-                     "OUT-PAGE-JAPANESE\n";
+                     "OUT-PAGE-JAPANESE OUT-PAGE-NARROW\n";
         return 2;
     }
     try {
@@ -252,14 +262,19 @@ int main(int argc, char** argv) {
         const std::string file = buildFile({&main, &japanese});
         writeFile(argv[4], file);
         Glyphs page;
+        Glyphs narrow;
         for (const auto& [c, glyph] : main) {
             if (!kitvu::glyphForCharacter(0, c) && !kitvu::glyphForCharacter(1, c)) {
                 page[c] = glyph;
+                if (inFirstLoad(c)) {
+                    narrow[c] = glyph;
+                }
             }
         }
         const Glyphs none;
         writeFile(argv[5], buildFile({&page, &none}));
         writeFile(argv[6], buildFile({&none, &japanese}));
+        writeFile(argv[7], buildFile({&narrow, &none}));
         std::cout << "mkglyphs: " << main.size() << " glyphs, " << japanese.size()
                   << " Japanese forms, " << file.size() << " bytes\n";
     } catch (const Failure& failure) {

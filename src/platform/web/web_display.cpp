@@ -106,6 +106,10 @@ EM_JS(void, kitvuBeep, (), {
     }
 });
 
+// 1 while the page sends a key of its own buttons (kitvu_page.js sendKey): those are the
+// program's even where the browser keeps the same key from the keyboard (Ctrl+F, Ctrl+R).
+EM_JS(int, kitvuKeyFromPage, (), { return Module.kitvuPageKey ? 1 : 0; });
+
 // clang-format on
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
@@ -116,7 +120,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
     dom.ctrl = event->ctrlKey != 0;
     dom.alt = event->altKey != 0;
     dom.meta = event->metaKey != 0;
-    if (browserKeepsKey(dom)) {
+    if (browserKeepsKey(dom) && kitvuKeyFromPage() == 0) {
         return EM_FALSE;
     }
     std::string key = dosKeyOf(dom);
@@ -189,6 +193,9 @@ std::string WebDisplay::pollKey() {
 void WebDisplay::waitForInput(double seconds) {
     if (!keys_.empty()) {
         return;
+    }
+    if (waitListener_) {
+        waitListener_();
     }
     kitvuSleep(static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0)));
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class WebDisplay final : public Presenter, public Keyboard, public Bell {
 
     void setPointerKeys(PointerKeys keys) override { pointerKeys_ = std::move(keys); }
 
+    // Called each time the program is about to wait for a key, everything it did drawn: the
+    // page's report of the program's state hangs on it.
+    void setWaitListener(std::function<void()> listener) { waitListener_ = std::move(listener); }
+
     // A key from the page (the key-down handler, the page's own buttons).
     void push(std::string key);
     // A click, a tap, a swipe or a wheel turn from the page; true when it gave a key.
@@ -52,6 +57,7 @@ class WebDisplay final : public Presenter, public Keyboard, public Bell {
   private:
     std::deque<std::string> keys_;
     PointerKeys pointerKeys_;
+    std::function<void()> waitListener_;
     // The pixels as the canvas shows them, and the canvas's RGBA bytes.
     ShownPixels shown_;
     std::vector<std::uint32_t> rgba_;
