@@ -261,7 +261,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, int l
     return last.art.c_str();
 }
 
-// The art of the `length` bytes at `text` as the file kitvu render writes with `options` (--format among them;
+// The art of the `length` bytes at `text` as the file kitvu render writes with `options` (--format
+// among them;
 // --color=always for text with a terminal's colours, written as 24-bit colour): its bytes,
 // kitvu_render_file_size() of them, valid until the next call; for --format=png the records
 // that kitvu_picture_png encodes with the same options. nullptr when the options are not valid

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "font/glyph_table_data.h"
@@ -85,13 +86,13 @@ TEST(GlyphCharacters, EveryCharacterOfAFaceLeadsBackToARecordOfIt) {
     }
 }
 
-TEST(GlyphCharacters, EveryCodePointFindsWhatASearchOfTheSortedRecordsFinds) {
+TEST(GlyphCharacters, EveryCodePointBeyondTheFirstPlaneFindsWhatASearchOfTheSortedRecordsFinds) {
     for (int face = 0; face < 2; ++face) {
         const glyph_table::CharacterRecord* const first = glyph_table::byCharacter[face];
         const glyph_table::CharacterRecord* const last =
             first + glyph_table::byCharacterCount[face];
         const glyph_table::CharacterRecord* next = first;
-        for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        for (char32_t c = 0x10000; c <= 0x10FFFF; ++c) {
             // The records are sorted by character: the next one is c's, or c has none.
             std::optional<std::int16_t> expected;
             if (next != last && next->character == c) {
@@ -102,6 +103,24 @@ TEST(GlyphCharacters, EveryCodePointFindsWhatASearchOfTheSortedRecordsFinds) {
                 << "face " << face << " U+" << std::hex << static_cast<unsigned>(c);
         }
         EXPECT_EQ(next, last);
+    }
+}
+
+TEST(GlyphCharacters, TheFirstPlaneFindsExactlyTheCharactersOfTheRecords) {
+    for (int face = 0; face < 2; ++face) {
+        std::set<char32_t> recorded;
+        for (std::int16_t glyph = 1; glyph <= glyphRecordsPerFace; ++glyph) {
+            if (const char32_t c = glyphCharacter(face, glyph); c != 0 && c < 0x10000) {
+                recorded.insert(c);
+            }
+        }
+        std::set<char32_t> found;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (glyphForCharacter(face, c)) {
+                found.insert(c);
+            }
+        }
+        EXPECT_EQ(found, recorded) << "face " << face;
     }
 }
 

@@ -2,6 +2,7 @@
 // the page, and the on-screen keys, taps on the strip and the face labels and a swipe over the
 // strip make the same file as the keys do in the native program.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 
 import { launchBrowser, openProgram, runNative, startServer } from './web_page.mjs';
@@ -146,5 +147,114 @@ test('taps and the on-screen keys alone make the art of 中国 as the keys do', 
     await page.waitForFunction(() => !kitvuPage.running);
     const offered = await page.evaluate(() => Array.from(kitvuPage.file.bytes));
     assert.equal(Buffer.from(offered).toString('latin1'), expected.toString('latin1'));
+  });
+});
+
+// Every control the page shows, with its size: the targets a finger must hit. A checkbox is hit
+// through its label, which holds it.
+async function targets(page) {
+  return page.evaluate(() => {
+    const shown = (element) => element.getClientRects().length > 0 &&
+                               getComputedStyle(element).visibility !== 'hidden';
+    const controls = document.querySelectorAll(
+        'button, select, input, textarea, summary, a[href], [tabindex="0"]');
+    return Array.from(controls).filter(shown).map((element) => {
+      const target = element.type === 'checkbox' ? element.closest('label') : element;
+      const box = target.getBoundingClientRect();
+      return {what: element.id || element.textContent.trim() || element.tagName,
+              width: box.width, height: box.height};
+    });
+  });
+}
+
+for (const [orientation, viewport] of [['portrait', {width: 390, height: 844}],
+                                       ['landscape', {width: 844, height: 390}]]) {
+  test(`in ${orientation} the screen fits the window and every target takes a finger`, async () => {
+    const program = await openProgram(browser, server.url,
+                                      {contextOptions: {...phone, viewport}});
+    try {
+      const {page} = program;
+      await page.waitForFunction(() => kitvuPage.state && kitvuPage.state.step === 120);
+      const screen = await page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return {left: box.left, right: box.right, width: box.width, height: box.height};
+      });
+      // Scrolled to, the whole screen is in the window, by width and by height.
+      assert.ok(screen.left >= 0 && screen.right <= viewport.width &&
+                screen.height <= viewport.height && screen.width >= viewport.width / 2,
+                `the screen fits the window: ${JSON.stringify(screen)}`);
+      const all = await targets(page);
+      assert.equal(await page.locator('#strip-glyphs button:visible').count(), 39,
+                   'the strip is offered as buttons');
+      for (const target of all) {
+        assert.ok(target.width >= 44 && target.height >= 44,
+                  `a target for a finger: ${JSON.stringify(target)}`);
+      }
+      if (orientation === 'landscape') {
+        // The strip's buttons sit beside the screen, their first row in the window.
+        const strip = await page.locator('#strip-glyphs button').first().boundingBox();
+        assert.ok(strip.x >= screen.right && strip.y + strip.height <= viewport.height,
+                  JSON.stringify(strip));
+      }
+    } finally {
+      await program.context.close();
+    }
+  });
+}
+
+test('the whole job with taps: jump, page, pick, remove, face, a typed name, write, download', async () => {
+  // 中 is glyph 4278 (Ctrl+Z, four pages on, place 31: F), 国 1594 (Ctrl+G, three pages on,
+  // place 34: I). The name goes through the name field, as a phone's keyboard types it.
+  const keys = '<C-z><Right><Right><Right><Right>F<C-g><Right><Right><Right>Ia<F1>' +
+               '<Space><Right><Space><Space>ZG.TXT<Enter><Esc>';
+  const expected = runNative(keys, ['ZG.TXT']).files['ZG.TXT'];
+  assert.ok(expected, 'the native program wrote no file');
+  await withPhone(async ({page}) => {
+    const said = async () => page.textContent('#status');
+    const tapAndWait = async (selector, check) => {
+      await page.tap(selector);
+      await page.waitForFunction(check);
+    };
+    const stripAt = (cursor) => `kitvuPage.state.stripCursor === ${cursor}`;
+    const jump = (letter) => `#jump-letters button[title="Ctrl+${letter}"]`;
+    const key = (name) => `#touch-keys button[data-key="${name}"]`;
+    const glyph = (letter) => `#strip-glyphs button[data-letter="${letter}"]`;
+    await tapAndWait(jump('Z'), stripAt(4091 + 39));
+    for (let page_ = 1; page_ <= 4; ++page_) {
+      await tapAndWait(key('ArrowRight'), stripAt(4091 + 39 * (page_ + 1)));
+    }
+    assert.equal(await page.textContent(`${glyph('F')} .glyph`), '中');
+    await tapAndWait(glyph('F'), 'kitvuPage.state.picks === 1');
+    assert.match(await said(), /Picked 中, 1 of 5/);
+    await tapAndWait(jump('G'), stripAt(1443 + 39));
+    for (let page_ = 1; page_ <= 3; ++page_) {
+      await tapAndWait(key('ArrowRight'), stripAt(1443 + 39 * (page_ + 1)));
+    }
+    await tapAndWait(glyph('I'), 'kitvuPage.state.picks === 2');
+    assert.match(await said(), /Picked 国, 2 of 5/);
+    await tapAndWait(glyph('a'), 'kitvuPage.state.picks === 3');
+    await tapAndWait(key('F1'), 'kitvuPage.state.picks === 2');
+    assert.match(await said(), /Removed .*, 2 of 5/);
+    await tapAndWait(key(' '), 'kitvuPage.state.step === 121');
+    assert.match(await said(), /face mode/);
+    await tapAndWait(key('ArrowRight'), 'kitvuPage.state.face === 1');
+    await tapAndWait(key(' '), 'kitvuPage.state.step === 122');
+    await tapAndWait(key(' '), 'kitvuPage.state.step === 123');
+    // The name field is there and has the focus, so that the phone's keyboard comes up.
+    assert.equal(await page.isVisible('#name-field'), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'name-field');
+    await page.keyboard.type('ZG.TXT');
+    await page.waitForFunction(() => kitvuPage.state.outputName === 'ZG.TXT');
+    assert.equal(await page.inputValue('#name-field'), 'ZG.TXT');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => kitvuPage.state.step === 120);
+    assert.equal(await page.isVisible('#name-field'), false);
+    await page.tap(key('Escape'));
+    await page.waitForFunction(() => !kitvuPage.running);
+    assert.match(await said(), /wrote ZG\.TXT/);
+    const [download] = await Promise.all([page.waitForEvent('download'),
+                                          page.tap('#download-file')]);
+    assert.equal(download.suggestedFilename(), 'ZG.TXT');
+    assert.deepEqual(readFileSync(await download.path()), expected);
   });
 });

@@ -302,7 +302,6 @@ std::string characterTableSource(const std::vector<std::uint8_t>& font,
                 records.try_emplace(c, record);
             }
         }
-        counts[face] = records.size();
         std::vector<std::array<int, 256>> facePages(256, std::array<int, 256>{});
         for (const auto& [c, record] : records) {
             if (c < 0x10000) {
@@ -316,15 +315,23 @@ std::string characterTableSource(const std::vector<std::uint8_t>& font,
             }
             pageOf[face][high] = found->second;
         }
+        // The sorted records hold only the characters beyond the first plane, which the pages
+        // do not: the first plane's would be 70 KB of the program for nothing (a fifth of the
+        // browser build). An array is never empty: a list without one holds a sentinel that
+        // the count leaves out.
         std::snprintf(text, sizeof text, "const CharacterRecord face%dByCharacter[] = {", face);
         out += text;
         int item = 0;
         for (const auto& [c, record] : records) {
+            if (c < 0x10000) {
+                continue;
+            }
             std::snprintf(text, sizeof text, "%s{0x%X, %d},", item++ % 6 == 0 ? "\n" : " ",
                           static_cast<unsigned>(c), record + 1);
             out += text;
         }
-        out += "\n};\n";
+        counts[face] = static_cast<std::size_t>(item);
+        out += item == 0 ? "{0, 0}};\n" : "\n};\n";
     }
     std::snprintf(text, sizeof text, "const std::size_t byCharacterCount[2] = {%zu, %zu};\n",
                   counts[0], counts[1]);

@@ -597,7 +597,8 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       return;
     }
     renderMissing.classList.remove('error');
-    const missing = Array.from(Module.UTF8ToString(Module._kitvu_render_missing()));
+    const missing = Module.UTF8ToString(Module._kitvu_render_missing()).split(' ')
+        .filter((code) => code !== '').map((code) => String.fromCodePoint(parseInt(code, 16)));
     const wanted = Object.values(extra).filter((file) => file.state !== 'loaded' && file.wants());
     for (const file of wanted) {
       if (file.state === 'none') {
