@@ -804,13 +804,16 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
       });
     }, () => startRun()],
     onRuntimeInitialized() {
+      // Without them (a damaged file) a Latin text fetches kitvu.glyphs, which hold them too.
       const narrow = Module.kitvuNarrow;
-      const at = Module._malloc(narrow.length);
-      Module.HEAPU8.set(narrow, at);
-      if (!Module._kitvu_render_take_narrow(at, narrow.length)) {
-        console.warn('kitvu-narrow.glyphs is not glyph data');
+      if (narrow) {
+        const at = Module._malloc(narrow.length);
+        Module.HEAPU8.set(narrow, at);
+        if (!Module._kitvu_render_take_narrow(at, narrow.length)) {
+          console.warn('kitvu-narrow.glyphs is not glyph data');
+        }
+        delete Module.kitvuNarrow;
       }
-      delete Module.kitvuNarrow;
       cp437 = [];
       for (let code = 0; code < 256; ++code) {
         cp437.push(String.fromCodePoint(Module._kitvu_cp437_character(code)));
