@@ -217,12 +217,13 @@ describe('each download holds the bytes kitvu render writes', () => {
     await setBox(page, text, {});
     await page.selectOption('#render-format', 'png');
     await page.fill('#render-gradient', 'red');
-    let downloads = 0;
-    page.on('download', () => { downloads += 1; });
-    await page.click('#render-download');
     assert.match(await page.textContent('#render-missing'), /--gradient needs two or more/);
-    assert.equal(downloads, 0);
+    // No art stays up, and there is nothing to take.
+    assert.equal(await page.textContent('#render-art'), '');
+    assert.equal(await page.isEnabled('#render-download'), false);
+    assert.equal(await page.isEnabled('#render-copy'), false);
     await page.fill('#render-gradient', '');
+    assert.equal(await page.isEnabled('#render-download'), true);
   });
 });
 
