@@ -69,7 +69,8 @@ test(`the first load is at most ${firstLoadBudget / 1000} KB gzipped and draws L
 });
 
 test('a glyph file that fails is tried again with a notice, the art saying it waits', async () => {
-  const context = await browser.newContext();
+  // The page's own requests only: those of its service worker are not routed.
+  const context = await browser.newContext({serviceWorkers: 'block'});
   let refusals = 0;
   await context.route('**/kitvu.glyphs', (route) => {
     if (refusals < 1) {

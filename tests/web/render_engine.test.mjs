@@ -244,7 +244,9 @@ test('the PNG encoder is fetched only when a PNG is first asked for', async () =
 });
 
 test('a PNG encoder that fails to load is said, and fetched again at the next PNG', async () => {
-  const fresh = await openProgram(browser, server.url);
+  // The page's own requests only: those of its service worker are not routed.
+  const fresh = await openProgram(browser, server.url,
+                                  {contextOptions: {serviceWorkers: 'block'}});
   try {
     const {page} = fresh;
     await page.route('**/kitvu-picture.js', (route) => route.abort());
