@@ -13,6 +13,7 @@
 
 #include "app/picture_png.h"
 #include "app/render_command_line.h"
+#include "app/web_option_lines.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ struct Encoded {
 Encoded& encoded() {
     static Encoded last;
     return last;
-}
-
-// The options one a line (--style=half), parsed as kitvu render parses its command line.
-kitvu::ParsedRenderCommandLine parseOptions(std::string_view options) {
-    std::vector<std::string> arguments;
-    for (std::string_view rest = options; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        if (end != 0) {
-            arguments.emplace_back(rest.substr(0, end));
-        }
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
-    return kitvu::parseRenderCommandLine(arguments);
 }
 
 // The PNG of `records`, as kitvu render encodes them; "" when it cannot be made (the reason in
@@ -90,7 +78,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_picture_png(const char* record
     Encoded& last = encoded();
     last.png.clear();
     last.error.clear();
-    const kitvu::ParsedRenderCommandLine parsed = parseOptions(options);
+    const kitvu::ParsedRenderCommandLine parsed =
+        kitvu::parseRenderCommandLine(kitvu::optionLines(options));
     if (!parsed.error.empty()) {
         last.error = parsed.error;
         return nullptr;

@@ -28,6 +28,7 @@
 #include "app/render_command_line.h"
 #include "app/render_option_table.h"
 #include "app/unicode_line_breaks.h"
+#include "app/web_option_lines.h"
 #include "codes/utf8.h"
 #include "font/default_glyph_sources.h"
 #include "font/font_loader.h"
@@ -143,14 +144,7 @@ Rendered& rendered() {
 
 // The options one a line (--style=half), parsed as kitvu render parses its command line.
 kitvu::ParsedRenderCommandLine parseOptions(std::string_view options, std::string_view format) {
-    std::vector<std::string> arguments;
-    for (std::string_view rest = options; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        if (end != 0) {
-            arguments.emplace_back(rest.substr(0, end));
-        }
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    }
+    std::vector<std::string> arguments = kitvu::optionLines(options);
     if (!format.empty()) {
         arguments.emplace_back(format);
     }
