@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A picture of the program in cell mode as a real terminal shows it: tmux runs the program,
-# 中 and 国 are picked as in the README's example, the pane is captured and rendered to PNG.
+# 中 and 国 are picked as in the headless example of docs/interactive.md, the pane is captured and rendered to PNG.
 # Usage: tools/screenshots/terminal_cells_shot.sh [BUILD_DIR] [OUT.png]   (default: build docs/terminal-cells.png)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
