@@ -7,8 +7,9 @@
 #if KITVU_HAS_WINDOW
 #include <array>
 
-#include "app/window_loader.h"
-#include "app/window_presenter.h"
+#include "app/module_places.h"
+#include "platform/modules/window_loader.h"
+#include "platform/modules/window_presenter.h"
 #include "platform/window/window_environment.h"
 #endif
 
@@ -67,11 +68,14 @@ const std::string& windowProblem() {
         if (!windowEnvironment::displayNamed() && !windowEnvironment::driverChosen()) {
             // Nor is the window's package there, maybe: the user learns both at once.
             return std::string("no graphical display is reachable") +
-                   (windowModuleThere() ? "" : " (and the window needs the package kitvu-window)");
+                   (anyModuleThere(modulePlaces(windowModuleFile))
+                        ? ""
+                        : " (and the window needs the package kitvu-window)");
         }
-        const kitvu_window_table* module = windowModule();
+        const auto& found = windowModule(modulePlaces(windowModuleFile));
+        const kitvu_window_table* module = found.table;
         if (module == nullptr) {
-            return windowModuleProblem();
+            return found.problem;
         }
         std::array<char, 512> why{};
         return module->canOpenDisplay(why.data(), why.size()) == 1 ? std::string()
@@ -130,7 +134,8 @@ DisplaySetup setUpDisplay(const Options& options, Console& console) {
     switch (resolve(options.display)) {
         case DisplayChoice::window:
 #if KITVU_HAS_WINDOW
-            if (const kitvu_window_table* module = windowModule()) {
+            if (const kitvu_window_table* module =
+                    windowModule(modulePlaces(windowModuleFile)).table) {
                 return interactive(std::make_shared<WindowPresenter>(*module));
             }
 #endif

@@ -4,26 +4,20 @@
 // spared loading and relocating them. Without libpng on the system, png_create_write_struct
 // gives null and the picture is not written, as when libpng fails.
 // A new call of libpng in the program needs its forwarder here; the link says so.
-#include <dlfcn.h>
 #include <png.h>
+
+#include "platform/libraries/runtime_library.h"
 
 namespace {
 
-void* symbol(const char* name) {
-    static void* const library = ::dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-    return library != nullptr ? ::dlsym(library, name) : nullptr;
-}
-
-// The library's own function of the same type as `declared`, looked up once.
-template <auto declared>
-auto real(const char* name) {
-    static const auto found = reinterpret_cast<decltype(declared)>(symbol(name));
-    return found;
+kitvu::RuntimeLibrary& libpng() {
+    static kitvu::RuntimeLibrary library = kitvu::RuntimeLibrary::open("libpng16.so.16");
+    return library;
 }
 
 }  // namespace
 
-#define KITVU_REAL(name) real<&::name>(#name)
+#define KITVU_REAL(name) kitvu::forwardedTo<&::name>(libpng, #name)
 
 extern "C" {
 

@@ -19,12 +19,4 @@ std::vector<std::string> modulePlaces(const std::string& moduleFile) {
     return {folder + file, folder + "/" + install_dirs::modulesFromProgram + file};
 }
 
-std::string notFoundAt(const std::vector<std::string>& places) {
-    std::string text = "is not at " + places.front();
-    for (std::size_t i = 1; i < places.size(); ++i) {
-        text += " nor at " + places[i];
-    }
-    return text;
-}
-
 }  // namespace kitvu

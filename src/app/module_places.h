@@ -14,7 +14,4 @@ namespace kitvu {
 
 std::vector<std::string> modulePlaces(const std::string& moduleFile);
 
-// "is not at A nor at B ...": where modulePlaces looked, for the user.
-std::string notFoundAt(const std::vector<std::string>& places);
-
 }  // namespace kitvu

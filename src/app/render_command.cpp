@@ -28,12 +28,12 @@
 
 #include "app/font_search.h"
 #include "app/late_header.h"
+#include "app/module_places.h"
 #include "app/parallel_render.h"
 #include "app/picture_png.h"
 #include "app/render_command_line.h"
 #include "app/render_fonts.h"
 #include "app/render_option_docs.h"
-#include "app/typeface_loader.h"
 #include "app/unicode_line_breaks.h"
 #include "codes/shown_value.h"
 #include "codes/utf8.h"
@@ -44,6 +44,7 @@
 #include "font/kitvu_font_source.h"
 #include "font/locked_glyph_source.h"
 #include "font/scaled_source.h"
+#include "platform/modules/typeface_loader.h"
 #include "platform/posix/font_file.h"
 #include "platform/posix/posix_io.h"
 #include "platform/terminal/terminal_answers.h"
@@ -387,9 +388,10 @@ void sayWhereGlyphsCameFrom(const GlyphChain& chain) {
 }
 
 int listTypefaces() {
-    const kitvu_typeface_table* module = typefaceModule();
+    const auto& found = typefaceModule(modulePlaces(typefaceModuleFile));
+    const kitvu_typeface_table* module = found.table;
     if (module == nullptr) {
-        std::cerr << "kitvu: " << typefaceModuleProblem() << "\n";
+        std::cerr << "kitvu: " << found.problem << "\n";
         return 1;
     }
     std::string problem;
@@ -440,9 +442,10 @@ bool buildGlyphChain(
         }
         return true;
     }
-    const kitvu_typeface_table* module = typefaceModule();
+    const auto& found = typefaceModule(modulePlaces(typefaceModuleFile));
+    const kitvu_typeface_table* module = found.table;
     if (module == nullptr) {
-        std::cerr << "kitvu: " << typefaceModuleProblem() << "\n";
+        std::cerr << "kitvu: " << found.problem << "\n";
         return false;
     }
     // The typefaces of one region come in the forms the text is converted to.

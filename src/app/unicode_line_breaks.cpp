@@ -3,7 +3,7 @@
 #if KITVU_UNIBREAK_LINKED
 #include <linebreak.h>
 #else
-#include <dlfcn.h>
+#include "platform/libraries/runtime_library.h"
 #endif
 
 #include <algorithm>
@@ -37,12 +37,10 @@ SetLineBreaks openLibrary() {
 }
 #else
 SetLineBreaks openLibrary() {
-    void* handle = ::dlopen(KITVU_UNIBREAK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        return nullptr;
-    }
-    const auto init = reinterpret_cast<InitLineBreak>(::dlsym(handle, "init_linebreak"));
-    const auto set = reinterpret_cast<SetLineBreaks>(::dlsym(handle, "set_linebreaks_utf32"));
+    // Open for the rest of the process: the breaks of every later line come from it.
+    RuntimeLibrary library = RuntimeLibrary::open(KITVU_UNIBREAK_LIBRARY);
+    const auto init = library.symbol<InitLineBreak>("init_linebreak");
+    const auto set = library.symbol<SetLineBreaks>("set_linebreaks_utf32");
     if (init == nullptr || set == nullptr) {
         return nullptr;
     }

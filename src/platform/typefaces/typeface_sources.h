@@ -1,7 +1,8 @@
 // Builds the glyph sources of one request: the typeface chosen for the size (or the file
 // given), then fontconfig's fallback for what it lacks, with what the user should be told.
 // These are the module's own C++ types; the program reaches them through the C table of
-// typeface_module.h, and makes the same types on its side from it (app/typeface_loader.h).
+// typeface_module.h, and makes the same types on its side from it
+// (platform/modules/typeface_loader.h).
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/window_presenter.h"
+#include "platform/modules/window_presenter.h"
 
 #include <array>
 

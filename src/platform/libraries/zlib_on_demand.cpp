@@ -1,28 +1,22 @@
-// The functions of zlib that the terminal's kitty pictures and kitvu render's PNG use, each
-// opening the library the first time it is called: only a run that sends a kitty picture or
-// writes a PNG loads zlib, so that every other start is spared loading it. Without zlib on the
-// system, compress2 fails, as on a lack of memory, and deflateInit2_ says Z_VERSION_ERROR. A
-// new call of zlib in the program needs its forwarder here; the link says so.
-#include <dlfcn.h>
+// The functions of zlib that the program calls (its PNG encoder), each opening the library the
+// first time it is called: only a run that writes a PNG or sends a kitty picture loads zlib,
+// so that every other start is spared loading it. Without zlib on the system, compress2 fails,
+// as on a lack of memory, and deflateInit2_ says Z_VERSION_ERROR. A new call of zlib in the
+// program needs its forwarder here; the link says so.
 #include <zlib.h>
+
+#include "platform/libraries/runtime_library.h"
 
 namespace {
 
-void* symbol(const char* name) {
-    static void* const library = ::dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
-    return library != nullptr ? ::dlsym(library, name) : nullptr;
-}
-
-// The library's own function of the same type as `declared`, looked up once.
-template <auto declared>
-auto real(const char* name) {
-    static const auto found = reinterpret_cast<decltype(declared)>(symbol(name));
-    return found;
+kitvu::RuntimeLibrary& zlib() {
+    static kitvu::RuntimeLibrary library = kitvu::RuntimeLibrary::open("libz.so.1");
+    return library;
 }
 
 }  // namespace
 
-#define KITVU_REAL(name) real<&::name>(#name)
+#define KITVU_REAL(name) kitvu::forwardedTo<&::name>(zlib, #name)
 
 extern "C" {
 

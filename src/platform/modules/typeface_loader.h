@@ -1,24 +1,24 @@
 // Finds and opens the typeface module (FreeType and fontconfig) the first time a size or a
-// typeface asks for it, as the window's module is found: beside the executable first, as a
-// build folder holds it, then in the installation's library folder found from the
-// executable's own folder. A run at the default size never opens it, so it loads neither
-// library. The module is reached through its C table alone; this side makes glyph sources of
-// the program's own C++ out of it.
+// typeface asks for it, at the places the caller gives, as the window's module is found. A run
+// at the default size never opens it, so it loads neither library. The module is reached through
+// its C table alone; this side makes glyph sources of the program's own C++ out of it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/modules/module_loader.h"
 #include "platform/typefaces/typeface_module.h"
 #include "platform/typefaces/typeface_sources.h"
 
 namespace kitvu {
 
-// The module's table; null when no module could be opened. Asked again, the same answer.
-const kitvu_typeface_table* typefaceModule();
+// The module's file name, as the places are made for it.
+extern const char* const typefaceModuleFile;
 
-// Why typefaceModule() is null, for the user.
-std::string typefaceModuleProblem();
+// The module's table, or why there is none, for the user. Looked for at the first call's
+// `places`; asked again, the same answer.
+const FoundModule<kitvu_typeface_table>& typefaceModule(const std::vector<std::string>& places);
 
 // The sources of `request` from the module; `problem` set when nothing can be drawn as asked.
 // Throws std::bad_alloc when the module (or this side) runs out of memory.

@@ -1,80 +1,33 @@
-#include "app/typeface_loader.h"
-
-#include <dlfcn.h>
-#include <unistd.h>
+#include "platform/modules/typeface_loader.h"
 
 #include <array>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "app/module_places.h"
+#include "platform/modules/module_loader.h"
 
 namespace kitvu {
 
+const char* const typefaceModuleFile = KITVU_TYPEFACE_MODULE_FILE;
+
 namespace {
 
-constexpr const char* moduleFile = KITVU_TYPEFACE_MODULE_FILE;
-
-struct Found {
-    const kitvu_typeface_table* module = nullptr;
-    std::string problem;
-};
-
 bool complete(const kitvu_typeface_table& t) {
-    return t.open != nullptr && t.close != nullptr && t.lineHeight != nullptr &&
-           t.baseline != nullptr && t.noticeCount != nullptr && t.notice != nullptr &&
-           t.sourceCount != nullptr && t.sourceName != nullptr &&
+    return t.version == KITVU_TYPEFACE_TABLE_VERSION &&
+           t.tableSize == sizeof(kitvu_typeface_table) && t.open != nullptr && t.close != nullptr &&
+           t.lineHeight != nullptr && t.baseline != nullptr && t.noticeCount != nullptr &&
+           t.notice != nullptr && t.sourceCount != nullptr && t.sourceName != nullptr &&
            t.characterSourceName != nullptr && t.holds != nullptr && t.glyph != nullptr &&
            t.drawsAhead != nullptr && t.drawAhead != nullptr && t.listTypefaces != nullptr;
 }
 
-const kitvu_typeface_table* open(const std::string& path, std::string& reason) {
-    if (::access(path.c_str(), F_OK) != 0) {
-        return nullptr;
-    }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* error = ::dlerror();
-        reason = std::string("the typeface module cannot be loaded: ") +
-                 (error != nullptr ? error : path);
-        return nullptr;
-    }
-    const auto entry =
-        reinterpret_cast<kitvu_typeface_entry>(::dlsym(handle, KITVU_TYPEFACE_ENTRY));
-    const kitvu_typeface_table* module = entry != nullptr ? entry() : nullptr;
-    if (module == nullptr || module->version != KITVU_TYPEFACE_TABLE_VERSION ||
-        module->tableSize != sizeof(kitvu_typeface_table) || !complete(*module)) {
-        ::dlclose(handle);
-        reason = "the typeface module " + path + " is of another build of kitvu";
-        return nullptr;
-    }
-    return module;  // open for the rest of the process: its sources run on its code
-}
-
-Found find() {
-    const std::vector<std::string> places = modulePlaces(moduleFile);
-    Found found;
-    for (const std::string& place : places) {
-        std::string reason;
-        found.module = open(place, reason);
-        if (found.module != nullptr) {
-            return found;
-        }
-        if (found.problem.empty()) {
-            found.problem = reason;
-        }
-    }
-    if (found.problem.empty()) {
-        found.problem = std::string("the typeface module ") + moduleFile +
-                        " (sizes other than 16 and typefaces) " + notFoundAt(places);
-    }
-    return found;
-}
-
-const Found& found() {
-    static const Found once = find();
-    return once;
+FoundModule<kitvu_typeface_table> find(const std::vector<std::string>& places) {
+    const ModuleKind kind{"the typeface module", KITVU_TYPEFACE_ENTRY,
+                          std::string("the typeface module ") + typefaceModuleFile +
+                              " (sizes other than 16 and typefaces)",
+                          ""};
+    return findModule<kitvu_typeface_table>(places, kind, &complete);
 }
 
 using Opened = std::shared_ptr<kitvu_typefaces>;
@@ -155,12 +108,9 @@ int32_t regionCode(TypefaceRegion region) {
 
 }  // namespace
 
-const kitvu_typeface_table* typefaceModule() {
-    return found().module;
-}
-
-std::string typefaceModuleProblem() {
-    return found().problem;
+const FoundModule<kitvu_typeface_table>& typefaceModule(const std::vector<std::string>& places) {
+    static const FoundModule<kitvu_typeface_table> once = find(places);
+    return once;
 }
 
 TypefaceSources openTypefaces(const kitvu_typeface_table& module, const TypefaceRequest& request) {
