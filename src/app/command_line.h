@@ -1,7 +1,6 @@
-// The command line of the interactive program, parsed as GNU programs parse theirs
-// (getopt_long: --opt=VALUE and --opt VALUE, -h, -V, --). With no arguments the program runs as
-// it always did; the options only choose the presenter and the font, script the keys and take a
-// screenshot at the end.
+// The command line of the interactive program, parsed from its entries of the option table
+// (option_parser.h). With no arguments the program runs as it always did; the options only
+// choose the presenter and the font, script the keys and take a screenshot at the end.
 #pragma once
 
 #include <optional>
@@ -29,10 +28,7 @@ struct ParsedCommandLine {
     std::string error;  // a usage error, empty when the line is good
 };
 
-// `arguments` without the program's name.
+// `arguments` without the program's name. The program takes no arguments besides its options.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
-
-// The text of --help.
-std::string usageText();
 
 }  // namespace kitvu

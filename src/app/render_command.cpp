@@ -1,6 +1,5 @@
 #include "app/render_command.h"
 
-#include <getopt.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -26,14 +25,15 @@
 #include <variant>
 #include <vector>
 
+#include "app/font_command_line.h"
 #include "app/font_search.h"
 #include "app/late_header.h"
 #include "app/module_places.h"
+#include "app/option_docs.h"
 #include "app/parallel_render.h"
 #include "app/picture_png.h"
 #include "app/render_command_line.h"
 #include "app/render_fonts.h"
-#include "app/render_option_docs.h"
 #include "app/unicode_line_breaks.h"
 #include "codes/shown_value.h"
 #include "codes/utf8.h"
@@ -58,21 +58,6 @@ namespace {
 constexpr std::size_t outputBufferSize = 1024 * 1024;  // written in pieces of at least this
 // Small enough that the art of one piece stays near the output buffer's size.
 constexpr std::size_t inputPieceSize = 4 * 1024;
-
-constexpr const char* fontUsage =
-    "Usage: kitvu font --export=FORMAT [--chars=WHICH] [--face=FACE] [--font=FILE]\n"
-    "Write the glyphs of kitvu render on standard output for other tools.\n"
-    "\n"
-    "  --export=FORMAT  flf (a FIGlet font: figlet -C utf8, toilet) or bdf (X11 BDF, 16 high)\n"
-    "  --chars=WHICH    font (default: kitvu.fnt's characters and ASCII), all (every glyph\n"
-    "                   kitvu render draws, GNU Unifont's too) or a TEXT of the characters\n"
-    "  --face=FACE      as-typed (default), simplified, traditional, hongkong or japanese\n"
-    "  --font=FILE      the font file (default: found as the interactive program finds it)\n"
-    "  -h, --help       show this help and exit\n";
-
-struct UsageError {
-    std::string message;
-};
 
 enum class WriteState { fine, readerGone, failed };
 
@@ -215,39 +200,6 @@ class Output {
     std::thread writer_;
 };
 
-FaceChoice parseFace(const std::string& value) {
-    if (value == "as-typed") {
-        return FaceChoice::asTyped;
-    }
-    if (value == "simplified") {
-        return FaceChoice::simplified;
-    }
-    if (value == "traditional") {
-        return FaceChoice::traditional;
-    }
-    if (value == "hongkong") {
-        return FaceChoice::hongkong;
-    }
-    if (value == "japanese") {
-        return FaceChoice::japanese;
-    }
-    throw UsageError{"invalid --face '" + shownValue(value) +
-                     "' (as-typed, simplified, traditional, hongkong, japanese)"};
-}
-
-template <typename T>
-T parseChoice(const std::string& option, const std::string& value,
-              std::initializer_list<std::pair<const char*, T>> choices) {
-    std::string names;
-    for (const auto& [name, choice] : choices) {
-        if (value == name) {
-            return choice;
-        }
-        names += names.empty() ? name : std::string(", ") + name;
-    }
-    throw UsageError{"invalid --" + option + " '" + shownValue(value) + "' (" + names + ")"};
-}
-
 int terminalWidth() {
     struct winsize size {};
     if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
@@ -313,51 +265,6 @@ void sayMissing(const std::vector<MissingCharacter>& characters) {
             std::cerr << " is not in the font, shown as \xE2\x96\xA1\n";
         }
     }
-}
-
-// getopt_long keeps its place in globals: every parse starts afresh, and says nothing itself.
-std::vector<char*> argumentsForGetopt(int argc, char** argv, std::string& programName) {
-    programName = "kitvu";
-    std::vector<char*> arguments;
-    arguments.push_back(programName.data());
-    for (int i = 1; i < argc; ++i) {
-        arguments.push_back(argv[i]);
-    }
-    arguments.push_back(nullptr);
-    optind = 0;
-    opterr = 0;
-    return arguments;
-}
-
-// What glibc's getopt_long would have said of the bad option it answered `code` (':' or '?')
-// for, had it been let to print, with what was typed shown as messages show it.
-std::string badOption(int code, const std::vector<char*>& arguments, const option* longOptions) {
-    for (const option* entry = longOptions; entry->name != nullptr; ++entry) {
-        if (optopt != 0 && entry->val == optopt && entry->val >= 256) {
-            return "option '--" + std::string(entry->name) + "' requires an argument";
-        }
-        if (optopt != 0 && entry->val == optopt && code == '?') {
-            return "option '--" + std::string(entry->name) + "' doesn't allow an argument";
-        }
-    }
-    if (optopt != 0) {
-        return std::string(code == ':' ? "option requires an argument -- '"
-                                       : "invalid option -- '") +
-               shownValue(std::string(1, static_cast<char>(optopt))) + "'";
-    }
-    const std::string argument =
-        optind > 0 && arguments[static_cast<std::size_t>(optind - 1)] != nullptr
-            ? arguments[static_cast<std::size_t>(optind - 1)]
-            : "";
-    const std::string name = argument.substr(0, argument.find('='));
-    int matches = 0;
-    for (const option* entry = longOptions; entry->name != nullptr; ++entry) {
-        matches += name.size() > 2 && ("--" + std::string(entry->name)).starts_with(name) ? 1 : 0;
-    }
-    if (matches > 1) {
-        return "option '" + shownValue(name) + "' is ambiguous";
-    }
-    return "unrecognized option '" + shownValue(argument) + "'";
 }
 
 int usageError(const std::string& command, const std::string& message) {
@@ -668,13 +575,6 @@ int writePicture(const LateHeaderOutput& late, const RenderOptions& options, int
     return 1;
 }
 
-enum FontOption {
-    optFace = 256,
-    optFont,
-    optExport,
-    optChars,
-};
-
 }  // namespace
 
 int runRenderCommand(int argc, char** argv) {
@@ -685,7 +585,7 @@ int runRenderCommand(int argc, char** argv) {
     }
     const RenderRequest& request = parsed.request;
     if (request.help) {
-        return writeHelp(renderHelpText());
+        return writeHelp(helpText(Command::render));
     }
     RenderOptions options = request.options;
     const bool picture = options.format == RenderFormat::png;
@@ -851,84 +751,32 @@ int runRenderCommand(int argc, char** argv) {
 }
 
 int runFontCommand(int argc, char** argv) {
-    static const option longOptions[] = {
-        {"export", required_argument, nullptr, optExport},
-        {"face", required_argument, nullptr, optFace},
-        {"font", required_argument, nullptr, optFont},
-        {"chars", required_argument, nullptr, optChars},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
-    std::string programName;
-    std::vector<char*> arguments = argumentsForGetopt(argc, argv, programName);
-    const int count = static_cast<int>(arguments.size()) - 1;
-    ExportCharacters which = ExportCharacters::font;
-    std::string charsText;
-    enum class Export { none, flf, bdf };
-    Export format = Export::none;
-    FaceChoice face = FaceChoice::asTyped;
-    std::string fontOption;
-    try {
-        int option = 0;
-        while ((option = getopt_long(count, arguments.data(), ":h", longOptions, nullptr)) != -1) {
-            const std::string value = optarg != nullptr ? optarg : "";
-            switch (option) {
-                case optExport:
-                    format = parseChoice<Export>("export", value,
-                                                 {{"flf", Export::flf}, {"bdf", Export::bdf}});
-                    break;
-                case optFace:
-                    face = parseFace(value);
-                    break;
-                case optFont:
-                    fontOption = value;
-                    if (fontOption.empty()) {
-                        throw UsageError{"--font needs a file name"};
-                    }
-                    break;
-                case optChars:
-                    if (value == "font") {
-                        which = ExportCharacters::font;
-                    } else if (value == "all") {
-                        which = ExportCharacters::all;
-                    } else if (value.empty()) {
-                        throw UsageError{"--chars needs font, all or a text"};
-                    } else {
-                        which = ExportCharacters::text;
-                        charsText = value;
-                    }
-                    break;
-                case 'h':
-                    return writeHelp(fontUsage);
-                default:
-                    return usageError("font", badOption(option, arguments, longOptions));
-            }
-        }
-        if (optind < count) {
-            throw UsageError{"unexpected argument '" +
-                             shownValue(arguments[static_cast<std::size_t>(optind)]) + "'"};
-        }
-        if (format == Export::none) {
-            throw UsageError{"--export=flf or --export=bdf is needed"};
-        }
-    } catch (const UsageError& error) {
-        return usageError("font", error.message);
+    const ParsedFontCommandLine parsed =
+        parseFontCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!parsed.error.empty()) {
+        return usageError("font", parsed.error);
+    }
+    const FontRequest& request = parsed.request;
+    if (request.help) {
+        return writeHelp(helpText(Command::font));
     }
     // The export converts no phrases: each character takes the glyph of its face's form.
-    const std::optional<LoadedFonts> fonts = LoadedFonts::load(fontOption, FaceChoice::asTyped);
+    const std::optional<LoadedFonts> fonts =
+        LoadedFonts::load(request.fontFile, FaceChoice::asTyped);
     if (!fonts) {
         return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);
     GlyphChain chain(fontGlyphSize);
     for (NamedGlyphSource& named :
-         defaultGlyphSources(fonts->font(), fonts->glyphData(), face, false)) {
+         defaultGlyphSources(fonts->font(), fonts->glyphData(), request.face, false)) {
         chain.add(std::move(named.source), std::move(named.name));
     }
     const std::vector<char32_t> characters =
-        exportedCharacterSet(chain, fonts->glyphData(), which, charsText);
-    std::string text = format == Export::flf ? exportFiglet(chain, characters, face)
-                                             : exportBdf(chain, characters);
+        exportedCharacterSet(chain, fonts->glyphData(), request.characters, request.charactersText);
+    std::string text = request.format == FontExport::flf
+                           ? exportFiglet(chain, characters, request.face)
+                           : exportBdf(chain, characters);
     // The error is read only once the write has set it.
     int error = 0;
     const WriteState written = writeAll(text, error);

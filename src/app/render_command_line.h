@@ -1,13 +1,11 @@
-// The command line of `kitvu render`, parsed from the option table as GNU programs parse theirs
-// (getopt_long: --opt=VALUE and --opt VALUE, an unambiguous part of a long name, -h, --). Each
-// option is put into the request in the order it was given, so that later ones win and the
-// transforms apply in that order.
+// The command line of `kitvu render`, parsed from its entries of the option table
+// (option_parser.h) into the request.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/render_option_table.h"
+#include "app/option_table.h"
 
 namespace kitvu {
 

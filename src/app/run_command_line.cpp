@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "app/display_setup.h"
 #include "app/font_search.h"
+#include "app/option_docs.h"
 #include "app/png_file.h"
 #include "app/render_command.h"
 #include "app/same_file.h"
@@ -78,7 +79,7 @@ int runCommandLine(int argc, char** argv) {
     }
     const Options& options = parsed.options;
     if (options.help) {
-        return writeHelp(usageText());
+        return writeHelp(helpText(Command::program));
     }
     if (options.version) {
         return writeHelp(versionText);

@@ -25,8 +25,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/option_table.h"
 #include "app/render_command_line.h"
-#include "app/render_option_table.h"
 #include "app/unicode_line_breaks.h"
 #include "app/web_option_lines.h"
 #include "codes/utf8.h"
@@ -319,7 +319,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_choices() {
     static const std::string list = [] {
         static constexpr const char* controls[] = {"", "select", "number", "checkbox", "text"};
         std::string out = "[";
-        for (const kitvu::RenderOptionEntry& entry : kitvu::renderOptionTable()) {
+        for (const kitvu::OptionEntry& entry : kitvu::optionsOf(kitvu::Command::render)) {
             if (entry.page == kitvu::PageControl::none) {
                 continue;
             }

@@ -48,18 +48,25 @@ expect 'kitvu render --fg ' ''
 expect 'kitvu font --exp' '--export='
 expect 'kitvu font --export=' 'bdf flf'
 
-# Every option of the render table that the man page lists (a test keeps that list the
-# table's), and no other, is offered after "kitvu render -".
-render_options=$(sed -n '/^\.\\" BEGIN render options/,/^\.\\" END render options/p' \
-    "$1/docs/kitvu.1" | grep -E '^\.(B|BR|BI) ' | grep -oE '\\-\\-[a-z\\-]+' |
-    sed 's/\\-/-/g' | sort -u)
-offered=$(complete_line 'kitvu render -' | tr ' ' '\n' | sed 's/[=[].*//' | sort)
-[[ -n $render_options ]] || {
-    echo "FAIL: no render options found in the man page" >&2
-    failures=$((failures + 1))
-}
-if [[ $offered != "$render_options" ]]; then
-    echo "FAIL: 'kitvu render -' offers" $offered "; the man page lists" $render_options >&2
-    failures=$((failures + 1))
-fi
+expect 'kitvu font --chars ' 'all font'
+expect 'kitvu font --face=j' 'japanese'
+
+# Every option of a command that the man page lists (a test keeps those lists the table's),
+# and no other, is offered after "kitvu -", "kitvu render -" and "kitvu font -".
+for command in kitvu render font; do
+    listed=$(sed -n "/^\\.\\\\\" BEGIN $command options/,/^\\.\\\\\" END $command options/p" \
+        "$1/docs/kitvu.1" | grep -E '^\.(B|BR|BI) ' | grep -oE '\\-\\-[a-z\\-]+' |
+        sed 's/\\-/-/g' | sort -u)
+    line="kitvu $command -"
+    [[ $command == kitvu ]] && line='kitvu -'
+    offered=$(complete_line "$line" | tr ' ' '\n' | sed 's/[=[].*//' | sort)
+    [[ -n $listed ]] || {
+        echo "FAIL: no $command options found in the man page" >&2
+        failures=$((failures + 1))
+    }
+    if [[ $offered != "$listed" ]]; then
+        echo "FAIL: '$line' offers" $offered "; the man page lists" $listed >&2
+        failures=$((failures + 1))
+    fi
+done
 exit $((failures > 0))

@@ -1,17 +1,27 @@
-// The one table of `kitvu render`'s options. Each option is written here once, with its value,
-// its line of --help, its paragraph of the man page and what it does to the request; the
-// command line is parsed from the table (render_command_line.h), --help, the man page's option
-// list and the bash completion's values are made from it (render_option_docs.h), and the page's
-// text box offers the entries marked for it. Adding an option is adding one entry.
+// The one table of the options of `kitvu`, `kitvu render` and `kitvu font`. Each option is
+// written here once, with the command that takes it, its value, its line of --help, its
+// paragraph of the man page and what it does to that command's request; the command lines are
+// parsed from the table (option_parser.h), --help, the man page's option lists and the bash
+// completion's values are made from it (option_docs.h), and the page's text box offers the
+// entries marked for it. Adding an option is adding one entry. An option's name, with '_' or
+// camel case for its hyphens, is also the name another program would give it as NAME=VALUE.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "render/font_export.h"
 #include "render/text_renderer.h"
 
 namespace kitvu {
+
+// The commands whose options the table holds.
+enum class Command { program, render, font };
+inline constexpr Command allCommands[] = {Command::program, Command::render, Command::font};
+
+struct Options;  // what `kitvu` is asked (command_line.h)
 
 // What a command line asks of `kitvu render`.
 struct RenderRequest {
@@ -30,6 +40,18 @@ struct RenderRequest {
     bool help = false;
 };
 
+enum class FontExport { none, flf, bdf };
+
+// What a command line asks of `kitvu font`.
+struct FontRequest {
+    FontExport format = FontExport::none;
+    ExportCharacters characters = ExportCharacters::font;
+    std::string charactersText;  // for ExportCharacters::text
+    FaceChoice face = FaceChoice::asTyped;
+    std::string fontFile;  // empty: look for the font as the interactive program does
+    bool help = false;
+};
+
 enum class OptionArgument { none, required, optional };
 
 // What the value of an option is, for checking it, for the completion and for the page.
@@ -37,7 +59,8 @@ enum class OptionValue {
     none,    // a switch
     choice,  // one of `choices`
     number,  // a whole number from `minimum` to `maximum`
-    text,    // any valid UTF-8
+    text,    // any valid UTF-8; `choices`, if any, are what the completion suggests
+    bytes,   // any bytes: the option reads them itself; `choices` as for text
     file,    // a file name, not empty
 };
 
@@ -51,7 +74,8 @@ struct GivenValue {
 // How the page's text box offers an option.
 enum class PageControl { none, select, number, checkbox, text };
 
-struct RenderOptionEntry {
+struct OptionEntry {
+    Command command = Command::render;
     std::string_view name;  // without the dashes
     char shortName = 0;     // 0: none
     OptionArgument argument = OptionArgument::none;
@@ -62,23 +86,31 @@ struct RenderOptionEntry {
     long maximum = 0;
     std::string_view fileSuffix;  // what the completion offers for a file: "fnt"; empty: any
     std::string_view valueHint;   // said after a bad value: "a number of columns, 0 for no ..."
+    std::string_view subject;     // what that message calls the option; empty: --NAME
     std::string_view help;        // the words of its line in --help
     std::string_view manual;      // its paragraph in the man page, in roff
     PageControl page = PageControl::none;
     std::string_view pageDefault;  // the control's first value; empty: the first choice, or none
     bool pageOffersNone = false;   // a select of a required value that may be left out
-    // Puts the checked value into the request; may throw RenderUsageError.
+    // Put the checked value into the request of the entry's command (the one of the three that
+    // is set); may throw OptionError.
     void (*apply)(RenderRequest& request, const GivenValue& value) = nullptr;
+    void (*applyToFont)(FontRequest& request, const GivenValue& value) = nullptr;
+    void (*applyToProgram)(Options& options, const GivenValue& value) = nullptr;
 };
 
 // A value that the table accepts but that does not fit the rest of the command line.
-struct RenderUsageError {
+struct OptionError {
     std::string message;
 };
 
-const std::vector<RenderOptionEntry>& renderOptionTable();
+// Every entry, each command's together, in the order of its --help and of the man page.
+const std::vector<OptionEntry>& optionTable();
 
-// The entry of --NAME, or nullptr.
-const RenderOptionEntry* findRenderOption(std::string_view name);
+// The entries of one command.
+std::span<const OptionEntry> optionsOf(Command command);
+
+// The entry of --NAME of the command, or nullptr.
+const OptionEntry* findOption(Command command, std::string_view name);
 
 }  // namespace kitvu

@@ -1,6 +1,6 @@
-// The render option table: the command line parsed from it (values checked, applied in the
-// order given, the messages of a GNU tool), and the man page and the bash completion holding
-// exactly what the table makes of them (KITVU_RECORD_GOLDEN=1 writes them instead).
+// The option table: the command lines parsed from it (values checked, applied in the order
+// given, the messages of a GNU tool), and the man page and the bash completion holding exactly
+// what the table makes of them for every command (KITVU_RECORD_GOLDEN=1 writes them instead).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/font_command_line.h"
+#include "app/option_docs.h"
 #include "app/render_command_line.h"
-#include "app/render_option_docs.h"
 
 namespace kitvu {
 namespace {
@@ -27,9 +28,10 @@ bool recording() {
 
 // Compares the marked part of a file of the tree with what the table makes, or puts it there
 // in record mode.
-void expectMarkedPart(const std::string& file, std::string_view begin, std::string_view end,
-                      const std::string& made) {
-    SCOPED_TRACE(file);
+void expectMarkedPart(const std::string& file, const MarkedPart& part, const std::string& made) {
+    SCOPED_TRACE(file + ": " + part.begin);
+    const std::string_view begin = part.begin;
+    const std::string_view end = part.end;
     const std::string path = KITVU_SOURCE_DIR "/" + file;
     std::string text = readFile(path);
     const std::size_t from = text.find(std::string(begin.substr(0, begin.find(':'))));
@@ -46,13 +48,14 @@ void expectMarkedPart(const std::string& file, std::string_view begin, std::stri
         << "the option table has changed: KITVU_RECORD_GOLDEN=1 writes " << file << " anew";
 }
 
-TEST(RenderOptionTable, TheManPageAndTheCompletionHoldWhatTheTableMakes) {
-    expectMarkedPart("docs/kitvu.1", manPageBegin, manPageEnd, renderManPageOptions());
-    expectMarkedPart("packaging/kitvu.bash-completion", completionBegin, completionEnd,
-                     renderCompletionValues());
+TEST(OptionTable, TheManPageAndTheCompletionHoldWhatTheTableMakesForEveryCommand) {
+    for (const Command command : allCommands) {
+        expectMarkedPart("docs/kitvu.1", manPageMarkers(command), manPageOptions(command));
+    }
+    expectMarkedPart("packaging/kitvu.bash-completion", completionMarkers(), completionValues());
 }
 
-TEST(RenderOptionTable, ValuesAreCheckedAndTheLastOneGivenWins) {
+TEST(RenderCommandLine, ValuesAreCheckedAndTheLastOneGivenWins) {
     const ParsedRenderCommandLine parsed = parseRenderCommandLine(
         {"--style", "half", "--sty=braille", "--width=0", "你", "--ink=#", "--", "--trim"});
     ASSERT_EQ(parsed.error, "");
@@ -65,7 +68,7 @@ TEST(RenderOptionTable, ValuesAreCheckedAndTheLastOneGivenWins) {
     EXPECT_FALSE(parseRenderCommandLine({}).request.widthGiven);
 }
 
-TEST(RenderOptionTable, AnErrorIsSaidAsGetoptWouldSayIt) {
+TEST(RenderCommandLine, AnErrorIsSaidAsGetoptWouldSayIt) {
     struct Case {
         std::vector<std::string> arguments;
         std::string error;
@@ -101,6 +104,57 @@ TEST(RenderOptionTable, AnErrorIsSaidAsGetoptWouldSayIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
         EXPECT_EQ(parseRenderCommandLine(c.arguments).error, c.error);
+    }
+}
+
+TEST(OptionTable, EachEntryFillsTheRequestOfItsOwnCommandAndNamesAreOncePerCommand) {
+    for (const Command command : allCommands) {
+        for (const OptionEntry& entry : optionsOf(command)) {
+            SCOPED_TRACE(std::string(entry.name));
+            EXPECT_EQ(entry.apply != nullptr, command == Command::render);
+            EXPECT_EQ(entry.applyToFont != nullptr, command == Command::font);
+            EXPECT_EQ(entry.applyToProgram != nullptr, command == Command::program);
+            EXPECT_EQ(findOption(command, entry.name), &entry);
+        }
+    }
+    std::size_t total = 0;
+    for (const Command command : allCommands) {
+        total += optionsOf(command).size();
+    }
+    EXPECT_EQ(total, optionTable().size()) << "a command's entries are not all together";
+}
+
+TEST(FontCommandLine, TakesItsOptionsAndSaysWhatIsMissingOrWrong) {
+    const ParsedFontCommandLine parsed =
+        parseFontCommandLine({"--export", "bdf", "--chars=Hi", "--fa=japanese", "--font=x.fnt"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.request.format, FontExport::bdf);
+    EXPECT_EQ(parsed.request.characters, ExportCharacters::text);
+    EXPECT_EQ(parsed.request.charactersText, "Hi");
+    EXPECT_EQ(parsed.request.face, FaceChoice::japanese);
+    EXPECT_EQ(parsed.request.fontFile, "x.fnt");
+    EXPECT_EQ(parseFontCommandLine({"--export=flf", "--chars=all"}).request.characters,
+              ExportCharacters::all);
+    // --help answers before the checks of the whole line.
+    EXPECT_TRUE(parseFontCommandLine({"-h", "extra"}).request.help);
+    EXPECT_EQ(parseFontCommandLine({"-h", "extra"}).error, "");
+
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "--export=flf or --export=bdf is needed"},
+        {{"--export=ttf"}, "invalid --export 'ttf' (flf, bdf)"},
+        {{"--face=x"},
+         "invalid --face 'x' (as-typed, simplified, traditional, hongkong, japanese)"},
+        {{"--f=x"}, "option '--f' is ambiguous"},
+        {{"--chars="}, "--chars needs font, all or a text"},
+        {{"--font="}, "--font needs a file name"},
+        {{"--export"}, "option '--export' requires an argument"},
+        {{"--help=me"}, "option '--help' doesn't allow an argument"},
+        {{"--export=flf", "extra"}, "unexpected argument 'extra'"},
+        {{"--style=half"}, "unrecognized option '--style=half'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(parseFontCommandLine(arguments).error, message);
     }
 }
 

@@ -1,7 +1,10 @@
-#include "app/render_option_table.h"
+#include "app/option_table.h"
 
+#include <algorithm>
 #include <string>
 
+#include "app/command_line.h"
+#include "app/key_notation.h"
 #include "codes/shown_value.h"
 
 // Each entry names only the fields it needs; GCC 12 warns of the rest although designated
@@ -18,8 +21,8 @@ using Value = GivenValue;
 Color colorValue(std::string_view option, std::string_view text) {
     const std::optional<Color> color = parseColor(text);
     if (!color) {
-        throw RenderUsageError{"invalid --" + std::string(option) + " '" + shownValue(text) +
-                               "' (a CSS colour name, #rrggbb or 0..255)"};
+        throw OptionError{"invalid --" + std::string(option) + " '" + shownValue(text) +
+                          "' (a CSS colour name, #rrggbb or 0..255)"};
     }
     return *color;
 }
@@ -32,9 +35,9 @@ std::vector<Color> gradientValue(std::string_view text) {
         const std::string_view name = text.substr(start, comma - start);
         const std::optional<Color> color = parseColor(name);
         if (!color) {
-            throw RenderUsageError{"invalid --gradient '" + shownValue(text) +
-                                   "' (two or more colours, C1,C2[,...], each a CSS name, "
-                                   "#rrggbb or 0..255)"};
+            throw OptionError{"invalid --gradient '" + shownValue(text) +
+                              "' (two or more colours, C1,C2[,...], each a CSS name, "
+                              "#rrggbb or 0..255)"};
         }
         colors.push_back(*color);
         if (comma == std::string_view::npos) {
@@ -43,15 +46,136 @@ std::vector<Color> gradientValue(std::string_view text) {
         start = comma + 1;
     }
     if (colors.size() < 2) {
-        throw RenderUsageError{"--gradient needs two or more colours, C1,C2[,...]"};
+        throw OptionError{"--gradient needs two or more colours, C1,C2[,...]"};
     }
     return colors;
 }
 
-// The entries in the order of --help and of the man page. Choices are listed in the order of
-// the enumeration that apply() casts them to.
-std::vector<RenderOptionEntry> makeTable() {
+// The glyph faces, in the order of FaceChoice; `kitvu render` and `kitvu font` both take them.
+const std::vector<std::string_view> faceChoices = {"as-typed", "simplified", "traditional",
+                                                   "hongkong", "japanese"};
+constexpr std::string_view faceHelp =
+    "as-typed (default), simplified, traditional, hongkong or japanese";
+constexpr std::string_view fontFileHelp =
+    "the font file (default: found as the interactive program finds it)";
+
+// The entries of each command in the order of its --help and of its man page list. Choices are
+// listed in the order of the enumeration that their apply casts them to.
+std::vector<OptionEntry> makeTable() {
     return {
+        {
+            .command = Command::program,
+            .name = "display",
+            .argument = OptionArgument::required,
+            .value = OptionValue::choice,
+            .valueName = "window|terminal|none",
+            .choices = {"window", "terminal", "none"},
+            .valueHint = "window, terminal or none",
+            .subject = "display",
+            .help = "where to show the screen (default: a window when a graphical display is "
+                    "reachable, else the terminal, else none)",
+            .manual = "where to show the screen.\n"
+                      "A display that is chosen but cannot start (no graphical display is "
+                      "reachable,\nno terminal) is said on standard error with what to try "
+                      "instead, before\nanything is drawn, and the exit status is 1.",
+            .applyToProgram =
+                [](Options& o, const Value& v) {
+                    static constexpr DisplayChoice displays[] = {
+                        DisplayChoice::window, DisplayChoice::terminal, DisplayChoice::none};
+                    o.display = displays[v.choice];
+                },
+        },
+        {
+            .command = Command::program,
+            .name = "terminal",
+            .argument = OptionArgument::required,
+            .value = OptionValue::choice,
+            .valueName = "auto|kitty|sixel|cells",
+            .choices = {"auto", "kitty", "sixel", "cells"},
+            .valueHint = "auto, kitty, sixel or cells",
+            .subject = "terminal mode",
+            .help = "how the terminal shows the screen",
+            .manual = "how the terminal shows the screen: by default it asks the terminal and "
+                      "uses the\nkitty graphics protocol or sixel where the terminal answers for "
+                      "them, else text\ncells, where the hanzi become quadrant blocks.",
+            .applyToProgram =
+                [](Options& o, const Value& v) {
+                    static constexpr TerminalMode modes[] = {
+                        TerminalMode::automatic, TerminalMode::kitty, TerminalMode::sixel,
+                        TerminalMode::cells};
+                    o.terminal = modes[v.choice];
+                },
+        },
+        {
+            .command = Command::program,
+            .name = "keys",
+            .argument = OptionArgument::required,
+            .value = OptionValue::bytes,
+            .valueName = "SCRIPT",
+            .help = "take the keys from SCRIPT instead of the keyboard; plain characters, and "
+                    "<Esc> <Enter> <Space> <Tab> <BS> <Del> <Ins> <Home> <End> <PgUp> <PgDn> "
+                    "<Left> <Right> <Up> <Down> <F1>..<F12> <C-a>..<C-z> <xNN> <sNN> <lt>",
+            .manual = "take the keys from\n.I SCRIPT\ninstead of the keyboard.\n"
+                      "Plain characters stand for themselves; in angle brackets\n"
+                      ".BR <Esc> ,\n.BR <Enter> ,\n.BR <Space> ,\n.BR <Tab> ,\n.BR <BS> ,\n"
+                      ".BR <Del> ,\n.BR <Ins> ,\n.BR <Home> ,\n.BR <End> ,\n.BR <PgUp> ,\n"
+                      ".BR <PgDn> ,\n.BR <Left> ,\n.BR <Right> ,\n.BR <Up> ,\n.BR <Down> ,\n"
+                      ".BR <F1> \" .. \" <F12> ,\n.BR <C\\-a> \" .. \" <C\\-z> ,\n"
+                      ".BI <x NN >\nfor the one\\-byte key of hexadecimal code\n.IR NN ,\n"
+                      ".BI <s NN >\nfor the key of scan code\n.I NN\nwithout a character, and\n"
+                      ".B <lt>\nfor\n.BR < .\n"
+                      "When the script runs out, the program ends as when redirected input runs "
+                      "out:\nwithout writing the text art.\n"
+                      "Keys also come from redirected standard input, one byte per key.",
+            .applyToProgram =
+                [](Options& o, const Value& v) {
+                    KeyScript script = parseKeyScript(v.text);
+                    if (!script.error.empty()) {
+                        throw OptionError{"bad key script: " + script.error};
+                    }
+                    o.keys = std::move(script.keys);
+                },
+        },
+        {
+            .command = Command::program,
+            .name = "screenshot",
+            .argument = OptionArgument::required,
+            .value = OptionValue::file,
+            .valueName = "FILE.png",
+            .fileSuffix = "png",
+            .help = "write the screen as a PNG when the program ends",
+            .manual = "when the program ends, write the 640\\(mu480 screen as a PNG.",
+            .applyToProgram = [](Options& o,
+                                 const Value& v) { o.screenshot = std::string(v.text); },
+        },
+        {
+            .command = Command::program,
+            .name = "font",
+            .argument = OptionArgument::required,
+            .value = OptionValue::file,
+            .valueName = "FILE",
+            .fileSuffix = "fnt",
+            .help = "read the glyphs from FILE (never written)",
+            .manual = "read the glyphs from\n.I FILE\ninstead of looking for the font; it is "
+                      "only read.",
+            .applyToProgram = [](Options& o, const Value& v) { o.font = std::string(v.text); },
+        },
+        {
+            .command = Command::program,
+            .name = "help",
+            .shortName = 'h',
+            .help = "show this help and exit",
+            .manual = "show the options and exit.",
+            .applyToProgram = [](Options& o, const Value&) { o.help = true; },
+        },
+        {
+            .command = Command::program,
+            .name = "version",
+            .shortName = 'V',
+            .help = "show the version and exit",
+            .manual = "show the version and exit.",
+            .applyToProgram = [](Options& o, const Value&) { o.version = true; },
+        },
         {
             .name = "style",
             .argument = OptionArgument::required,
@@ -70,8 +194,8 @@ std::vector<RenderOptionEntry> makeTable() {
             .argument = OptionArgument::required,
             .value = OptionValue::choice,
             .valueName = "FACE",
-            .choices = {"as-typed", "simplified", "traditional", "hongkong", "japanese"},
-            .help = "as-typed (default), simplified, traditional, hongkong or japanese",
+            .choices = faceChoices,
+            .help = faceHelp,
             .manual = "each character as typed; or whole phrases converted as OpenCC converts\n"
                       "them (through tables made from its data with the build,\n"
                       ".IR kitvu.faces ,\n"
@@ -471,7 +595,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .apply =
                 [](Request& r, const Value& v) {
                     if (v.text.empty()) {
-                        throw RenderUsageError{"--typeface needs a name"};
+                        throw OptionError{"--typeface needs a name"};
                     }
                     r.typeface = std::string(v.text);
                 },
@@ -510,7 +634,7 @@ std::vector<RenderOptionEntry> makeTable() {
             .valueName = "FILE",
             .fileSuffix = "fnt",
             .valueHint = "a file name",
-            .help = "the font file (default: found as the interactive program finds it)",
+            .help = fontFileHelp,
             .manual = "as for the interactive program.",
             .apply = [](Request& r, const Value& v) { r.fontFile = std::string(v.text); },
         },
@@ -527,18 +651,102 @@ std::vector<RenderOptionEntry> makeTable() {
             .manual = "show the options and exit.",
             .apply = [](Request& r, const Value&) { r.help = true; },
         },
+        {
+            .command = Command::font,
+            .name = "export",
+            .argument = OptionArgument::required,
+            .value = OptionValue::choice,
+            .valueName = "FORMAT",
+            .choices = {"flf", "bdf"},
+            .help = "flf (a FIGlet font: figlet -C utf8, toilet) or bdf (X11 BDF, 16 high)",
+            .manual = "a FIGlet 2 font for\n.BR figlet (6)\nand\n.BR toilet (1),\n"
+                      "or an X11 BDF font 16 pixels high, each character with the glyph that\n"
+                      ".B kitvu render\ndraws for it.",
+            .applyToFont =
+                [](FontRequest& r, const Value& v) {
+                    r.format = v.choice == 0 ? FontExport::flf : FontExport::bdf;
+                },
+        },
+        {
+            .command = Command::font,
+            .name = "chars",
+            .argument = OptionArgument::required,
+            .value = OptionValue::bytes,
+            .valueName = "WHICH",
+            .choices = {"font", "all"},
+            .help = "font (default: kitvu.fnt's characters and ASCII), all (every glyph kitvu "
+                    "render draws, GNU Unifont's too) or a TEXT of the characters",
+            .manual = "which characters:\n.B font\n(the default) the characters of\n"
+                      ".I kitvu.fnt\nand ASCII,\n.B all\nevery glyph\n.B kitvu render\n"
+                      "can draw (GNU Unifont's planes 0 to 2 too), and any other\n.I TEXT\n"
+                      "the characters of\n.IR TEXT .",
+            .applyToFont =
+                [](FontRequest& r, const Value& v) {
+                    if (v.text == "font") {
+                        r.characters = ExportCharacters::font;
+                    } else if (v.text == "all") {
+                        r.characters = ExportCharacters::all;
+                    } else if (v.text.empty()) {
+                        throw OptionError{"--chars needs font, all or a text"};
+                    } else {
+                        r.characters = ExportCharacters::text;
+                        r.charactersText = std::string(v.text);
+                    }
+                },
+        },
+        {
+            .command = Command::font,
+            .name = "face",
+            .argument = OptionArgument::required,
+            .value = OptionValue::choice,
+            .valueName = "FACE",
+            .choices = faceChoices,
+            .help = faceHelp,
+            .manual = "as for\n.BR \"kitvu render\" .",
+            .applyToFont = [](FontRequest& r,
+                              const Value& v) { r.face = static_cast<FaceChoice>(v.choice); },
+        },
+        {
+            .command = Command::font,
+            .name = "font",
+            .argument = OptionArgument::required,
+            .value = OptionValue::file,
+            .valueName = "FILE",
+            .fileSuffix = "fnt",
+            .help = fontFileHelp,
+            .manual = "as for the interactive program.",
+            .applyToFont = [](FontRequest& r, const Value& v) { r.fontFile = std::string(v.text); },
+        },
+        {
+            .command = Command::font,
+            .name = "help",
+            .shortName = 'h',
+            .help = "show this help and exit",
+            .manual = "show the options and exit.",
+            .applyToFont = [](FontRequest& r, const Value&) { r.help = true; },
+        },
     };
 }
 
 }  // namespace
 
-const std::vector<RenderOptionEntry>& renderOptionTable() {
-    static const std::vector<RenderOptionEntry> table = makeTable();
+const std::vector<OptionEntry>& optionTable() {
+    static const std::vector<OptionEntry> table = makeTable();
     return table;
 }
 
-const RenderOptionEntry* findRenderOption(std::string_view name) {
-    for (const RenderOptionEntry& entry : renderOptionTable()) {
+std::span<const OptionEntry> optionsOf(Command command) {
+    const std::vector<OptionEntry>& table = optionTable();
+    const auto begin = std::find_if(table.begin(), table.end(), [&](const OptionEntry& entry) {
+        return entry.command == command;
+    });
+    const auto end = std::find_if(
+        begin, table.end(), [&](const OptionEntry& entry) { return entry.command != command; });
+    return {begin, end};
+}
+
+const OptionEntry* findOption(Command command, std::string_view name) {
+    for (const OptionEntry& entry : optionsOf(command)) {
         if (entry.name == name) {
             return &entry;
         }

@@ -1,0 +1,26 @@
+#include "app/font_command_line.h"
+
+#include "app/option_parser.h"
+#include "codes/shown_value.h"
+
+namespace kitvu {
+
+ParsedFontCommandLine parseFontCommandLine(const std::vector<std::string>& arguments) {
+    ParsedFontCommandLine parsed;
+    const ParsedOptions options = parseOptions(
+        Command::font, arguments, [&](const OptionEntry& entry, const GivenValue& value) {
+            entry.applyToFont(parsed.request, value);
+        });
+    parsed.error = options.error;
+    if (!parsed.error.empty() || parsed.request.help) {
+        return parsed;
+    }
+    if (!options.operands.empty()) {
+        parsed.error = "unexpected argument '" + shownValue(options.operands.front()) + "'";
+    } else if (parsed.request.format == FontExport::none) {
+        parsed.error = "--export=flf or --export=bdf is needed";
+    }
+    return parsed;
+}
+
+}  // namespace kitvu
