@@ -742,7 +742,7 @@ std::span<const OptionEntry> optionsOf(Command command) {
     });
     const auto end = std::find_if(
         begin, table.end(), [&](const OptionEntry& entry) { return entry.command != command; });
-    return {begin, end};
+    return {table.data() + (begin - table.begin()), static_cast<std::size_t>(end - begin)};
 }
 
 const OptionEntry* findOption(Command command, std::string_view name) {
