@@ -11,8 +11,11 @@ ParsedFontCommandLine parseFontCommandLine(const std::vector<std::string>& argum
         Command::font, arguments, [&](const OptionEntry& entry, const GivenValue& value) {
             entry.applyToFont(parsed.request, value);
         });
+    if (parsed.request.help) {
+        return parsed;  // --help answers where it stands: nothing after it is looked at
+    }
     parsed.error = options.error;
-    if (!parsed.error.empty() || parsed.request.help) {
+    if (!parsed.error.empty()) {
         return parsed;
     }
     if (!options.operands.empty()) {

@@ -1,6 +1,6 @@
 // The command line of `kitvu font`, parsed from its entries of the option table
 // (option_parser.h) into the request. It takes no arguments besides its options, and needs
-// --export unless it is asked for --help.
+// --export; --help answers where it stands, whatever follows it.
 #pragma once
 
 #include <string>

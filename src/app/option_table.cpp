@@ -676,10 +676,10 @@ std::vector<OptionEntry> makeTable() {
             .choices = {"font", "all"},
             .help = "font (default: kitvu.fnt's characters and ASCII), all (every glyph kitvu "
                     "render draws, GNU Unifont's too) or a TEXT of the characters",
-            .manual = "which characters:\n.B font\n(the default) the characters of\n"
-                      ".I kitvu.fnt\nand ASCII,\n.B all\nevery glyph\n.B kitvu render\n"
-                      "can draw (GNU Unifont's planes 0 to 2 too), and any other\n.I TEXT\n"
-                      "the characters of\n.IR TEXT .",
+            .manual = "which characters:\n.B font\n(the default): those of\n.I kitvu.fnt\n"
+                      "and ASCII;\n.BR all :\nevery glyph\n.B kitvu render\ncan draw (GNU "
+                      "Unifont's planes 0 to 2 too); any other\n.IR TEXT :\nthe characters of\n"
+                      ".IR TEXT .",
             .applyToFont =
                 [](FontRequest& r, const Value& v) {
                     if (v.text == "font") {

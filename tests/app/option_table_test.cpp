@@ -135,9 +135,15 @@ TEST(FontCommandLine, TakesItsOptionsAndSaysWhatIsMissingOrWrong) {
     EXPECT_EQ(parsed.request.fontFile, "x.fnt");
     EXPECT_EQ(parseFontCommandLine({"--export=flf", "--chars=all"}).request.characters,
               ExportCharacters::all);
-    // --help answers before the checks of the whole line.
-    EXPECT_TRUE(parseFontCommandLine({"-h", "extra"}).request.help);
-    EXPECT_EQ(parseFontCommandLine({"-h", "extra"}).error, "");
+    // --help answers where it stands: nothing after it is looked at, what comes before is.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-h", "extra"}, {"--help", "--bogus"}, {"-h", "--export=ttf"}}) {
+        SCOPED_TRACE(arguments.back());
+        const ParsedFontCommandLine parsed = parseFontCommandLine(arguments);
+        EXPECT_TRUE(parsed.request.help);
+        EXPECT_EQ(parsed.error, "");
+    }
+    EXPECT_EQ(parseFontCommandLine({"--bogus", "-h"}).error, "unrecognized option '--bogus'");
 
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{}, "--export=flf or --export=bdf is needed"},

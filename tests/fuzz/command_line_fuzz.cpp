@@ -1,11 +1,14 @@
-// The command line: arguments split at NUL bytes; any of them parse into options or a usage
-// error, and parsing twice gives the same (getopt's state does not leak between calls).
+// The command lines of kitvu, kitvu render and kitvu font: arguments split at NUL bytes; any of
+// them parse into options or a usage error, and parsing twice gives the same, in between the
+// lines of the other commands (getopt's state does not leak between calls or tables).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/font_command_line.h"
+#include "app/render_command_line.h"
 #include "fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,8 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const ParsedCommandLine first = parseCommandLine(arguments);
+    const ParsedRenderCommandLine render = parseRenderCommandLine(arguments);
+    const ParsedFontCommandLine font = parseFontCommandLine(arguments);
     const ParsedCommandLine again = parseCommandLine(arguments);
     fuzz::check(first.error == again.error, "the same line parses the same");
+    const ParsedRenderCommandLine renderAgain = parseRenderCommandLine(arguments);
+    fuzz::check(render.error == renderAgain.error && render.text == renderAgain.text,
+                "the same render line parses the same");
+    fuzz::check(font.error == parseFontCommandLine(arguments).error,
+                "the same font line parses the same");
     if (first.error.empty() && first.options.keys) {
         for (const std::string& key : *first.options.keys) {
             fuzz::checkKey(key);
