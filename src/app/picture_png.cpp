@@ -4,7 +4,6 @@
 #include <malloc.h>
 #endif
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/parallel_deflate.h"
+#include "platform/png/png_encoder.h"
 #include "platform/posix/posix_io.h"
 
 namespace kitvu {
@@ -27,8 +26,7 @@ namespace {
 // PNG's own bound on each side.
 constexpr std::int64_t pngSideMax = 0x7FFFFFFF;
 
-// Compressed bytes that make one IDAT chunk, and records read from the file at once.
-constexpr std::size_t idatBytes = 256 * 1024;
+// Records read from the file at once, and bytes of the PNG written at once.
 constexpr std::size_t readBytes = 1024 * 1024;
 
 std::string withSeparators(std::int64_t n) {
@@ -56,37 +54,16 @@ struct Stop {
     throw Stop{std::move(outcome)};
 }
 
-void putBigEndian(std::uint8_t* at, std::uint32_t value) {
-    at[0] = static_cast<std::uint8_t>(value >> 24);
-    at[1] = static_cast<std::uint8_t>(value >> 16);
-    at[2] = static_cast<std::uint8_t>(value >> 8);
-    at[3] = static_cast<std::uint8_t>(value);
-}
-
 // The PNG's bytes on their way to the output, in pieces of about a megabyte.
 class PngOutput {
   public:
     explicit PngOutput(int fd) : fd_(fd) { bytes_.reserve(2 * readBytes); }
 
-    void chunk(const char type[4], const std::uint8_t* data, std::size_t length) {
-        std::uint8_t head[8];
-        putBigEndian(head, static_cast<std::uint32_t>(length));
-        std::memcpy(head + 4, type, 4);
-        uLong crc = crc32(0, head + 4, 4);
-        if (length > 0) {
-            crc = crc32(crc, data, static_cast<uInt>(length));
-        }
-        std::uint8_t tail[4];
-        putBigEndian(tail, static_cast<std::uint32_t>(crc));
-        append(head, 8);
-        append(data, length);
-        append(tail, 4);
+    void append(const std::uint8_t* data, std::size_t length) {
+        bytes_.insert(bytes_.end(), data, data + length);
         if (bytes_.size() >= readBytes) {
             flush();
         }
-    }
-    void append(const std::uint8_t* data, std::size_t length) {
-        bytes_.insert(bytes_.end(), data, data + length);
     }
     void flush() {
         if (!posixIo::writeAll(fd_, reinterpret_cast<const char*>(bytes_.data()), bytes_.size(),
@@ -102,51 +79,10 @@ class PngOutput {
     std::vector<std::uint8_t> bytes_;
 };
 
-// The filtered rows through zlib into IDAT chunks.
-class IdatStream {
-  public:
-    IdatStream(PngOutput& output, int threads)
-        : output_(output),
-          deflate_([this](const std::uint8_t* bytes, std::size_t length) { take(bytes, length); },
-                   threads) {}
-
-    void add(const std::uint8_t* data, std::size_t length) {
-        if (!deflate_.add(data, length)) {
-            failed();
-        }
-    }
-    void addZeros(std::size_t length) {
-        if (!deflate_.addZeros(length)) {
-            failed();
-        }
-    }
-    void finish() {
-        if (!deflate_.finish()) {
-            failed();
-        }
-        if (!pending_.empty()) {
-            output_.chunk("IDAT", pending_.data(), pending_.size());
-        }
-    }
-
-  private:
-    [[noreturn]] static void failed() {
-        stopWith(PngOutcome::Kind::cannotMake, 0,
-                 "zlib (libz.so.1) cannot be loaded, or cannot compress the rows");
-    }
-    void take(const std::uint8_t* bytes, std::size_t length) {
-        pending_.insert(pending_.end(), bytes, bytes + length);
-        std::size_t at = 0;
-        for (; pending_.size() - at >= idatBytes; at += idatBytes) {
-            output_.chunk("IDAT", pending_.data() + at, idatBytes);
-        }
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-
-    PngOutput& output_;
-    std::vector<std::uint8_t> pending_;
-    ParallelDeflate deflate_;
-};
+[[noreturn]] void zlibFailed() {
+    stopWith(PngOutcome::Kind::cannotMake, 0,
+             "zlib (libz.so.1) cannot be loaded, or cannot compress the rows");
+}
 
 // The records of the file, read in order in big pieces (a record's head and body together).
 class RecordReader {
@@ -615,25 +551,20 @@ PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& 
             rowBytes = 3 * static_cast<std::size_t>(outWidth);
         }
 
-        PngOutput png(out);
-        static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        png.append(signature, sizeof signature);
-        std::uint8_t ihdr[13];
-        putBigEndian(ihdr, static_cast<std::uint32_t>(outWidth));
-        putBigEndian(ihdr + 4, static_cast<std::uint32_t>(outHeight));
-        ihdr[8] = static_cast<std::uint8_t>(bitDepth);
-        ihdr[9] = static_cast<std::uint8_t>(colourType);
-        ihdr[10] = ihdr[11] = ihdr[12] = 0;
-        png.chunk("IHDR", ihdr, sizeof ihdr);
+        PngHeader header;
+        header.width = static_cast<std::uint32_t>(outWidth);
+        header.height = static_cast<std::uint32_t>(outHeight);
+        header.bitDepth = static_cast<std::uint8_t>(bitDepth);
+        header.colour = static_cast<PngHeader::Colour>(colourType);
         if (colourType == 3) {
-            std::vector<std::uint8_t> entries;
             for (const Rgb& c : palette) {
-                entries.insert(entries.end(), {c.r, c.g, c.b});
+                header.palette.insert(header.palette.end(), {c.r, c.g, c.b});
             }
-            png.chunk("PLTE", entries.data(), entries.size());
         }
-
-        IdatStream idat(png, options.threads);
+        PngOutput png(out);
+        PngEncoder idat(
+            [&png](const std::uint8_t* bytes, std::size_t length) { png.append(bytes, length); },
+            header, options.threads);
         // Each row with its filter byte; a row the same as the one before goes as "Up", all
         // zeros, which costs zlib next to nothing (the scale's copies, blank rows).
         std::vector<std::uint8_t> row(rowBytes + 1);
@@ -641,13 +572,14 @@ PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& 
         bool anyRow = false;
         const auto emit = [&]() {
             if (anyRow && std::equal(row.begin() + 1, row.end(), last.begin() + 1)) {
-                static const std::uint8_t up = 2;
-                idat.add(&up, 1);
-                idat.addZeros(rowBytes);
+                if (!idat.repeatRow()) {
+                    zlibFailed();
+                }
                 return;
             }
-            row[0] = 0;
-            idat.add(row.data(), row.size());
+            if (!idat.row(row.data() + 1)) {
+                zlibFailed();
+            }
             row.swap(last);
             anyRow = true;
         };
@@ -705,8 +637,9 @@ PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& 
                 }
             }
         }
-        idat.finish();
-        png.chunk("IEND", nullptr, 0);
+        if (!idat.finish()) {
+            zlibFailed();
+        }
         png.flush();
         return {};
     } catch (const Stop& stop) {

@@ -1,7 +1,6 @@
 #include "app/png_file.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "display/display_surface.h"
+#include "platform/png/png_encoder.h"
 #include "platform/posix/file_checks.h"
 #include "platform/posix/removal_on_signal.h"
 
@@ -18,39 +18,32 @@ namespace kitvu {
 
 namespace {
 
-bool writePngTo(std::FILE* file, int width, int height, int colourType,
-                const std::vector<std::uint8_t>& rows, int bytesPerPixel) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) {
+PngHeader headerOf(int width, int height, PngHeader::Colour colour) {
+    PngHeader header;
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    header.colour = colour;
+    return header;
+}
+
+bool writePngTo(std::FILE* file, const PngHeader& header, const std::vector<std::uint8_t>& rows) {
+    if (header.width == 0 || header.height == 0 ||
+        rows.size() < header.rowBytes() * header.height) {
         return false;
     }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        png_write_row(png, rows.data() + static_cast<std::size_t>(y) * width * bytesPerPixel);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    const std::vector<std::uint8_t> png = encodePng(header, rows.data());
+    return !png.empty() && std::fwrite(png.data(), 1, png.size(), file) == png.size();
 }
 
 // Writes the picture into an open descriptor and closes it; false when any of it failed.
-bool writeAndClose(int fd, int width, int height, int colourType,
-                   const std::vector<std::uint8_t>& rows, int bytesPerPixel, bool sync) {
+bool writeAndClose(int fd, const PngHeader& header, const std::vector<std::uint8_t>& rows,
+                   bool sync) {
     std::FILE* file = ::fdopen(fd, "wb");
     if (file == nullptr) {
         ::close(fd);
         return false;
     }
-    bool written = writePngTo(file, width, height, colourType, rows, bytesPerPixel);
+    bool written = writePngTo(file, header, rows);
     written = std::fflush(file) == 0 && written && (!sync || ::fsync(fd) == 0);
     return std::fclose(file) == 0 && written;
 }
@@ -63,8 +56,8 @@ bool writeAndClose(int fd, int width, int height, int colourType,
 // As for the text art, a link at `path` is written through (the file it leads to is replaced
 // in its own folder), one that leads to no file is refused, and so is an old file that this
 // user may not write or that has no write bits.
-bool writePng(const std::string& named, int width, int height, int colourType,
-              const std::vector<std::uint8_t>& rows, int bytesPerPixel) {
+bool writePng(const std::string& named, const PngHeader& header,
+              const std::vector<std::uint8_t>& rows) {
     std::string path;
     if (fileChecks::linkTarget(named, path) < 0) {
         return false;
@@ -87,7 +80,7 @@ bool writePng(const std::string& named, int width, int height, int colourType,
             return false;  // a FIFO without a reader among others
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return writeAndClose(fd, width, height, colourType, rows, bytesPerPixel, false);
+        return writeAndClose(fd, header, rows, false);
     }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -118,7 +111,7 @@ bool writePng(const std::string& named, int width, int height, int colourType,
         }
         ::fchmod(fd, old.st_mode & 07777);
     }
-    const bool written = writeAndClose(fd, width, height, colourType, rows, bytesPerPixel, true);
+    const bool written = writeAndClose(fd, header, rows, true);
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         removalOnSignal::drop(temporary);
@@ -135,12 +128,12 @@ bool writeBitmapPng(const std::string& path, const Bitmap& bitmap) {
     for (std::size_t i = 0; i < grey.size(); ++i) {
         grey[i] = bitmap.pixels[i] ? 255 : 0;
     }
-    return writePng(path, bitmap.width, bitmap.height, PNG_COLOR_TYPE_GRAY, grey, 1);
+    return writePng(path, headerOf(bitmap.width, bitmap.height, PngHeader::Colour::grey), grey);
 }
 
 bool writeRgbPng(const std::string& path, int width, int height,
                  const std::vector<std::uint8_t>& rgb) {
-    return writePng(path, width, height, PNG_COLOR_TYPE_RGB, rgb, 3);
+    return writePng(path, headerOf(width, height, PngHeader::Colour::rgb), rgb);
 }
 
 Bitmap surfaceBitmap(const DisplaySurface& surface) {

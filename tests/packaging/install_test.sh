@@ -235,7 +235,7 @@ windowish='sdl|x11|xcb|xext|xrandr|xcursor|xi6|xss|xfixes|wayland|pulse|asound|p
 
 if [[ -f $deb ]]; then
     depends=$(dpkg-deb -f "$deb" Depends)
-    for needed in libc6 libpng16-16 zlib1g; do
+    for needed in libc6 zlib1g; do
         names <<<"$depends" | grep -qx "$needed" || fail "kitvu does not depend on $needed: $depends"
     done
     names <<<"$depends" | grep -E "$windowish" &&

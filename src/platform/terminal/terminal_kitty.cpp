@@ -1,11 +1,11 @@
 #include "platform/terminal/terminal_kitty.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "platform/png/png_encoder.h"
 
 namespace kitvu {
 
@@ -31,23 +31,6 @@ std::string base64(const std::vector<unsigned char>& bytes) {
     return out;
 }
 
-void appendBigEndian(std::vector<unsigned char>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<unsigned char>(value >> shift));
-    }
-}
-
-void appendChunk(std::vector<unsigned char>& png, const char* type,
-                 const std::vector<unsigned char>& data) {
-    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
-    const std::size_t typeAt = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    const uLong crc =
-        crc32(crc32(0L, Z_NULL, 0), png.data() + typeAt, static_cast<uInt>(png.size() - typeAt));
-    appendBigEndian(png, static_cast<std::uint32_t>(crc));
-}
-
 // The pixels of a rectangle as a one-bit greyscale PNG, each a square of scale x scale: colour
 // 0 black, colour 1 white. A blink's box comes to a few hundred bytes, where 24-bit bands took
 // kilobytes to compress. The repeats of a row are filtered as "up", all zero bytes, which
@@ -57,42 +40,40 @@ std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, cons
     const int width = (r.right - r.left + 1) * scale;
     const int height = (r.bottom - r.top + 1) * scale;
     const std::size_t bytesPerRow = (static_cast<std::size_t>(width) + 7) / 8;
-    std::vector<unsigned char> rows;
-    rows.reserve((bytesPerRow + 1) * static_cast<std::size_t>(height));
+    PngHeader header;
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    header.bitDepth = 1;
+    std::vector<unsigned char> png;
+    PngEncoder encoder([&png](const std::uint8_t* bytes,
+                              std::size_t length) { png.insert(png.end(), bytes, bytes + length); },
+                       header);
+    std::vector<unsigned char> bits(bytesPerRow);
     for (int y = r.top; y <= r.bottom; ++y) {
-        rows.push_back(0);  // no filter
         const std::uint8_t* line = surface.pixels().data() + y * DisplaySurface::width + r.left;
         for (std::size_t byte = 0; byte < bytesPerRow; ++byte) {
-            unsigned char bits = 0;
+            unsigned char eight = 0;
             for (std::size_t bit = 0; bit < 8; ++bit) {
                 const std::size_t x = byte * 8 + bit;
-                bits = static_cast<unsigned char>(bits << 1 |
-                                                  (x < static_cast<std::size_t>(width)
-                                                       ? line[x / static_cast<std::size_t>(scale)]
-                                                       : 0));
+                eight = static_cast<unsigned char>(eight << 1 |
+                                                   (x < static_cast<std::size_t>(width)
+                                                        ? line[x / static_cast<std::size_t>(scale)]
+                                                        : 0));
             }
-            rows.push_back(bits);
+            bits[byte] = eight;
+        }
+        if (!encoder.row(bits.data())) {
+            return {};
         }
         for (int again = 1; again < scale; ++again) {
-            rows.push_back(2);  // "up": the row above again
-            rows.insert(rows.end(), bytesPerRow, 0);
+            if (!encoder.repeatRow()) {
+                return {};
+            }
         }
     }
-    uLongf size = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<unsigned char> packed(size);
-    if (compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()),
-                  Z_BEST_SPEED) != Z_OK) {
+    if (!encoder.finish()) {
         return {};
     }
-    packed.resize(size);
-    std::vector<unsigned char> header;
-    appendBigEndian(header, static_cast<std::uint32_t>(width));
-    appendBigEndian(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {1, 0, 0, 0, 0});  // 1 bit, greyscale, deflate, no interlace
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", packed);
-    appendChunk(png, "IEND", {});
     return png;
 }
 

@@ -1,4 +1,4 @@
-#include "app/parallel_deflate.h"
+#include "platform/png/parallel_deflate.h"
 
 #include <zlib.h>
 
@@ -14,9 +14,7 @@ constexpr std::size_t windowBytes = 32 * 1024;
 
 ParallelDeflate::ParallelDeflate(std::function<void(const std::uint8_t*, std::size_t)> out,
                                  int threads)
-    : out_(std::move(out)), threads_(std::max(1, threads)), filling_(std::make_unique<Piece>()) {
-    filling_->input.reserve(pieceBytes);
-}
+    : out_(std::move(out)), threads_(std::max(1, threads)), filling_(std::make_unique<Piece>()) {}
 
 ParallelDeflate::~ParallelDeflate() {
     {
@@ -64,7 +62,9 @@ bool ParallelDeflate::finish() {
 void ParallelDeflate::cut(bool last) {
     std::unique_ptr<Piece> piece = std::move(filling_);
     filling_ = std::make_unique<Piece>();
-    filling_->input.reserve(pieceBytes);
+    if (!last) {
+        filling_->input.reserve(pieceBytes);
+    }
     piece->last = last;
     piece->dictionary = lastInput_;
     // Room for the worst case, stored blocks, and the flush; made here, so that the pieces'

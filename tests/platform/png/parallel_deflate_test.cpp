@@ -1,6 +1,6 @@
 // The zlib stream made of pieces compressed apart: whole again through zlib's own inflate,
 // and the same bytes on one thread as on several.
-#include "app/parallel_deflate.h"
+#include "platform/png/parallel_deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
