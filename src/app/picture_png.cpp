@@ -562,29 +562,29 @@ PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& 
             }
         }
         PngOutput png(out);
-        PngEncoder idat(
+        PngEncoder encoder(
             [&png](const std::uint8_t* bytes, std::size_t length) { png.append(bytes, length); },
             header, options.threads);
-        // Each row with its filter byte; a row the same as the one before goes as "Up", all
-        // zeros, which costs zlib next to nothing (the scale's copies, blank rows).
-        std::vector<std::uint8_t> row(rowBytes + 1);
-        std::vector<std::uint8_t> last(rowBytes + 1);
+        // A row the same as the one before goes as a repeat, which costs zlib next to nothing
+        // (the scale's copies, blank rows).
+        std::vector<std::uint8_t> row(rowBytes);
+        std::vector<std::uint8_t> last(rowBytes);
         bool anyRow = false;
         const auto emit = [&]() {
-            if (anyRow && std::equal(row.begin() + 1, row.end(), last.begin() + 1)) {
-                if (!idat.repeatRow()) {
+            if (anyRow && std::equal(row.begin(), row.end(), last.begin())) {
+                if (!encoder.repeatRow()) {
                     zlibFailed();
                 }
                 return;
             }
-            if (!idat.row(row.data() + 1)) {
+            if (!encoder.row(row.data())) {
                 zlibFailed();
             }
             row.swap(last);
             anyRow = true;
         };
         const auto makeRow = [&](const std::uint8_t* ink, std::int64_t boxY) {
-            std::uint8_t* to = row.data() + 1;
+            std::uint8_t* to = row.data();
             switch (kind) {
                 case RowKind::grey:
                     // One bit, 1 white: the ink's bits the other way round.
@@ -637,7 +637,7 @@ PngOutcome writePicturePng(int records, long long end, const PicturePngOptions& 
                 }
             }
         }
-        if (!idat.finish()) {
+        if (!encoder.finish()) {
             zlibFailed();
         }
         png.flush();
