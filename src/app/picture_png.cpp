@@ -18,6 +18,7 @@
 
 #include "platform/png/png_encoder.h"
 #include "platform/posix/posix_io.h"
+#include "render/block_frame.h"
 
 namespace kitvu {
 
@@ -152,15 +153,6 @@ std::uint32_t packed(const Rgb& c) {
     return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
 }
 
-// The rings around each block, in pixels: padding as given, a border two pixels wide.
-int ringOf(const std::vector<FrameLayer>& frames) {
-    int ring = 0;
-    for (const FrameLayer& layer : frames) {
-        ring += layer.border ? 2 : layer.padding;
-    }
-    return ring;
-}
-
 void setBits(std::uint8_t* row, std::int64_t from, std::int64_t to) {
     for (std::int64_t x = from; x < to;) {
         if (x % 8 == 0 && to - x >= 8) {
@@ -186,7 +178,8 @@ class PictureRows {
         : options_(options),
           plan_(options.color, Paper::white),
           scale_(options.scale),
-          ring_(ringOf(options.frames)),
+          frame_(options.frames),
+          ring_(frame_.pixels()),
           outWidth_(width * options.scale),
           ink_(static_cast<std::size_t>((outWidth_ + 7) / 8) + 1),
           art_(ink_.size()) {}
@@ -267,13 +260,8 @@ class PictureRows {
         const std::int64_t s = scale_;
         const std::int64_t w = boxWidth_ * s;
         const std::int64_t h = boxHeight_ * s;
-        int inset = ring_;
-        for (const FrameLayer& layer : options_.frames) {
-            if (!layer.border) {
-                inset -= layer.padding;
-                continue;
-            }
-            inset -= 2;
+        for (const BlockFrame::PictureBorder& layer : frame_.pictureBorders()) {
+            const std::int64_t inset = layer.inset;
             const std::int64_t thin = std::max<std::int64_t>(1, s / 2);
             switch (layer.style) {
                 case BorderStyle::heavy:
@@ -339,6 +327,7 @@ class PictureRows {
     const PicturePngOptions& options_;
     ColorPlan plan_;
     int scale_;
+    BlockFrame frame_;
     int ring_;
     std::int64_t outWidth_;
     std::vector<std::uint8_t> ink_;
@@ -459,7 +448,7 @@ struct Layout {
 // The first pass over the records: only their heads are read.
 Layout layoutOf(RecordReader& reader, const PicturePngOptions& options, bool keepSizes) {
     Layout layout;
-    const int ring = ringOf(options.frames);
+    const int ring = BlockFrame(options.frames).pixels();
     while (!reader.done()) {
         PictureRecordHead head;
         reader.next(head);

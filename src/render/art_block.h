@@ -8,6 +8,8 @@
 
 namespace kitvu {
 
+class BlockFrame;
+
 // A glyph as placed on a line: `width` pixels across, rows of `stride` bytes (the most
 // significant bit leftmost), as many rows as the block is high. The bytes belong to the stage
 // that made them and stay valid until the block has been handed on.
@@ -23,6 +25,8 @@ struct ArtBlock {
     std::int32_t width = 0;        // the glyphs' pixels across
     std::int32_t leftPadding = 0;  // blank pixels before the first glyph (alignment)
     std::int32_t wrapWidth = 0;    // the width lines are wrapped at, in pixels; 0: none
+    // The rings around the block, from the frame stage (render/block_frame.h); none: bare.
+    const BlockFrame* frame = nullptr;
 };
 
 // A stage that takes blocks, each complete, in order.

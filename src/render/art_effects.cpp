@@ -1,15 +1,20 @@
 #include "render/art_effects.h"
 
 #include "render/block_effects.h"
+#include "render/block_frame.h"
 
 namespace kitvu {
 
 BlockSink& chainEffects(const RenderOptions& options, FormatWriter& last,
                         std::vector<std::unique_ptr<BlockSink>>& made) {
-    // Inverting, colours, frames and line gaps stay with the writers, which know their cells;
-    // here are the effects that move pixels.
+    // The stages are made from the writer back: the effects that move pixels, then the
+    // frames. Inverting, colours and line gaps stay with the writers, which know their cells.
     const EffectOptions& effects = options.effects;
     BlockSink* next = &last;
+    if (!effects.frames.empty()) {
+        made.push_back(std::make_unique<FrameStage>(effects.frames, *next));
+        next = made.back().get();
+    }
     const int spacing = effects.vertical ? 0 : effects.spacing;
     if (!effects.transforms.empty() || spacing != 0) {
         BitmapPlacement placement;

@@ -1,6 +1,7 @@
-// The renderer's fifth stage: what is done to a whole block of art before it is written
-// (colour, borders, transforms). Each effect is a BlockSink that hands its changed block on to
-// the next; with no effect chosen the blocks go straight from the layout to the writer.
+// The renderer's fifth stage: what is done to a whole block of art before it is written: the
+// transforms, then the frames (each block goes on with the rings of padding and borders
+// around it, render/block_frame.h). Each effect is a BlockSink that hands its changed block
+// on to the next; with no effect chosen the blocks go straight from the layout to the writer.
 #pragma once
 
 #include <memory>

@@ -120,9 +120,7 @@ CellWriter::CellWriter(const RenderOptions& options)
     }
     const bool colored = codes_.writes() && (plan_.colorsInk() || plan_.background());
     // HTML's background is its <pre>'s.
-    decorated_ = !options_.effects.frames.empty() ||
-                 (colored && !(isHtml(options_.format) && !plan_.varies()));
-    rings_.assign(options_.effects.frames.rbegin(), options_.effects.frames.rend());
+    decorated_ = colored && !(isHtml(options_.format) && !plan_.varies());
 }
 
 CellWriter::Table CellWriter::makeTable(int pixels, const std::string& ink,
@@ -308,7 +306,7 @@ void CellWriter::block(const ArtBlock& block) {
             --bottom;
         }
     }
-    if (decorated_) {
+    if (decorated_ || block.frame != nullptr) {
         writeDecorated(block, top, bottom);
         return;
     }

@@ -85,7 +85,7 @@ class CellWriter final : public FormatWriter {
     // accumulator, so that the fast table still takes 8 pixels at a time.
     template <int Stride, int Rows, bool Fixed>
     char* writePackedRow(std::span<const PlacedGlyph> glyphs, int height, int row, char* end) const;
-    // Colours, frames or both: a row at a time, cell by cell (render/decorated_cells.cpp).
+    // Colours, a frame or both: a row at a time, cell by cell (render/decorated_cells.cpp).
     void writeDecorated(const ArtBlock& block, int top, int bottom);
     int colorId(int x, int y, int width, int height);
     // A chunk of coloured cells, made once: when the colours of a chunk's cells are known by
@@ -150,8 +150,7 @@ class CellWriter final : public FormatWriter {
 
     ColorPlan plan_;
     ColorCodes codes_;
-    bool decorated_ = false;         // colours or frames
-    std::vector<FrameLayer> rings_;  // outermost first
+    bool decorated_ = false;  // coloured: written as a framed block is
     bool wroteBlock_ = false;
     bool headPending_ = false;
     TextTitle title_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "render/block_frame.h"
 #include "render/cell_writer.h"
 #include "render/packed_rows.h"
 
@@ -426,13 +427,11 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
     for (const PlacedGlyph& glyph : block.glyphs) {
         contentCells += (glyph.width + cellPixels_ - 1) / cellPixels_;
     }
-    // Rows and terminal columns of each ring, outermost first.
-    int ringRows = 0;
-    int ringColumns = 0;
-    for (const FrameLayer& ring : rings_) {
-        ringRows += ring.border ? 1 : ring.padding;
-        ringColumns += ring.border ? 1 : ring.padding * cellColumns_;
-    }
+    // The rings, outermost first, and the rows and terminal columns they take on each side.
+    const std::span<const FrameLayer> rings =
+        block.frame != nullptr ? block.frame->outermostFirst() : std::span<const FrameLayer>();
+    const int ringRows = block.frame != nullptr ? block.frame->rows() : 0;
+    const int ringColumns = block.frame != nullptr ? block.frame->columns(cellColumns_) : 0;
     // The frame hugs the art; the alignment's blanks go before the whole framed block, less
     // what the frame itself takes of the width.
     const int ringCells = (ringColumns + cellColumns_ - 1) / cellColumns_;
@@ -536,8 +535,8 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
         int ringBottom = totalRows;
         int innerColumns = totalColumns;
         std::size_t depth = 0;
-        for (; depth < rings_.size(); ++depth) {
-            const FrameLayer& ring = rings_[depth];
+        for (; depth < rings.size(); ++depth) {
+            const FrameLayer& ring = rings[depth];
             const int rows = ring.border ? 1 : ring.padding;
             const int columns = ring.border ? 1 : ring.padding * cellColumns_;
             if (row < ringTop + rows || row >= ringBottom - rows) {
@@ -553,8 +552,8 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
             ringBottom -= rows;
             innerColumns -= 2 * columns;
         }
-        if (depth < rings_.size()) {
-            const FrameLayer& ring = rings_[depth];
+        if (depth < rings.size()) {
+            const FrameLayer& ring = rings[depth];
             if (ring.border) {
                 const BorderLines& lines = borderLines(ring.style);
                 const bool topEdge = row == ringTop;
@@ -703,7 +702,7 @@ void CellWriter::writeDecorated(const ArtBlock& block, int top, int bottom) {
         }
         // Back out through the rings: their right sides.
         while (depth-- > 0) {
-            const FrameLayer& ring = rings_[depth];
+            const FrameLayer& ring = rings[depth];
             if (ring.border) {
                 ink(column, row, borderLines(ring.style).down);
                 column += 1;

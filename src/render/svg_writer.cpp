@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/block_frame.h"
 #include "render/text_title.h"
 
 namespace kitvu {
@@ -258,10 +259,7 @@ SvgWriter::Box SvgWriter::boxOf(const ArtBlock& block) const {
             --box.bottom;
         }
     }
-    // The rings around the art, in pixels: padding as given, a border two pixels wide.
-    for (const FrameLayer& layer : options_.effects.frames) {
-        box.ring += layer.border ? 2 : layer.padding;
-    }
+    box.ring = block.frame != nullptr ? block.frame->pixels() : 0;
     int artWidth = block.leftPadding + block.width;
     if (block.wrapWidth > 0 && options_.align != RenderAlign::left) {
         artWidth = std::max(artWidth, static_cast<int>(block.wrapWidth));
@@ -490,13 +488,11 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
     }
     writePath();
     // The borders, from the innermost out.
-    int inset = ring;
-    for (const FrameLayer& layer : options_.effects.frames) {
-        if (!layer.border) {
-            inset -= layer.padding;
-            continue;
-        }
-        inset -= 2;
+    const std::span<const BlockFrame::PictureBorder> borders =
+        block.frame != nullptr ? block.frame->pictureBorders()
+                               : std::span<const BlockFrame::PictureBorder>();
+    for (const BlockFrame::PictureBorder& layer : borders) {
+        const int inset = layer.inset;
         const double half = layer.style == BorderStyle::heavy ? 1.0 : 0.5;
         const double x = (inset + 1 - half) * scale_;
         const double y = (y0 + inset + 1 - half) * scale_;
