@@ -404,7 +404,7 @@ bool addressSpaceBounded() {
 }
 
 // Standard output is a pipe, a socket or a terminal: its reader sets the pace, and renderers
-// on several threads only slowed the hand-over to it (measured: a fifth longer through a pipe).
+// on several threads would only add a hand-over between the art and it.
 bool toAReader() {
     struct stat info {};
     return ::isatty(STDOUT_FILENO) != 0 || (::fstat(STDOUT_FILENO, &info) == 0 &&
@@ -668,8 +668,8 @@ int runRenderCommand(int argc, char** argv) {
         // terminal), is drawn here as it comes.
         // Only kitvu.fnt's own sources at 16 pixels: with a typeface or at another size the
         // time goes to the glyphs, which the typeface draws on threads of its own, and to the
-        // writes; more renderers competed with both (measured: a strike's lookups queue under
-        // the typeface module's lock, 48 pixels to a file took a fifth longer).
+        // writes; more renderers would compete with both (a strike's lookups queue under the
+        // typeface module's lock).
         const bool typefaces = chain->sourceCount() > defaultSources.size() || request.size != 16;
         std::string head;
         InputEnd end = InputEnd::more;

@@ -24,11 +24,11 @@ namespace kitvu {
 namespace {
 
 // The font on `fd` (closed here), mapped when its size is a font's: a run then reads only the
-// pages of the glyphs it draws, where reading the file whole cleared and filled seventy pages,
-// a third of what `kitvu render` touches. Any other size, and a file the system cannot map,
+// pages of the glyphs it draws, not the whole file, which would be a large part of what a short
+// run touches. Any other size, and a file the system cannot map,
 // goes to the one loader, which reads it and says what is wrong. A font cut short by another
 // program while the run uses it ends the run saying so, as the glyph data does; reading the
-// font whole instead would cost every run: bench/font_mapping_startup.sh.
+// font whole instead would cost every run (bench/font_mapping_startup.sh weighs the two).
 std::variant<FontImage, std::string> readFontFile(int fd, const std::string& path) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 &&

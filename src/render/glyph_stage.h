@@ -61,8 +61,9 @@ class GlyphStage final : public CharacterSink {
     std::vector<std::unique_ptr<std::uint8_t[]>> keptBlocks_;
     std::size_t keptRoom_ = 0;  // bytes left at the end of the last block
     std::uint8_t* keptEnd_ = nullptr;
-    // Read by index (a deque's index cost more than the rest of the look-up); what glyphOf
-    // returns is copied at once, so the vector may move.
+    // One array read by index, so that the look-up stays a table read and an index (a deque's
+    // index would be more work than the rest of it); what glyphOf returns is copied at once,
+    // so the vector may move.
     std::vector<PlacedGlyph> placed_;
     PlacedGlyph placeholder_;
     // What is known of each character of U+0000..U+FFFF, in one word, so that a character
@@ -70,7 +71,7 @@ class GlyphStage final : public CharacterSink {
     // 0: not looked up yet, 1: no source holds it), the high 8 its kind once asked
     // (codes/character_width.h) + 1. Pages of 256 characters, each made when a character of
     // it first comes: a renderer on each of several threads touches only the pages of the
-    // scripts it draws (a table of the whole plane was cleared page by page for each).
+    // scripts it draws (a table of the whole plane would be cleared whole for each).
     // Other planes go in a map.
     static constexpr std::size_t pageCharacters = 256;
     std::array<std::unique_ptr<std::uint32_t[]>, 0x10000 / pageCharacters> planeZero_;

@@ -32,8 +32,8 @@ std::string base64(const std::vector<unsigned char>& bytes) {
 }
 
 // The pixels of a rectangle as a one-bit greyscale PNG, each a square of scale x scale: colour
-// 0 black, colour 1 white. A blink's box comes to a few hundred bytes, where 24-bit bands took
-// kilobytes to compress. The repeats of a row are filtered as "up", all zero bytes, which
+// 0 black, colour 1 white: one bit a pixel keeps a blink's box a small picture to compress and
+// send. The repeats of a row are filtered as "up", all zero bytes, which
 // deflate takes to almost nothing.
 std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, const KittyRect& r,
                                              int scale) {

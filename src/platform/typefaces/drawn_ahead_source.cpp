@@ -12,7 +12,8 @@ namespace {
 
 // Below this many new characters the threads cost more than they save.
 constexpr std::size_t fewestForThreads = 64;
-// Past 8 the glyphs come no faster than the renderer writes them.
+// At most 8: beyond that the renderer, not the drawing, sets the pace, and more threads only
+// take cores from it.
 constexpr unsigned mostThreads = 8;
 
 unsigned threadsToSpare() {
@@ -29,8 +30,8 @@ DrawnAheadSource::DrawnAheadSource(std::shared_ptr<const GlyphSource> source,
       lineHeight_(source->lineHeight()),
       threads_(threads != 0 ? threads : threadsToSpare()),
       // A face for each drawing thread, and for each thread that asks (the renderers of a long
-      // text, up to as many) to draw what no drawing thread has taken: with one face for all of
-      // them, 100,000 hanzi at 12 px took half as long again.
+      // text, up to as many) to draw what no drawing thread has taken: a face draws one glyph at
+      // a time, and threads sharing one would wait for each other.
       mostFaces_(copy_ ? threads_ + std::max(threads_, 1u) : 1) {
     if (copy_) {
         idle_.push_back(std::move(source));
@@ -274,7 +275,7 @@ void DrawnAheadSource::drawAhead(std::span<const char32_t> text) {
         // own; by default glibc hands the top of a heap back to the system and takes it again
         // glyph after glyph, and each time takes the process's memory-map lock, which every
         // other thread's page faults then wait for. Keeping 4 MB at the top of each heap ends
-        // that: 8 threads drawing 3,755 glyphs at 12 px took 40 ms, now 27.
+        // that give and take.
         ::mallopt(M_TOP_PAD, 4 * 1024 * 1024);
     }
     while (workers_.size() < threads_) {

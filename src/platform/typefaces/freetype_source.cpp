@@ -21,10 +21,9 @@ constexpr char32_t referenceIdeograph = U'\u4E2D';  // 中
 // Below this size an outline's thinnest strokes are narrower than a pixel, and in one bit they
 // fall between the pixels' centres and break into specks (AR PL UKai's at 12 to 16 px). Grown
 // by 3 % of the em (0.36 px at 12) after hinting, they keep their strokes and their counters
-// open. Measured on the 100 commonest hanzi, by the pieces of ink more than a drawing at 64 px
-// has (the stroke test's measure): in Kai at 12 px 84 breaks become 32, where grey levels cut at
-// a quarter leave 43 and fill twice as many 2 x 2 blocks; more growth fills Song's counters at
-// 14 and 16, where its hinting makes stems two pixels wide.
+// open, with fewer breaks than grey levels cut at a quarter and without their filled 2 x 2
+// blocks (the stroke test counts the pieces of ink against a drawing at 64 px). More growth
+// would fill Song's counters at 14 and 16, where its hinting makes stems two pixels wide.
 constexpr int smallestPlainSize = 20;
 
 int strikeIndex(FT_Face face, int size) {

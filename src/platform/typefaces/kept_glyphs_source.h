@@ -1,8 +1,8 @@
 // The typeface chosen for a run, drawn from the glyphs an earlier run drew with it where it can,
-// so that a run whose characters were all drawn before opens no font with FreeType at all: its
-// set-up is most of what is left of the start-up of `kitvu render --size` once fontconfig's
-// answer is kept (parsing a PCF's metrics, 0.9 ms for WenQuanYi Bitmap Song; the auto-hinter's
-// look at every character of an outline font, 0.7 ms for AR PL UKai).
+// so that a run whose characters were all drawn before opens no font with FreeType at all:
+// once fontconfig's answer is kept, opening the face (parsing a bitmap font's metrics, the
+// auto-hinter's look at every character of an outline font) is most of what is left of the
+// start-up of `kitvu render --size`.
 //
 // What is kept of a face at a size (in the user's cache, typeface_cache.h, valid while the font
 // file and kitvu are as they were): its cells, whether it draws from a strike, the glyphs drawn

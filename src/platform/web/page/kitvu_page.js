@@ -477,7 +477,7 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     render();
   }
   // The art is made on the page's own thread as the text is typed: the box holds 5,000
-  // characters (maxlength), which are drawn in a few milliseconds; a longer text, put in the
+  // characters (maxlength), few enough to draw between two keystrokes; a longer text, put in the
   // box by a script, is drawn up to that limit too, and the page says so.
   const renderLimit = 5000;
 
