@@ -494,10 +494,12 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
     for (const BlockFrame::PictureBorder& layer : borders) {
         const int inset = layer.inset;
         const double half = layer.style == BorderStyle::heavy ? 1.0 : 0.5;
-        const double x = (inset + 1 - half) * scale_;
-        const double y = (y0 + inset + 1 - half) * scale_;
-        const double w = (boxWidth - 2 * inset - 2 + 2 * half) * scale_;
-        const double h = (boxHeight - 2 * inset - 2 + 2 * half) * scale_;
+        // The stroke is centred on the rectangle's edge: `half` in from the border's outer
+        // pixel, so that it lies within the border's two pixels.
+        const double x = (inset + half) * scale_;
+        const double y = (y0 + inset + half) * scale_;
+        const double w = (boxWidth - 2 * inset - 2 * half) * scale_;
+        const double h = (boxHeight - 2 * inset - 2 * half) * scale_;
         char rect[320];
         const char* extra = "";
         switch (layer.style) {

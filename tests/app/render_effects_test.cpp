@@ -4,6 +4,7 @@
 // them instead).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -140,6 +141,45 @@ TEST(RenderEffects, EachCaseGivesItsExpectedFile) {
             continue;
         }
         EXPECT_EQ(art, readFile(path)) << "see " << path;
+    }
+}
+
+// Each border's stroke of an SVG lies within its ring's two pixels, as PNG draws them (a
+// stroke is centred on its rectangle's edge): the outermost border inside the picture, a
+// heavy one over both pixels.
+TEST(RenderEffects, EverySvgBorderStrokeLiesWithinItsRing) {
+    for (const char* style : {"single", "double", "rounded", "heavy", "ascii"}) {
+        SCOPED_TRACE(style);
+        const ParsedRenderCommandLine parsed = parseRenderCommandLine(
+            {"--format=svg", "--scale=1", "--padding=1", std::string("--border=") + style,
+             "--padding=1", std::string("--border=") + style});
+        ASSERT_EQ(parsed.error, "");
+        // 16 pixels of art, and on each side padding, a border, padding, a border.
+        const double box = 16 + 2 * (1 + 2 + 1 + 2);
+        const std::string art = renderText("十", parsed.request.options);
+        int rects = 0;
+        for (std::size_t at = art.find("<rect "); at != std::string::npos;
+             at = art.find("<rect ", at + 1), ++rects) {
+            double x = 0, y = 0, w = 0, h = 0, stroke = 0;
+            ASSERT_EQ(std::sscanf(art.c_str() + at,
+                                  "<rect x=\"%lf\" y=\"%lf\" width=\"%lf\" height=\"%lf\" "
+                                  "fill=\"none\" stroke=\"%*[^\"]\" stroke-width=\"%lf\"",
+                                  &x, &y, &w, &h, &stroke),
+                      5);
+            EXPECT_EQ(x, y);
+            EXPECT_EQ(w, h);
+            const double outer = x - stroke / 2;
+            const double inner = x + stroke / 2;
+            EXPECT_EQ(outer + inner + w, box) << "the same band on either side";
+            const bool outerRing = outer >= 0 && inner <= 2;
+            const bool innerRing = outer >= 3 && inner <= 5;
+            EXPECT_TRUE(outerRing || innerRing) << "a stroke from " << outer << " to " << inner;
+            if (std::string_view(style) == "heavy") {
+                EXPECT_TRUE((outer == 0 && inner == 2) || (outer == 3 && inner == 5))
+                    << "a heavy stroke from " << outer << " to " << inner;
+            }
+        }
+        EXPECT_EQ(rects, std::string_view(style) == "double" ? 4 : 2);
     }
 }
 
