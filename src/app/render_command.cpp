@@ -33,6 +33,7 @@
 #include "app/parallel_render.h"
 #include "app/picture_png.h"
 #include "app/render_command_line.h"
+#include "app/render_engine.h"
 #include "app/render_fonts.h"
 #include "app/unicode_line_breaks.h"
 #include "codes/shown_value.h"
@@ -43,7 +44,6 @@
 #include "font/glyph_chain.h"
 #include "font/kitvu_font_source.h"
 #include "font/locked_glyph_source.h"
-#include "font/scaled_source.h"
 #include "platform/modules/typeface_loader.h"
 #include "platform/posix/font_file.h"
 #include "platform/posix/posix_io.h"
@@ -100,11 +100,31 @@ int sayWriteFailure(WriteState state, int error, const LateHeaderOutput* late) {
     return 0;
 }
 
+void sayMissing(std::span<const MissingCharacter> characters) {
+    for (const MissingCharacter& missing : characters) {
+        char text[64];
+        if (missing.invalidByte) {
+            std::snprintf(text, sizeof text, "kitvu: invalid UTF-8 (byte 0x%02X)",
+                          static_cast<unsigned>(missing.value));
+            std::cerr << text << ", shown as \xE2\x96\xA1\n";
+        } else {
+            std::snprintf(text, sizeof text, "kitvu: U+%04X", static_cast<unsigned>(missing.value));
+            std::cerr << text;
+            // The character itself too, unless it would show as nothing or act on the line.
+            if (const std::string character = utf8::encode(missing.value);
+                shownValue(character) == character) {
+                std::cerr << " " << character;
+            }
+            std::cerr << " is not in the font, shown as \xE2\x96\xA1\n";
+        }
+    }
+}
+
 // Writes standard output in big pieces from a thread of its own, so that the art of the next
 // piece is made while the last one is written: to a file or a pipe the run then takes about
 // as long as the write alone. A reader that went away (EPIPE) ends the run quietly; any other
 // failure is said once, at the end.
-class Output {
+class Output final : public ArtSink {
   public:
     // Into the late header's file where there is one, which names it in a failure.
     explicit Output(int fd, const LateHeaderOutput* late = nullptr) : fd_(fd), late_(late) {}
@@ -129,6 +149,10 @@ class Output {
     }
     // Hands `pending` over and waits until it is written.
     void flush(std::string& pending) { hand(pending, true); }
+
+    void take(std::string& art, bool now) override { now ? flush(art) : add(art); }
+    std::size_t gathers() const override { return outputBufferSize; }
+    void missing(std::span<const MissingCharacter> characters) override { sayMissing(characters); }
 
     WriteState state() const { return state_.load(); }
     int exitStatus() {
@@ -220,12 +244,8 @@ int terminalHeight() {
     return 0;
 }
 
-// Text output is coloured as --color, $NO_COLOR and the terminal say; the other formats carry
-// their colours whatever standard output is.
-ColorDepth colorDepthFor(const RenderRequest& request) {
-    if (request.options.format != RenderFormat::text) {
-        return ColorDepth::trueColor;
-    }
+// Text output is coloured as --color, $NO_COLOR and the terminal say.
+ColorDepth textColorDepth(const RenderRequest& request) {
     const char* term = std::getenv("TERM");
     if (!colorWanted(request.colorWhen, ::isatty(STDOUT_FILENO) != 0, std::getenv("NO_COLOR"),
                      term)) {
@@ -245,26 +265,6 @@ bool asksTheTerminalsBackground(const RenderOptions& options, bool textFromInput
     return options.format == RenderFormat::text && options.effects.depth != ColorDepth::none &&
            effect && !color.background && ::isatty(STDOUT_FILENO) != 0 &&
            !(textFromInput && ::isatty(STDIN_FILENO) != 0);
-}
-
-void sayMissing(const std::vector<MissingCharacter>& characters) {
-    for (const MissingCharacter& missing : characters) {
-        char text[64];
-        if (missing.invalidByte) {
-            std::snprintf(text, sizeof text, "kitvu: invalid UTF-8 (byte 0x%02X)",
-                          static_cast<unsigned>(missing.value));
-            std::cerr << text << ", shown as \xE2\x96\xA1\n";
-        } else {
-            std::snprintf(text, sizeof text, "kitvu: U+%04X", static_cast<unsigned>(missing.value));
-            std::cerr << text;
-            // The character itself too, unless it would show as nothing or act on the line.
-            if (const std::string character = utf8::encode(missing.value);
-                shownValue(character) == character) {
-                std::cerr << " " << character;
-            }
-            std::cerr << " is not in the font, shown as \xE2\x96\xA1\n";
-        }
-    }
 }
 
 int usageError(const std::string& command, const std::string& message) {
@@ -315,45 +315,20 @@ int listTypefaces() {
     return sayWriteFailure(writeAll(text, error), error);
 }
 
-using DrawAhead = std::function<void(std::span<const char32_t>)>;
-
-// Hands the characters of a piece of the text to the typeface to draw ahead; a character cut
-// off at the end of the piece, and bytes that are not UTF-8, are left to be drawn when asked.
-void drawAheadOf(std::string_view text, const DrawAhead& drawAhead) {
-    if (!drawAhead) {
-        return;
-    }
-    std::vector<char32_t> characters;
-    characters.reserve(text.size() / 3);
-    for (std::size_t i = 0; i < text.size();) {
-        const utf8::Decoded decoded = utf8::decodeFirst(text.substr(i));
-        if (decoded.status == utf8::Status::ok) {
-            characters.push_back(decoded.character);
-        }
-        i += std::max<std::size_t>(decoded.length, 1);
-    }
-    drawAhead(characters);
-}
-
 // The chain of glyph sources for the request: at 16 pixels with no typeface, kitvu.fnt (the
 // default sources); otherwise what the typeface module chooses, then the default sources
-// scaled to the size. False after the problem is said.
-bool buildGlyphChain(
-    const RenderRequest& request,
-    const std::vector<std::pair<std::shared_ptr<const GlyphSource>, std::string>>& defaultSources,
-    std::unique_ptr<GlyphChain>& chain, DrawAhead& drawAhead) {
+// scaled to the size. nullptr after the problem is said.
+std::unique_ptr<GlyphChain> openGlyphChain(const RenderRequest& request,
+                                           std::vector<NamedGlyphSource> defaults,
+                                           DrawAhead& drawAhead) {
     if (request.size == 16 && request.typeface.empty() && request.typefaceFile.empty()) {
-        chain = std::make_unique<GlyphChain>(16);
-        for (const auto& [source, name] : defaultSources) {
-            chain->add(source, name);
-        }
-        return true;
+        return renderGlyphChain(16, std::move(defaults));
     }
     const auto& found = typefaceModule(modulePlaces(typefaceModuleFile));
     const kitvu_typeface_table* module = found.table;
     if (module == nullptr) {
         std::cerr << "kitvu: " << found.problem << "\n";
-        return false;
+        return nullptr;
     }
     // The typefaces of one region come in the forms the text is converted to.
     const FaceChoice face = request.options.face;
@@ -361,31 +336,21 @@ bool buildGlyphChain(
                                   : face == FaceChoice::hongkong  ? TypefaceRegion::hongkong
                                   : face == FaceChoice::japanese  ? TypefaceRegion::japan
                                                                   : TypefaceRegion::simplified;
-    const TypefaceSources typefaces =
+    TypefaceSources typefaces =
         openTypefaces(*module, {request.size, request.typeface, request.typefaceFile, region});
     if (!typefaces.problem.empty()) {
         std::cerr << "kitvu: "
                   << (typefaces.problemFile.empty() ? "" : shownValue(typefaces.problemFile) + ": ")
                   << typefaces.problem << "\n";
-        return false;
+        return nullptr;
     }
     for (const std::string& notice : typefaces.notices) {
         std::cerr << "kitvu: " << notice << "\n";
     }
     drawAhead = typefaces.drawAhead;
-    chain = std::make_unique<GlyphChain>(typefaces.lineHeight);
-    for (const NamedSource& named : typefaces.sources) {
-        chain->add(named.source, named.name, named.nameOf);
-    }
-    // The 16-pixel sources, scaled, with their baseline (row 14) on the line's.
-    const int scaledBaseline = (cellBaseline(16) * request.size + 8) / 16;
-    for (const auto& [source, name] : defaultSources) {
-        chain->add(std::make_shared<ScaledSource>(source, static_cast<std::int16_t>(request.size),
-                                                  typefaces.lineHeight,
-                                                  typefaces.baseline - scaledBaseline),
-                   name + (request.size == 16 ? "" : ", scaled"));
-    }
-    return true;
+    const OpenedTypefaces opened{std::move(typefaces.sources), typefaces.lineHeight,
+                                 typefaces.baseline};
+    return renderGlyphChain(request.size, std::move(defaults), opened);
 }
 
 // How reading the start of the input ended: with more to come at once, at its end, with input
@@ -587,19 +552,13 @@ int runRenderCommand(int argc, char** argv) {
     if (request.help) {
         return writeHelp(helpText(Command::render));
     }
-    RenderOptions options = request.options;
-    const bool picture = options.format == RenderFormat::png;
-    if (request.scale != 1 && !picture && options.format != RenderFormat::svg) {
-        return usageError("render",
-                          "--scale enlarges a PNG or SVG picture: give --format=png or svg too");
+    const bool picture = request.options.format == RenderFormat::png;
+    const RenderSurroundings around{terminalWidth(), terminalHeight(), textColorDepth(request)};
+    SettledOptions settled = settleRenderOptions(request, around);
+    if (!settled.problem.empty()) {
+        return usageError("render", settled.problem);
     }
-    if (!request.widthGiven) {
-        options.width = options.format == RenderFormat::svg || picture ? 0 : terminalWidth();
-    }
-    if (options.effects.vertical && !request.heightGiven && options.format != RenderFormat::svg) {
-        options.effects.height = terminalHeight();
-    }
-    options.effects.depth = colorDepthFor(request);
+    RenderOptions& options = settled.options;
     if (asksTheTerminalsBackground(options, parsed.text.empty())) {
         if (const std::optional<TerminalColor> answer = askTerminalBackground(STDOUT_FILENO)) {
             options.effects.color.terminalBackground =
@@ -623,20 +582,16 @@ int runRenderCommand(int argc, char** argv) {
     if (!fonts) {
         return 1;
     }
-    std::vector<std::pair<std::shared_ptr<const GlyphSource>, std::string>> defaultSources;
-    for (NamedGlyphSource& named : defaultGlyphSources(fonts->font(), fonts->glyphData(),
-                                                       options.face, fonts->faces() != nullptr)) {
-        defaultSources.emplace_back(std::move(named.source), std::move(named.name));
-    }
-    std::unique_ptr<GlyphChain> chain;
+    std::vector<NamedGlyphSource> defaults = defaultGlyphSources(
+        fonts->font(), fonts->glyphData(), options.face, fonts->faces() != nullptr);
+    const std::size_t defaultCount = defaults.size();
     DrawAhead drawAhead;
-    if (!buildGlyphChain(request, defaultSources, chain, drawAhead)) {
+    const std::unique_ptr<GlyphChain> chain =
+        openGlyphChain(request, std::move(defaults), drawAhead);
+    if (!chain) {
         return 1;
     }
 
-    TextRenderer renderer(options, std::vector<const GlyphSource*>{chain.get()}, fonts->faces(),
-                          unicodeLineBreaks());
-    chain->forgetDrawn();  // the renderer's own look-up of □
     std::optional<LateHeaderOutput> late;
     if (options.format == RenderFormat::svg || picture) {
         late.emplace();
@@ -649,20 +604,14 @@ int runRenderCommand(int argc, char** argv) {
         return picture ? writePicture(*late, options, request.scale) : late->finish(header);
     };
     Output output(late ? late->fd() : STDOUT_FILENO, late ? &*late : nullptr);
-    // A long line goes out as its rows are made, not when the line ends.
-    renderer.setHandOn([&output](std::string& made) { output.add(made); });
-    std::string pending;
-    pending.reserve(2 * outputBufferSize);
+    RenderEngine engine(options, *chain, fonts->faces(), output, drawAhead);
     if (!parsed.text.empty()) {
         std::string text;
         for (const std::string& argument : parsed.text) {
             text += &argument == &parsed.text.front() ? "" : " ";
             text += argument;
         }
-        renderer.begin(pending);
-        drawAheadOf(text, drawAhead);
-        renderer.write(text, pending);
-        sayMissing(renderer.takeMissing());
+        engine.write(text);
     } else {
         // A long text goes to several threads; a short one, and input that comes slowly (a
         // terminal), is drawn here as it comes.
@@ -670,7 +619,7 @@ int runRenderCommand(int argc, char** argv) {
         // time goes to the glyphs, which the typeface draws on threads of its own, and to the
         // writes; more renderers would compete with both (a strike's lookups queue under the
         // typeface module's lock).
-        const bool typefaces = chain->sourceCount() > defaultSources.size() || request.size != 16;
+        const bool typefaces = chain->sourceCount() > defaultCount || request.size != 16;
         std::string head;
         InputEnd end = InputEnd::more;
         int readError = 0;
@@ -685,17 +634,11 @@ int runRenderCommand(int argc, char** argv) {
                                         finishLate);
             }
         }
-        renderer.begin(pending);
-        // The head as the pieces it would have been read in.
+        // The head as the pieces it would have been read in; input that comes slowly is shown
+        // as soon as it is drawn.
         for (std::size_t at = 0; at < head.size(); at += inputPieceSize) {
             const std::string_view read = std::string_view(head).substr(at, inputPieceSize);
-            drawAheadOf(read, drawAhead);
-            renderer.write(read, pending);
-            sayMissing(renderer.takeMissing());
-            output.add(pending);
-        }
-        if (end == InputEnd::slow) {
-            output.flush(pending);
+            engine.write(read, end == InputEnd::slow && at + inputPieceSize >= head.size());
         }
         std::vector<char> piece(inputPieceSize);
         while ((end == InputEnd::more || end == InputEnd::slow) &&
@@ -709,45 +652,36 @@ int runRenderCommand(int argc, char** argv) {
                     continue;
                 }
                 std::cerr << "kitvu: standard input: " << std::strerror(errno) << "\n";
-                output.flush(pending);
+                engine.flush();
                 return 1;
             }
-            const std::string_view read(piece.data(), static_cast<std::size_t>(n));
-            drawAheadOf(read, drawAhead);
-            renderer.write(read, pending);
-            sayMissing(renderer.takeMissing());
-            if (static_cast<std::size_t>(n) < piece.size()) {
-                // The input comes slowly (a terminal, a pipe that is not full): show each line
-                // of art as soon as it is complete.
-                output.flush(pending);
-            } else {
-                output.add(pending);
-            }
+            // A short read: the input comes slowly (a terminal, a pipe that is not full), so
+            // each line of art is shown as soon as it is complete.
+            engine.write(std::string_view(piece.data(), static_cast<std::size_t>(n)),
+                         static_cast<std::size_t>(n) < piece.size());
         }
         if (end == InputEnd::failed) {
             std::cerr << "kitvu: standard input: " << std::strerror(readError) << "\n";
-            output.flush(pending);
+            engine.flush();
             return 1;
         }
     }
     if (output.state() == WriteState::readerGone) {
         return 0;
     }
-    renderer.finish(pending);
-    sayMissing(renderer.takeMissing());
+    engine.finish();
     if (request.verbose) {
         sayWhereGlyphsCameFrom(*chain);
     }
-    output.flush(pending);
     if (output.state() == WriteState::failed) {
         return output.exitStatus();
     }
     if (output.state() == WriteState::fine && late) {
-        if (const int status = finishLate(renderer.finalHeader()); status != 0) {
+        if (const int status = finishLate(engine.finalHeader()); status != 0) {
             return status;
         }
     }
-    return strict && renderer.anyMissing() ? 1 : 0;
+    return strict && engine.anyMissing() ? 1 : 0;
 }
 
 int runFontCommand(int argc, char** argv) {

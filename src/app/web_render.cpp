@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,17 +28,15 @@
 
 #include "app/option_table.h"
 #include "app/render_command_line.h"
+#include "app/render_engine.h"
 #include "app/unicode_line_breaks.h"
 #include "app/web_option_lines.h"
 #include "codes/utf8.h"
 #include "font/default_glyph_sources.h"
 #include "font/font_loader.h"
-#include "font/glyph_cells.h"
 #include "font/glyph_chain.h"
 #include "font/glyph_data.h"
-#include "font/scaled_source.h"
 #include "render/face_table.h"
-#include "render/text_renderer.h"
 
 namespace {
 
@@ -151,67 +150,70 @@ kitvu::ParsedRenderCommandLine parseOptions(std::string_view options, std::strin
     return kitvu::parseRenderCommandLine(arguments);
 }
 
-// The glyphs kitvu render draws with at the request's size when no typeface is installed: the
-// font and the glyph data (until they come, the narrow glyphs, which they hold too), scaled
-// from their 16 pixels with their baseline on the line's.
-std::unique_ptr<kitvu::GlyphChain> glyphChain(const kitvu::RenderRequest& request, bool converted) {
-    const std::optional<kitvu::GlyphData>& data = glyphData() ? glyphData() : narrowGlyphs();
-    const std::optional<kitvu::GlyphData>& japanese = japaneseForms();
-    const int size = request.size;
-    auto chain = std::make_unique<kitvu::GlyphChain>(static_cast<std::int16_t>(size));
-    const int scaledBaseline = (kitvu::cellBaseline(16) * size + 8) / 16;
-    for (kitvu::NamedGlyphSource& named :
-         kitvu::defaultGlyphSources(*font(), data ? &*data : nullptr, request.options.face,
-                                    converted, japanese ? &*japanese : nullptr)) {
-        if (size == 16) {
-            chain->add(std::move(named.source), std::move(named.name));
-        } else {
-            chain->add(
-                std::make_shared<kitvu::ScaledSource>(
-                    std::move(named.source), static_cast<std::int16_t>(size),
-                    static_cast<std::int16_t>(size), kitvu::cellBaseline(size) - scaledBaseline),
-                std::move(named.name));
-        }
-    }
-    return chain;
-}
-
-// Draws `text` with `options` into `out` (the art as kitvu render writes it, but for a PNG's
-// records and an SVG's header, which the caller finishes), noting what it lacks in rendered().
-void draw(std::string_view text, const kitvu::RenderOptions& options,
-          const kitvu::RenderRequest& request, std::string& out, std::string* header) {
-    Rendered& last = rendered();
-    const kitvu::FaceConverter* converter = faceConverter(options.face);
-    const std::unique_ptr<kitvu::GlyphChain> chain = glyphChain(request, converter != nullptr);
-    kitvu::TextRenderer renderer(options, std::vector<const kitvu::GlyphSource*>{chain.get()},
-                                 converter, kitvu::unicodeLineBreaks());
-    chain->forgetDrawn();
-    renderer.begin(out);
-    renderer.write(text, out);
-    renderer.finish(out);
-    if (header != nullptr) {
-        *header = renderer.finalHeader();
-    }
-    last.wantsJapanese = options.face == kitvu::FaceChoice::japanese && !japaneseForms();
-    last.wantsFaces = convertsPhrases(options.face) && !phraseFaces().table;
-    for (const kitvu::MissingCharacter& missing : renderer.takeMissing()) {
-        if (!missing.invalidByte) {
+// What the engine cannot show, noted for the page: the characters by code in hexadecimal.
+class PageSink final : public kitvu::ArtSink {
+  public:
+    explicit PageSink(Rendered& last) : last_(last), art_(last.art) {}
+    void take(std::string& art, bool now) override { art_.take(art, now); }
+    void missing(std::span<const kitvu::MissingCharacter> characters) override {
+        for (const kitvu::MissingCharacter& missing : characters) {
+            if (missing.invalidByte) {
+                continue;
+            }
             // By code, so that a NUL is named too (not through printf, which would add a
             // twentieth to the page's program).
-            if (!last.missing.empty()) {
-                last.missing += ' ';
+            if (!last_.missing.empty()) {
+                last_.missing += ' ';
             }
             bool digits = false;
             for (int shift = 20; shift >= 0; shift -= 4) {
                 const unsigned digit = (static_cast<unsigned>(missing.value) >> shift) & 0xF;
                 if (digit != 0 || digits || shift == 0) {
-                    last.missing += "0123456789ABCDEF"[digit];
+                    last_.missing += "0123456789ABCDEF"[digit];
                     digits = true;
                 }
             }
-            last.wantsGlyphs = !glyphData();
+            last_.wantsGlyphs = !glyphData();
         }
     }
+
+  private:
+    Rendered& last_;
+    kitvu::StringSink art_;
+};
+
+// Draws `text` as kitvu render does with the request's options, settled for the page (80
+// columns, `textDepth` for text), into rendered().art, noting what it lacks; for a PNG its
+// records and for an SVG the art with a placeholder for `header`, which the caller finishes.
+// False when the options do not go together (rendered().error says why).
+bool draw(std::string_view text, const kitvu::RenderRequest& request, kitvu::ColorDepth textDepth,
+          std::string* header) {
+    Rendered& last = rendered();
+    kitvu::SettledOptions settled = kitvu::settleRenderOptions(request, {80, 0, textDepth});
+    if (!settled.problem.empty()) {
+        last.error = std::move(settled.problem);
+        return false;
+    }
+    const kitvu::RenderOptions& options = settled.options;
+    const kitvu::FaceConverter* converter = faceConverter(options.face);
+    // The glyphs kitvu render draws with when no typeface is installed: the font and the glyph
+    // data (until they come, the narrow glyphs, which they hold too), scaled to the size.
+    const std::optional<kitvu::GlyphData>& data = glyphData() ? glyphData() : narrowGlyphs();
+    const std::optional<kitvu::GlyphData>& japanese = japaneseForms();
+    const std::unique_ptr<kitvu::GlyphChain> chain = kitvu::renderGlyphChain(
+        request.size,
+        kitvu::defaultGlyphSources(*font(), data ? &*data : nullptr, options.face,
+                                   converter != nullptr, japanese ? &*japanese : nullptr));
+    PageSink sink(last);
+    kitvu::RenderEngine engine(options, *chain, converter, sink);
+    engine.write(text);
+    engine.finish();
+    if (header != nullptr) {
+        *header = engine.finalHeader();
+    }
+    last.wantsJapanese = options.face == kitvu::FaceChoice::japanese && !japaneseForms();
+    last.wantsFaces = convertsPhrases(options.face) && !phraseFaces().table;
+    return true;
 }
 
 // Starts a call: forgets what the last one made; false when the font could not be read.
@@ -245,13 +247,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, int l
         last.error = parsed.error;
         return "";
     }
-    kitvu::RenderOptions renderOptions = parsed.request.options;
-    if (!parsed.request.widthGiven) {
-        renderOptions.width = 80;
+    // The options that only pictures take (--scale) are left to the downloads.
+    kitvu::RenderRequest request = parsed.request;
+    request.scale = 1;
+    if (!draw(std::string_view(text, static_cast<std::size_t>(length < 0 ? 0 : length)), request,
+              kitvu::ColorDepth::trueColor, nullptr)) {
+        return "";
     }
-    renderOptions.effects.depth = kitvu::ColorDepth::trueColor;
-    draw(std::string_view(text, static_cast<std::size_t>(length < 0 ? 0 : length)), renderOptions,
-         parsed.request, last.art, nullptr);
     return last.art.c_str();
 }
 
@@ -273,29 +275,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render_file(const char* text, 
         return nullptr;
     }
     const kitvu::RenderRequest& request = parsed.request;
-    kitvu::RenderOptions renderOptions = request.options;
-    if (convertsPhrases(renderOptions.face) && !phraseFaces().table) {
+    if (convertsPhrases(request.options.face) && !phraseFaces().table) {
         // Not the other forms under the face's name.
         last.error = "the phrase faces' tables (kitvu.faces) have not been loaded";
         return nullptr;
     }
-    const bool picture = renderOptions.format == kitvu::RenderFormat::png;
-    const bool svg = renderOptions.format == kitvu::RenderFormat::svg;
-    if (request.scale != 1 && !picture && !svg) {
-        last.error = "--scale enlarges a PNG or SVG picture: give --format=png or svg too";
+    // Text is coloured only when asked for, as into a file; the other formats always.
+    const kitvu::ColorDepth textDepth = request.colorWhen == kitvu::ColorWhen::always
+                                            ? kitvu::ColorDepth::trueColor
+                                            : kitvu::ColorDepth::none;
+    std::string header;
+    if (!draw(std::string_view(text, static_cast<std::size_t>(length < 0 ? 0 : length)), request,
+              textDepth, &header)) {
         return nullptr;
     }
-    if (!request.widthGiven) {
-        renderOptions.width = svg || picture ? 0 : 80;
-    }
-    // Text is coloured only when asked for, as into a file; the other formats always.
-    const bool plain = renderOptions.format == kitvu::RenderFormat::text &&
-                       request.colorWhen != kitvu::ColorWhen::always;
-    renderOptions.effects.depth = plain ? kitvu::ColorDepth::none : kitvu::ColorDepth::trueColor;
-    std::string header;
-    draw(std::string_view(text, static_cast<std::size_t>(length < 0 ? 0 : length)), renderOptions,
-         request, last.art, &header);
-    if (picture) {
+    if (request.options.format == kitvu::RenderFormat::png) {
         return last.art.data();  // the records, which kitvu_picture_png encodes
     }
     // The header the writer knew only at the end goes over its placeholder.
