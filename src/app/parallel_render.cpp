@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,10 +14,6 @@ namespace kitvu {
 
 namespace {
 
-// The pieces `kitvu render` reads its input in when it draws on one thread. The first chunk
-// reaches its renderer in pieces cut at the same places, so that a writer that names the art
-// by the text it has seen when the first block is written (HTML's title) names it alike.
-constexpr std::size_t readPieceBytes = 4 * 1024;
 // Text taken for a chunk that no worker has drawn yet, at most: a line of any length streams.
 constexpr std::size_t heldTextBytes = 1024 * 1024;
 constexpr std::size_t firstChunkBytes = 2 * 1024;
@@ -40,17 +37,23 @@ unsigned parallelThreads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
+bool addressSpaceBounded() {
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+bool goesToThreads(const RenderOptions& options, bool ownGlyphsOnly, bool toAReader) {
+    return TextRenderer::continuesArt(options) && ownGlyphsOnly && !toAReader &&
+           parallelThreads() > 1 && !addressSpaceBounded();
+}
+
 struct ParallelRender::Chunk {
     std::size_t index = 0;
-    std::size_t start = 0;  // where its text starts in the whole text
     std::deque<std::string> input;
     std::size_t inputBytes = 0;  // in `input`
     std::size_t textBytes = 0;   // all it was given
-    // The first chunk: the text after its end up to the end of the piece the one-thread path
-    // would have read it in, for the title.
-    std::string titleTail;
-    bool closed = false;  // its text is complete
-    bool last = false;    // the end of the whole text
+    bool closed = false;         // its text is complete
+    bool last = false;           // the end of the whole text
     bool endArt = true;
     bool taken = false;
     std::deque<std::string> art;  // made, not yet written
@@ -59,9 +62,6 @@ struct ParallelRender::Chunk {
     bool done = false;
     std::vector<MissingCharacter> missing;
     std::vector<GlyphChain::Drawn> drawn;
-    bool started = false;  // its renderer was told where the art before it ends
-    bool placed = false;   // `place` says where its art ends
-    ArtPlace place;
     // Its worker waits here: for input, or to be the chunk written.
     std::condition_variable changed;
 };
@@ -172,12 +172,6 @@ void ParallelRender::write(std::string_view text) {
         textTaken_ += take;
         text.remove_prefix(take);
         if (closes) {
-            if (chunk.index == 0) {
-                const std::size_t end = chunk.start + chunk.textBytes;
-                const std::size_t toPieceEnd =
-                    (readPieceBytes - end % readPieceBytes) % readPieceBytes;
-                chunk.titleTail = std::string(text.substr(0, toPieceEnd));
-            }
             chunk.closed = true;  // with its last piece, so that its worker sees both at once
             lastChunkBytes_ = chunk.textBytes;
         }
@@ -201,7 +195,6 @@ void ParallelRender::openChunk(std::unique_lock<std::mutex>& lock) {
     }
     auto chunk = std::make_unique<Chunk>();
     chunk->index = nextIndex_++;
-    chunk->start = textTaken_;
     chunks_.push_back(std::move(chunk));
     ++untaken_;
     chunkReady_.notify_one();
@@ -303,7 +296,6 @@ void ParallelRender::work() {
             deliver(*current, made);
         }
     });
-    pipeline.renderer->setPlaceBefore([&] { return placeBefore(*current); });
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         // Once the last chunk is taken a worker is done: it ends while the others draw, not
@@ -330,17 +322,11 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
     const std::size_t drawnBefore = pipeline.chain ? pipeline.chain->drawn().size() : 0;
     if (chunk.index == 0) {
         renderer.begin(out);
-        if (renderer.placesArt()) {
-            renderer.holdArt();  // so that the next chunk need not wait for its art
-        }
     } else {
         renderer.continueText(out);
     }
-    std::size_t at = chunk.start;
     for (;;) {
         std::string piece;
-        std::string tail;
-        bool lastPiece = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             if (chunk.input.empty() && !chunk.closed && !stopped_) {
@@ -363,40 +349,18 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
             piece = std::move(chunk.input.front());
             chunk.input.pop_front();
             chunk.inputBytes -= piece.size();
-            lastPiece = chunk.closed && chunk.input.empty();
-            if (lastPiece) {
-                tail = chunk.titleTail;
-            }
             if (readerWaits_ == ReaderWait::input) {
                 reader_.notify_one();
             }
         }
-        if (chunk.index != 0) {
-            renderer.write(piece, out);
-            continue;
-        }
-        std::string_view rest = piece;
-        while (!rest.empty()) {
-            const std::size_t n = std::min(readPieceBytes - at % readPieceBytes, rest.size());
-            if (lastPiece && n == rest.size() && !tail.empty()) {
-                renderer.write(rest.substr(0, n), tail, out);
-            } else {
-                renderer.write(rest.substr(0, n), out);
-            }
-            at += n;
-            rest.remove_prefix(n);
-        }
+        renderer.write(piece, out);
     }
     if (chunk.last && chunk.endArt) {
         renderer.finish(out);
     }
-    if (renderer.placesArt()) {
-        place(renderer, chunk, out);
-    }
     if (!out.empty()) {
         deliver(chunk, out);
     }
-    const std::string header = chunk.last ? renderer.finalHeader() : std::string();
     std::vector<MissingCharacter> missing = renderer.takeMissing();
     std::vector<GlyphChain::Drawn> drawn;
     if (pipeline.chain && settings_.keepDrawn) {
@@ -406,9 +370,6 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
         std::unique_lock<std::mutex> lock(mutex_);
         chunk.missing = std::move(missing);
         chunk.drawn = std::move(drawn);
-        if (chunk.last) {
-            finalHeader_ = header;
-        }
         textDrawn_ += chunk.textBytes;
         artDrawn_ += chunk.madeBytes;
         chunk.done = true;
@@ -416,44 +377,6 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
             writeFront(lock);
         }
     }
-}
-
-// Where the art of the chunks before this one ends, once they are drawn.
-ArtPlace ParallelRender::placeBefore(Chunk& chunk) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    chunk.started = true;
-    // The chunk before, if not written yet (the chunks in flight are in the text's order).
-    const auto previous = [&]() -> const Chunk* {
-        const std::size_t at = chunk.index - chunks_.front()->index;
-        return at == 0 ? nullptr : chunks_[at - 1].get();
-    };
-    chunk.changed.wait(lock, [&] {
-        const Chunk* p = previous();
-        return stopped_ || p == nullptr || p->placed;
-    });
-    if (stopped_) {
-        throw Stop{};
-    }
-    const Chunk* p = previous();
-    return p != nullptr ? p->place : writtenPlace_;
-}
-
-// The chunk's text is drawn: its art goes on from where the chunk before it ended, known once
-// that one is drawn (the first chunk's from the top), and the chunk after it may go on.
-void ParallelRender::place(TextRenderer& renderer, Chunk& chunk, std::string& out) {
-    // Asked already, by a renderer that held too much to hold on (one long line).
-    const ArtPlace before = chunk.started ? ArtPlace() : placeBefore(chunk);
-    ArtPlace end = renderer.placeAfter(before);
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        chunk.place = std::move(end);
-        chunk.placed = true;
-        const std::size_t next = chunk.index - chunks_.front()->index + 1;
-        if (next < chunks_.size()) {
-            chunks_[next]->changed.notify_all();
-        }
-    }
-    renderer.writeHeld(out);
 }
 
 void ParallelRender::deliver(Chunk& chunk, std::string& out) {
@@ -527,9 +450,6 @@ void ParallelRender::writeFront(std::unique_lock<std::mutex>& lock) {
             if (!head.done) {
                 // Its worker writes what it makes from now on.
                 break;
-            }
-            if (head.placed) {
-                writtenPlace_ = std::move(head.place);
             }
             written.push_back(std::move(chunks_.front()));
             chunks_.pop_front();

@@ -7,9 +7,7 @@
 // stays bounded: a fixed number of chunks is in flight, and the text is taken only while
 // there is room; a chunk waiting for those before it holds only so much art, and a line of
 // any length streams through its chunk. What no source could show is said in the text's
-// order, each character once, as one renderer says it. Art whose bytes depend on where the
-// art before ended (SVG) is placed chunk by chunk: a chunk's blocks wait for the chunk before
-// it to be drawn, not written (TextRenderer::placeAfter).
+// order, each character once, as one renderer says it.
 #pragma once
 
 #include <pthread.h>
@@ -63,6 +61,20 @@ struct ParallelSettings {
 // The machine's cores, up to 8: how many workers a long text gets.
 unsigned parallelThreads();
 
+// Under a bound on the address space (ulimit -v) a run stays on one thread: each thread's
+// stack and allocator arena reserve tens of megabytes of it, whatever they use.
+bool addressSpaceBounded();
+
+// Whether a long text goes to threads: art that can be cut at line ends
+// (TextRenderer::continuesArt), drawn from kitvu.fnt's own sources at their own size (with a
+// typeface the time goes to its glyphs, which it draws on threads of its own), written where
+// no reader sets the pace (a file, not a pipe or a terminal), on a machine of several cores
+// and with no bound on the address space. Whether the text is long enough is known once its
+// first parallelStartBytes are read.
+bool goesToThreads(const RenderOptions& options, bool ownGlyphsOnly, bool toAReader);
+// A text this long goes to threads; below it, threads cost more than they win.
+constexpr std::size_t parallelStartBytes = 32 * 1024;
+
 class ParallelRender {
   public:
     // make: a new pipeline, for each worker (called on the worker's thread). writeOut: writes
@@ -91,8 +103,6 @@ class ParallelRender {
     bool anyMissing() const;
     // After finish: which source drew what, in the order first drawn in the text.
     const std::vector<GlyphChain::Drawn>& drawn() const { return drawn_; }
-    // After finish: the bytes to write over the start of the art (TextRenderer::finalHeader).
-    const std::string& finalHeader() const { return finalHeader_; }
 
   private:
     struct Chunk;
@@ -100,14 +110,11 @@ class ParallelRender {
 
     void openChunk(std::unique_lock<std::mutex>& lock);
     void append(std::unique_lock<std::mutex>& lock, std::string_view text);
-    void closeChunk(std::string_view titleTail);
     // Up to `count` workers (from the reading thread, which lets go of the lock meanwhile).
     void startWorkers(std::unique_lock<std::mutex>& lock, unsigned count);
     void startWorker();
     void work();
     void draw(RenderPipeline& pipeline, Chunk& chunk, std::string& out);
-    ArtPlace placeBefore(Chunk& chunk);
-    void place(TextRenderer& renderer, Chunk& chunk, std::string& out);
     void deliver(Chunk& chunk, std::string& out);
     // Under the lock, by a thread that finds no one writing: writes the art of the first
     // chunks as far as it is made, all there is in one write, and drops the chunks done. It
@@ -166,8 +173,6 @@ class ParallelRender {
     std::unordered_set<std::uint64_t> seenMissing_;
     std::vector<GlyphChain::Drawn> drawn_;
     std::unordered_set<char32_t> seenDrawn_;
-    ArtPlace writtenPlace_;  // where the art of the chunks written so far ends
-    std::string finalHeader_;
     // Under the lock: what is said next, and whether anything was.
     std::vector<MissingCharacter> newMissing_;
     bool anyMissing_ = false;

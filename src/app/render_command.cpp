@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -357,19 +356,9 @@ std::unique_ptr<GlyphChain> openGlyphChain(const RenderRequest& request,
 // that comes slowly (a terminal, a pipe that is not full), or with a failure.
 enum class InputEnd { more, ended, slow, failed };
 
-// A text this long goes to several threads; below it, threads cost more than they win.
-constexpr std::size_t parallelStartBytes = 32 * 1024;
 constexpr std::size_t parallelPieceSize = 64 * 1024;
 
-// Under a bound on the address space (ulimit -v) the run stays on one thread: each thread's
-// stack and allocator arena reserve tens of megabytes of it, whatever they use.
-bool addressSpaceBounded() {
-    rlimit limit{};
-    return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-}
-
-// Standard output is a pipe, a socket or a terminal: its reader sets the pace, and renderers
-// on several threads would only add a hand-over between the art and it.
+// Standard output is a pipe, a socket or a terminal: its reader sets the pace.
 bool toAReader() {
     struct stat info {};
     return ::isatty(STDOUT_FILENO) != 0 || (::fstat(STDOUT_FILENO, &info) == 0 &&
@@ -501,11 +490,10 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
         chain.noteDrawn(parallel.drawn());
         sayWhereGlyphsCameFrom(chain);
     }
-    const std::string header = parallel.finalHeader();
     const bool anyMissing = parallel.anyMissing();
     running.reset();
     if (late != nullptr) {
-        if (const int status = finishLate(header); status != 0) {
+        if (const int status = finishLate(std::string()); status != 0) {
             return status;
         }
     }
@@ -613,20 +601,15 @@ int runRenderCommand(int argc, char** argv) {
         }
         engine.write(text);
     } else {
-        // A long text goes to several threads; a short one, and input that comes slowly (a
+        // A long text may go to several threads; a short one, and input that comes slowly (a
         // terminal), is drawn here as it comes.
-        // Only kitvu.fnt's own sources at 16 pixels: with a typeface or at another size the
-        // time goes to the glyphs, which the typeface draws on threads of its own, and to the
-        // writes; more renderers would compete with both (a strike's lookups queue under the
-        // typeface module's lock).
-        const bool typefaces = chain->sourceCount() > defaultCount || request.size != 16;
+        const bool ownGlyphsOnly = chain->sourceCount() == defaultCount && request.size == 16;
         std::string head;
         InputEnd end = InputEnd::more;
         int readError = 0;
-        // An SVG kept aside until its size is known is written to a file, whatever reads it.
-        const bool toAFile = !toAReader() || (late && late->keptAside());
-        if (TextRenderer::continuesArt(options) && !typefaces && toAFile && parallelThreads() > 1 &&
-            !addressSpaceBounded()) {
+        // A PNG's records are kept aside in a file, whatever reads the picture.
+        const bool reader = toAReader() && !(late && late->keptAside());
+        if (goesToThreads(options, ownGlyphsOnly, reader)) {
             end = readHead(head, readError);
             if (end == InputEnd::more) {
                 return renderInParallel(head, options, *chain, fonts->faces(), drawAhead,

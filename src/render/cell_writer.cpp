@@ -232,6 +232,7 @@ void CellWriter::begin() {
     // A whole page names itself by its text: its head waits for the first block (or the end),
     // by when the text has begun to arrive.
     headPending_ = options_.format == RenderFormat::html;
+    wroteBlock_ = false;
     if (options_.format == RenderFormat::htmlFragment) {
         writeHead();
     }

@@ -22,9 +22,12 @@ class CellWriter final : public FormatWriter {
     explicit CellWriter(const RenderOptions& options);
 
     void begin() override;
+    // A page is named by its first line, as far as it has come when the head is written.
     void text(std::string_view text) override {
-        if (headPending_) {
-            title_.add(text);
+        if (headPending_ && titleOpen_) {
+            const std::size_t lineEnd = text.find('\n');
+            title_.add(text.substr(0, lineEnd));
+            titleOpen_ = lineEnd == std::string_view::npos;
         }
     }
     void block(const ArtBlock& block) override;
@@ -32,10 +35,6 @@ class CellWriter final : public FormatWriter {
     int cellPixels() const override { return cellPixels_; }
     int cellColumns() const override { return cellColumns_; }
     int cellRows() const override { return chunkRows_; }
-    void continueArt() override {
-        headPending_ = false;
-        wroteBlock_ = true;
-    }
 
   private:
     struct Entry {
@@ -151,8 +150,9 @@ class CellWriter final : public FormatWriter {
     ColorPlan plan_;
     ColorCodes codes_;
     bool decorated_ = false;  // coloured: written as a framed block is
-    bool wroteBlock_ = false;
+    bool wroteBlock_ = true;  // until begun: the blocks go on from art another writer began
     bool headPending_ = false;
+    bool titleOpen_ = true;  // the first line has not ended
     TextTitle title_;
     // The codes that set each colour met so far; the colour of each place along the plan's
     // direction in the block being written, as an index into them (-1: not yet known).

@@ -1,8 +1,8 @@
 // PNG, as far as pure code goes: each block as the one-bit rows of its line, streamed out as
 // records that the front end gathers (out of memory, in a temporary file) and encodes into a
 // PNG once the widest line and the whole height are known (app/picture_png.h). A record is
-// self-contained, so a text drawn in parts on several threads gives the records of the whole
-// text one after the other; the frames, line gaps, scale, inversion and colours are the
+// self-contained, so a text drawn in parts gives the records of the whole text one after the
+// other; the frames, line gaps, scale, inversion and colours are the
 // encoder's, from the same options.
 //
 // A record: a PictureRecordHead, then `rows` rows of (lineWidth + 7) / 8 bytes, the leftmost
@@ -31,8 +31,6 @@ class PictureWriter final : public FormatWriter {
     explicit PictureWriter(const RenderOptions& options) : options_(options) {}
 
     void block(const ArtBlock& block) override;
-    // The records are the same wherever a part of the text starts.
-    void continueArt() override {}
 
   private:
     RenderOptions options_;

@@ -19,10 +19,6 @@ constexpr int sizeDigits = 15;
 // Row fragments up to this long are copied at this one size.
 constexpr std::size_t fragmentCopy = SvgRowFragments::copyBytes;
 
-// The copies of blocks a writer that continues art holds, at most, before it waits to be told
-// where the art before it ends: a few lines take some tens of kilobytes.
-constexpr std::size_t heldBytesAtMost = 4 * 1024 * 1024;
-
 // Glyphs of a row that room is made for at once.
 constexpr std::size_t fragmentBatch = 256;
 
@@ -270,11 +266,7 @@ SvgWriter::Box SvgWriter::boxOf(const ArtBlock& block) const {
 }
 
 void SvgWriter::block(const ArtBlock& block) {
-    if (holding_) {
-        hold(block, boxOf(block));
-    } else {
-        writeBlock(block, boxOf(block));
-    }
+    writeBlock(block, boxOf(block));
 }
 
 void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
@@ -534,124 +526,10 @@ void SvgWriter::writeBlock(const ArtBlock& block, const Box& box) {
 }
 
 void SvgWriter::finish() {
-    if (holding_) {
-        endHeld_ = true;
-    } else {
-        writeEnd();
-    }
-}
-
-void SvgWriter::writeEnd() {
     if (!title_.text().empty()) {
         out() += "<title>" + escapeMarkup(title_.text()) + "</title>\n";
     }
     out() += "</svg>\n";
-}
-
-void SvgWriter::continueArt() {
-    holding_ = true;
-    endHeld_ = false;
-    dropHeld();
-    title_ = TextTitle();
-}
-
-void SvgWriter::hold(const ArtBlock& block, const Box& box) {
-    std::size_t bytes = block.glyphs.size() * (sizeof(PlacedGlyph) + sizeof(std::size_t));
-    for (const PlacedGlyph& glyph : block.glyphs) {
-        bytes += static_cast<std::size_t>(block.height) * static_cast<std::size_t>(glyph.stride);
-    }
-    if (heldBytes_ + bytes > heldBytesAtMost && canPlaceEarly()) [[unlikely]] {
-        // A line so long that a copy would cost more than the wait for the parts before: told
-        // where they end, the writer goes on as one that writes its blocks as they come.
-        startAt(placeBefore());
-        holding_ = false;
-        writeHeldBlocks();
-        writeBlock(block, box);
-        return;
-    }
-    heldBytes_ += bytes;
-    // The glyphs' rows are the stage's only until the block is handed on: copied.
-    HeldBlock kept{block, box, heldGlyphs_.size()};
-    kept.block.glyphs = {};
-    for (const PlacedGlyph& glyph : block.glyphs) {
-        heldRowsAt_.push_back(heldRows_.size());
-        const std::size_t bytes =
-            static_cast<std::size_t>(block.height) * static_cast<std::size_t>(glyph.stride);
-        heldRows_.insert(heldRows_.end(), glyph.rows, glyph.rows + bytes);
-        heldGlyphs_.push_back(glyph);
-    }
-    if (!held_.empty() && !options_.effects.vertical) {
-        heldHeight_ += options_.effects.lineGap;
-    }
-    heldHeight_ += box.height;
-    heldWidth_ = std::max<long long>(heldWidth_, box.width);
-    held_.push_back(kept);
-}
-
-void SvgWriter::startAt(const ArtPlace& before) {
-    height_ = before.height;
-    width_ = before.width;
-    gradients_ = before.gradients;
-    wroteBlock_ = before.anyBlock;
-    TextTitle title = before.title;
-    title.append(title_);
-    title_ = std::move(title);
-}
-
-ArtPlace SvgWriter::placeAfter(const ArtPlace& before) {
-    ArtPlace end;
-    if (!holding_) {
-        // The first part, written as it came from the top.
-        end.height = height_;
-        end.width = width_;
-        end.gradients = gradients_;
-        end.anyBlock = wroteBlock_;
-        end.title = title_;
-        return end;
-    }
-    startAt(before);
-    end.height = before.height + heldHeight_;
-    if (!held_.empty() && before.anyBlock && !options_.effects.vertical) {
-        end.height += options_.effects.lineGap;
-    }
-    end.width = std::max(before.width, heldWidth_);
-    end.gradients =
-        before.gradients + (numbersGradients() ? static_cast<long long>(held_.size()) : 0);
-    end.anyBlock = before.anyBlock || !held_.empty();
-    end.title = title_;
-    return end;
-}
-
-void SvgWriter::writeHeld() {
-    writeHeldBlocks();
-    if (endHeld_) {
-        endHeld_ = false;
-        writeEnd();
-    }
-}
-
-void SvgWriter::writeHeldBlocks() {
-    for (std::size_t g = 0; g < heldGlyphs_.size(); ++g) {
-        heldGlyphs_[g].rows = heldRows_.data() + heldRowsAt_[g];
-    }
-    for (std::size_t b = 0; b < held_.size(); ++b) {
-        ArtBlock block = held_[b].block;
-        const std::size_t end = b + 1 < held_.size() ? held_[b + 1].firstGlyph : heldGlyphs_.size();
-        block.glyphs = std::span<const PlacedGlyph>(heldGlyphs_.data() + held_[b].firstGlyph,
-                                                    end - held_[b].firstGlyph);
-        writeBlock(block, held_[b].box);
-    }
-    dropHeld();
-}
-
-void SvgWriter::dropHeld() {
-    held_.clear();
-    heldGlyphs_.clear();
-    heldRowsAt_.clear();
-    heldRows_.clear();
-    heldHeight_ = 0;
-    heldWidth_ = 0;
-    heldBytes_ = 0;
 }
 
 }  // namespace kitvu

@@ -4,9 +4,7 @@
 // The picture is written as it streams, so memory stays flat for any input. Its size is known
 // only at the end: begin() writes a header of a fixed length with room for any size, and
 // finalHeader() gives the same header with the size, for the front end to write over it (or,
-// where the output cannot be written over, to put before the rest kept aside). A text drawn
-// in parts on several threads: a writer that continues art holds its part's blocks until it
-// is told where the parts before it ended (placeAfter), then writes them as one writer would.
+// where the output cannot be written over, to put before the rest kept aside).
 #pragma once
 
 #include <array>
@@ -30,14 +28,7 @@ class SvgWriter final : public FormatWriter {
     void block(const ArtBlock& block) override;
     void finish() override;
     void text(std::string_view text) override;
-    // The title is made of the whole text, passed from part to part by placeAfter.
-    void textAhead(std::string_view) override {}
     std::string finalHeader() const override;
-    void continueArt() override;
-    bool placesArt() const override { return true; }
-    void holdArt() override { holding_ = true; }
-    ArtPlace placeAfter(const ArtPlace& before) override;
-    void writeHeld() override;
 
   private:
     // Room for `need` more bytes of path after `at`; returns where `at` is now.
@@ -55,11 +46,6 @@ class SvgWriter final : public FormatWriter {
     };
     Box boxOf(const ArtBlock& block) const;
     void writeBlock(const ArtBlock& block, const Box& box);
-    void hold(const ArtBlock& block, const Box& box);
-    void startAt(const ArtPlace& before);
-    void writeHeldBlocks();
-    void dropHeld();  // the held blocks, their glyphs and rows, and their size
-    void writeEnd();
     // Whether each block's ink is a gradient of its own, numbered.
     bool numbersGradients() const { return plan_.colorsInk() && plan_.varies(); }
     std::string inkFill(int left, int top, int width, int height);
@@ -88,22 +74,6 @@ class SvgWriter final : public FormatWriter {
     TextTitle title_;
     std::string fixedFill_;  // the ink's fill, and the start of a path in it
     std::string fixedPathStart_;
-
-    // Continuing art: the blocks held until placeAfter, with copies of their glyphs' rows.
-    struct HeldBlock {
-        ArtBlock block;  // without its glyphs
-        Box box;
-        std::size_t firstGlyph = 0;
-    };
-    bool holding_ = false;
-    bool endHeld_ = false;  // finish() came while holding
-    std::vector<HeldBlock> held_;
-    std::vector<PlacedGlyph> heldGlyphs_;
-    std::vector<std::size_t> heldRowsAt_;  // where each held glyph's rows are in heldRows_
-    std::vector<std::uint8_t> heldRows_;
-    long long heldHeight_ = 0;  // the pixels the held blocks take down, gaps between them too
-    long long heldWidth_ = 0;
-    std::size_t heldBytes_ = 0;  // of the held blocks' copies
 };
 
 }  // namespace kitvu

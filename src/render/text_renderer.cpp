@@ -75,10 +75,6 @@ void TextRenderer::setHandOn(std::function<void(std::string&)> handOn) {
     writer_->setHandOn(std::move(handOn));
 }
 
-void TextRenderer::setPlaceBefore(std::function<ArtPlace()> placeBefore) {
-    writer_->setPlaceBefore(std::move(placeBefore));
-}
-
 void TextRenderer::begin(std::string& out) {
     writer_->attach(out);
     writer_->begin();
@@ -90,37 +86,12 @@ void TextRenderer::write(std::string_view text, std::string& out) {
     decoder_->write(text);
 }
 
-void TextRenderer::write(std::string_view text, std::string_view more, std::string& out) {
-    writer_->attach(out);
-    writer_->text(text);
-    writer_->textAhead(more);
-    decoder_->write(text);
-}
-
 void TextRenderer::continueText(std::string& out) {
-    writer_->attach(out);
-    writer_->continueArt();
+    writer_->attach(out);  // and not begun: its blocks go on from the art before
 }
 
 bool TextRenderer::continuesArt(const RenderOptions& options) {
-    return !options.effects.vertical;
-}
-
-bool TextRenderer::placesArt() const {
-    return writer_->placesArt();
-}
-
-void TextRenderer::holdArt() {
-    writer_->holdArt();
-}
-
-ArtPlace TextRenderer::placeAfter(const ArtPlace& before) {
-    return writer_->placeAfter(before);
-}
-
-void TextRenderer::writeHeld(std::string& out) {
-    writer_->attach(out);
-    writer_->writeHeld();
+    return !options.effects.vertical && options.format != RenderFormat::svg;
 }
 
 void TextRenderer::finish(std::string& out) {

@@ -62,16 +62,10 @@ class TextRenderer {
     // Lets the output take what is written as it is made, pieces of a long line included, so
     // that nothing waits in the string for the end of a write (see FormatWriter::setHandOn).
     void setHandOn(std::function<void(std::string&)> handOn);
-    // Where the art before this part ends, for a writer that would hold too much to wait for
-    // placeAfter (see FormatWriter::setPlaceBefore).
-    void setPlaceBefore(std::function<ArtPlace()> placeBefore);
     // Writes what comes before the first block (HTML: the <pre>).
     void begin(std::string& out);
     // Takes the next piece of the text; lines end at '\n' (a '\r' is dropped).
     void write(std::string_view text, std::string& out);
-    // As write(), where the text goes on with `more`, written later (by another renderer,
-    // perhaps): a writer that names the art by its text (HTML's title) sees that too.
-    void write(std::string_view text, std::string_view more, std::string& out);
     // Ends the last line, if any, and writes what comes after the blocks.
     void finish(std::string& out);
 
@@ -81,19 +75,8 @@ class TextRenderer {
     void continueText(std::string& out);
     // Whether the art of these options can be drawn in parts cut at line ends, each by a
     // renderer of its own, and put together: not where the lines share a page (vertical
-    // text). SVG's places, counted from the start, are given to each part (placeAfter).
+    // text), nor SVG, whose places and gradients count from the top.
     static bool continuesArt(const RenderOptions& options);
-    // For art drawn in parts whose bytes depend on where the parts before ended (SVG; see
-    // FormatWriter::placesArt): once a part's text is given (and finish() called, for the
-    // last), placeAfter() takes where the parts before ended and returns where this one ends,
-    // and writeHeld() writes the blocks it held back meanwhile. A part needs only the parts
-    // before it drawn, not written.
-    bool placesArt() const;
-    // After begin(): the first part's blocks are held back too, until placeAfter, so that the
-    // parts after it wait only for it to be drawn.
-    void holdArt();
-    ArtPlace placeAfter(const ArtPlace& before);
-    void writeHeld(std::string& out);
 
     // After finish: the bytes to write over the start of the output, where the format knows
     // them only at the end (SVG's size); "" for the others.

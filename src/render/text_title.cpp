@@ -62,12 +62,8 @@ void TextTitle::addWhole(std::string_view text) {
         if (d.status == utf8::Status::ok && d.character >= 0x20 && d.character != 0x7F &&
             !(d.character >= 0x80 && d.character < 0xA0) && !outsideXml(d.character)) {
             addUnit(text.substr(0, length));
-        } else if (d.character == '\n') {
-            if (title_.empty()) {
-                leadingBreak_ = true;
-            } else if (title_.back() != ' ') {
-                addUnit(" ");
-            }
+        } else if (d.character == '\n' && !title_.empty() && title_.back() != ' ') {
+            addUnit(" ");
         }
         text.remove_prefix(length);
     }
@@ -79,27 +75,6 @@ void TextTitle::addUnit(std::string_view unit) {
     if (characters_ >= titleLength) {
         title_ += "\u2026";
         full_ = true;
-    }
-}
-
-void TextTitle::append(const TextTitle& later) {
-    if (full_) {
-        return;
-    }
-    if (later.leadingBreak_ && !title_.empty() && title_.back() != ' ') {
-        addUnit(" ");
-    }
-    // The later title's characters, each whole UTF-8 (its ellipsis is not one of them).
-    std::string_view rest = later.title_;
-    for (std::size_t n = 0; n < later.characters_ && !full_; ++n) {
-        const std::size_t length =
-            std::min(std::max<std::size_t>(utf8::decodeFirst(rest).length, 1), rest.size());
-        addUnit(rest.substr(0, length));
-        rest.remove_prefix(length);
-    }
-    // The later text may end inside a character, to go on in what is added next.
-    if (!full_) {
-        carry_ = later.carry_;
     }
 }
 

@@ -16,10 +16,6 @@ class TextTitle {
   public:
     // The next piece of the text, cut anywhere (a character cut off goes on in the next).
     void add(std::string_view text);
-    // Goes on with the title of the text that follows this one, cut from it at a line end
-    // (the later text may end anywhere, to go on through add()): the title the two texts make
-    // together.
-    void append(const TextTitle& later);
     const std::string& text() const { return title_; }
 
   private:
@@ -30,8 +26,6 @@ class TextTitle {
     std::string carry_;
     std::size_t characters_ = 0;
     bool full_ = false;
-    // A line ended before the first character kept: a space, after a title that comes before.
-    bool leadingBreak_ = false;
 };
 
 }  // namespace kitvu

@@ -1,8 +1,7 @@
 // A text drawn on several threads in chunks cut at line ends, against one renderer drawing it
 // whole: the same bytes for a table of options, what no source holds named in the same order,
 // which source drew what, sources that must not serve two threads at once, a write that fails,
-// and texts that end without a line end or with CR LF; SVG, whose places and title run on from
-// chunk to chunk, among them.
+// and texts that end without a line end or with CR LF; a page titled by its first line.
 #include "app/parallel_render.h"
 
 #include <gtest/gtest.h>
@@ -113,8 +112,6 @@ Drawing drawnInChunks(const std::string& text, const RenderOptions& options,
         parallel.write(std::string_view(text).substr(at, pieces));
     }
     parallel.finish();
-    const std::string& header = parallel.finalHeader();
-    drawing.art.replace(0, header.size(), header);
     drawing.missing = parallel.takeMissing();
     chain->noteDrawn(parallel.drawn());
     drawing.drawnBy = drawnBy(*chain);
@@ -220,44 +217,6 @@ TEST(ParallelRender, ChunksDrawnOnSeveralThreadsGiveTheBytesOfOneRenderer) {
              o.fullWidth = true;
              o.face = FaceChoice::japanese;
          })},
-        {"svg", with([](RenderOptions& o) { o.format = RenderFormat::svg; })},
-        {"svg gradient, vertical, line gap", with([](RenderOptions& o) {
-             o.format = RenderFormat::svg;
-             o.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
-             o.effects.color.direction = GradientDirection::vertical;
-             o.effects.lineGap = 5;
-         })},
-        {"svg gradient, horizontal, wrapped at 300, centred", with([](RenderOptions& o) {
-             o.format = RenderFormat::svg;
-             o.effects.color.gradient = {*parseColor("red"), *parseColor("lime"),
-                                         *parseColor("blue")};
-             o.width = 300;
-             o.align = RenderAlign::center;
-         })},
-        {"svg gradient, diagonal, trimmed", with([](RenderOptions& o) {
-             o.format = RenderFormat::svg;
-             o.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
-             o.effects.color.direction = GradientDirection::diagonal;
-             o.trim = true;
-         })},
-        {"svg rainbow, scale 3, half", with([](RenderOptions& o) {
-             o.format = RenderFormat::svg;
-             o.effects.color.rainbow = true;
-             o.effects.scale = 3;
-             o.style = RenderStyle::half;
-         })},
-        {"svg metal, braille, spacing", with([](RenderOptions& o) {
-             o.format = RenderFormat::svg;
-             o.effects.color.metal = true;
-             o.style = RenderStyle::braille;
-             o.effects.spacing = 2;
-         })},
-        {"svg ink and background, inverted", with([](RenderOptions& o) {
-             o.format = RenderFormat::svg;
-             o.effects.color.ink = *parseColor("navy");
-             o.effects.color.background = *parseColor("#ffeedd");
-             o.invert = true;
-         })},
         {"png records, trimmed, centred at 300", with([](RenderOptions& o) {
              o.format = RenderFormat::png;
              o.trim = true;
@@ -268,12 +227,6 @@ TEST(ParallelRender, ChunksDrawnOnSeveralThreadsGiveTheBytesOfOneRenderer) {
              o.format = RenderFormat::png;
              o.effects.spacing = 3;
              o.effects.transforms = {Transform::flop};
-         })},
-        {"svg double border in padding, turned", with([](RenderOptions& o) {
-             o.format = RenderFormat::svg;
-             o.effects.frames = {{false, BorderStyle::single, 3},
-                                 {true, BorderStyle::doubleLine, 0}};
-             o.effects.transforms = {Transform::rotate90, Transform::flop};
          })},
     };
     const std::string text = mixedText(300);
@@ -289,10 +242,13 @@ TEST(ParallelRender, ChunksDrawnOnSeveralThreadsGiveTheBytesOfOneRenderer) {
     }
 }
 
-TEST(ParallelRender, VerticalTextIsNotCut) {
-    RenderOptions options;
-    options.effects.vertical = true;
-    EXPECT_FALSE(TextRenderer::continuesArt(options));
+TEST(ParallelRender, VerticalTextAndSvgAreNotCut) {
+    RenderOptions vertical;
+    vertical.effects.vertical = true;
+    EXPECT_FALSE(TextRenderer::continuesArt(vertical));
+    RenderOptions svg;
+    svg.format = RenderFormat::svg;
+    EXPECT_FALSE(TextRenderer::continuesArt(svg));
 }
 
 TEST(ParallelRender, TextsEndingWithoutALineEndOrInCrLfDrawAsWhole) {
@@ -308,7 +264,7 @@ TEST(ParallelRender, TextsEndingWithoutALineEndOrInCrLfDrawAsWhole) {
         {"nothing", ""},
         {"line ends only", std::string(900, '\n')},
     };
-    for (const RenderFormat format : {RenderFormat::html, RenderFormat::svg}) {
+    for (const RenderFormat format : {RenderFormat::html, RenderFormat::png}) {
         RenderOptions options = with([](RenderOptions&) {});
         options.format = format;
         for (const auto& [name, input] : texts) {
@@ -326,7 +282,7 @@ TEST(ParallelRender, ChunksSizedByTheirArtTowardsTheEndGiveTheBytesOfOneRenderer
     settings.chunkBytes = 0;
     settings.chunkArtBytes = 300000;
     settings.textBytes = text.size();
-    for (const RenderFormat format : {RenderFormat::text, RenderFormat::html, RenderFormat::svg}) {
+    for (const RenderFormat format : {RenderFormat::text, RenderFormat::html, RenderFormat::png}) {
         SCOPED_TRACE(static_cast<int>(format));
         RenderOptions options = with([](RenderOptions& o) { o.style = RenderStyle::half; });
         options.format = format;
@@ -337,58 +293,36 @@ TEST(ParallelRender, ChunksSizedByTheirArtTowardsTheEndGiveTheBytesOfOneRenderer
     }
 }
 
-// A page's title is the start of the text one renderer had seen when it wrote the first block:
-// the whole pieces read before then, beyond the first chunk's end.
-TEST(ParallelRender, APageIsTitledAsOneRendererTitlesIt) {
-    std::string text;
-    for (int i = 0; i < 400; ++i) {
-        text += std::string(60, '\x01') + (i % 2 == 0 ? "名" : "字") + "\n";
+// A page is named by its first line, however the text is cut into pieces and chunks: here a
+// line longer than the first chunk, of which the title takes 200 characters, and one shorter.
+TEST(ParallelRender, APageIsTitledByItsFirstLineAsOneRendererTitlesIt) {
+    struct Case {
+        const char* name;
+        std::string firstLine;
+        const char* title;
+    };
+    const std::string longLine = std::string(60, '\x01') + std::string(1500, 'x');
+    const std::vector<Case> cases = {
+        {"short", "\x01名 字\r", "<title>名 字</title>"},
+        {"long", longLine, "xxxxxxxx\u2026</title>"},
+        {"empty", "", "<title>kitvu</title>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.firstLine + "\n";
+        for (int i = 0; i < 400; ++i) {
+            text += std::string(60, '\x01') + (i % 2 == 0 ? "名" : "字") + "\n";
+        }
+        const RenderOptions options = with([](RenderOptions& o) { o.format = RenderFormat::html; });
+        const std::string whole = drawnWhole(text, options).art;
+        ASSERT_NE(whole.find(c.title), std::string::npos);
+        for (const std::size_t pieces : {std::size_t{1}, std::size_t{333}, std::size_t{4096}}) {
+            SCOPED_TRACE(pieces);
+            const std::string chunks = drawnInChunks(text, options, smallChunks(), {}, pieces).art;
+            EXPECT_EQ(chunks.substr(0, 400), whole.substr(0, 400));
+            EXPECT_TRUE(chunks == whole);
+        }
     }
-    const RenderOptions options = with([](RenderOptions& o) { o.format = RenderFormat::html; });
-    const std::string whole = drawnWhole(text, options).art;
-    const std::string chunks = drawnInChunks(text, options, smallChunks(), {}, 4096).art;
-    ASSERT_NE(whole.find("<title>名 字 名"), std::string::npos);
-    EXPECT_EQ(chunks.substr(0, 400), whole.substr(0, 400));
-    EXPECT_TRUE(chunks == whole);
-}
-
-// A picture's title is the start of the whole text, here longer than many chunks, each of which
-// has but a few of its characters; gradients numbered and places counted on through them.
-TEST(ParallelRender, APictureIsTitledAndPlacedAsOneRendererDoesIt) {
-    std::string text;
-    for (int i = 0; i < 400; ++i) {
-        text += std::string(i % 3 == 0 ? 300 : 2, '\x01') + (i % 2 == 0 ? "名" : "字") + "\n";
-        text += i % 5 == 0 ? "\n\n" : "";
-    }
-    const RenderOptions options = with([](RenderOptions& o) {
-        o.format = RenderFormat::svg;
-        o.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
-    });
-    const std::string whole = drawnWhole(text, options).art;
-    const std::string chunks = drawnInChunks(text, options, smallChunks(), {}, 333).art;
-    ASSERT_NE(whole.find("<title>名 字 名"), std::string::npos);
-    ASSERT_NE(whole.find("id=\"k399\""), std::string::npos);
-    EXPECT_EQ(chunks.size(), whole.size());
-    EXPECT_EQ(chunks.substr(0, 300), whole.substr(0, 300));
-    EXPECT_EQ(chunks.substr(chunks.size() - 1000), whole.substr(whole.size() - 1000));
-    EXPECT_TRUE(chunks == whole);
-}
-
-// A line too long for a chunk to hold its copy: it is told where the chunks before it end as
-// soon as they are drawn, and writes the line as it comes.
-TEST(ParallelRender, APictureWithALineTooLongToHoldIsWrittenAsItComes) {
-    const std::string text =
-        mixedText(40) + std::string(150000, ' ') + "末\n" + mixedText(40) + "末";
-    const RenderOptions options = with([](RenderOptions& o) {
-        o.format = RenderFormat::svg;
-        o.effects.color.gradient = {*parseColor("red"), *parseColor("blue")};
-        o.effects.color.direction = GradientDirection::diagonal;
-    });
-    const Drawing whole = drawnWhole(text, options);
-    const Drawing chunks = drawnInChunks(text, options);
-    EXPECT_EQ(chunks.art.size(), whole.art.size());
-    EXPECT_TRUE(chunks.art == whole.art);
-    EXPECT_EQ(describe(chunks.missing), describe(whole.missing));
 }
 
 // A source that says it must not be asked from two threads at once, and counts if it is.
