@@ -1,8 +1,6 @@
 #include "app/parallel_render.h"
 
 #include <malloc.h>
-#include <pthread.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,17 +17,11 @@ constexpr std::size_t heldTextBytes = 1024 * 1024;
 constexpr std::size_t firstChunkBytes = 2 * 1024;
 constexpr std::size_t smallestChunkBytes = 1024;
 constexpr std::size_t largestChunkBytes = 1024 * 1024;
-constexpr std::size_t arenaRoomBytes = 4 * 1024 * 1024;
 // A worker more for each this much of a text of known length.
 constexpr std::size_t textBytesPerWorker = 16 * 1024;
 // The art written at once, at most (the pieces of one write, and their bytes).
 constexpr std::size_t batchPieces = 64;
-// Bigger writes gained nothing and, for a hundred megabytes of art and more to a file, now and
-// then held the workers back far longer: measured, 148 MB of colour art took 60-250 ms in writes
-// of up to 4 MB, 61-86 ms in writes of up to 1 MB.
 constexpr std::size_t batchArtBytes = 1024 * 1024;
-constexpr std::size_t workerStackBytes = 8 * 1024 * 1024;
-constexpr std::size_t guardBytes = 4096;
 
 }  // namespace
 
@@ -80,9 +72,8 @@ ParallelRender::ParallelRender(MakePipeline make, WriteOut writeOut, ParallelSet
             settings_.textBytes / textBytesPerWorker, 1, settings_.threads));
     }
 #ifdef __GLIBC__
-    // Buffers of art come from the heap and stay there until the end: glibc maps big blocks
-    // apart and unmaps them when freed, and each unmapping stops every CPU that runs one of the
-    // threads to flush its TLB.
+    // Buffers of art come from the heap and stay there until the end: glibc would map big
+    // blocks apart and unmap them when freed.
     ::mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
     ::mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #endif
@@ -100,11 +91,9 @@ void ParallelRender::stopAll() {
         }
         wakeAll();
     }
-    for (Worker& worker : threads_) {
-        if (worker.stack != nullptr) {
-            ::pthread_join(worker.id, nullptr);
-            ::munmap(worker.stack, workerStackBytes);
-            worker.stack = nullptr;
+    for (std::thread& worker : threads_) {
+        if (worker.joinable()) {
+            worker.join();
         }
     }
 }
@@ -217,36 +206,9 @@ void ParallelRender::startWorkers(std::unique_lock<std::mutex>& lock, unsigned c
 }
 
 void ParallelRender::startWorker() {
-    // A stack of our own: the system's library gives back the unused part of a stack it made
-    // when its thread ends, and that stops every core that runs one of the other workers to
-    // flush its TLB, while they draw the last chunks.
-    void* stack = ::mmap(nullptr, workerStackBytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
-    bool started = false;
-    if (stack != MAP_FAILED) {
-        ::mprotect(stack, guardBytes, PROT_NONE);
-        pthread_attr_t attributes;
-        if (::pthread_attr_init(&attributes) == 0) {
-            ::pthread_attr_setstack(&attributes, stack, workerStackBytes);
-            pthread_t id;
-            started = ::pthread_create(
-                          &id, &attributes,
-                          [](void* self) -> void* {
-                              auto* run = static_cast<ParallelRender*>(self);
-                              run->guarded([run] { run->work(); });
-                              return nullptr;
-                          },
-                          this) == 0;
-            ::pthread_attr_destroy(&attributes);
-            if (started) {
-                threads_.push_back(Worker{id, stack});
-            }
-        }
-        if (!started) {
-            ::munmap(stack, workerStackBytes);
-        }
-    }
-    if (!started) {
+    try {
+        threads_.emplace_back([this] { guarded([this] { work(); }); });
+    } catch (const std::system_error&) {
         // The system has no thread to spare: the workers there are go on alone.
         if (threads_.empty()) {
             throw std::bad_alloc();
@@ -281,12 +243,6 @@ void ParallelRender::rethrow() {
 }
 
 void ParallelRender::work() {
-    {
-        // The thread's own arena grown at once: it grows page by page otherwise, each step
-        // taking the lock of the address space that every page fault of every thread waits for.
-        void* volatile room = std::malloc(arenaRoomBytes);
-        std::free(room);
-    }
     RenderPipeline pipeline = make_();
     std::string out;
     out.reserve(2 * settings_.pieceBytes);

@@ -10,8 +10,6 @@
 // order, each character once, as one renderer says it.
 #pragma once
 
-#include <pthread.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -156,11 +154,7 @@ class ParallelRender {
     bool finished_ = false;
     bool stopped_ = false;
     std::exception_ptr thrown_;
-    struct Worker {
-        pthread_t id;
-        void* stack;
-    };
-    std::vector<Worker> threads_;
+    std::vector<std::thread> threads_;
     std::vector<std::string> spare_;  // written buffers, for their room
     std::size_t heldArt_ = 0;         // made, not yet written
     unsigned budgetWaiters_ = 0;      // workers waiting for heldArt_ to fall
