@@ -2,7 +2,7 @@
 # kitvu render of two builds side by side, on the runs where the drawing threads matter: 100,000
 # level-one hanzi in lines of 10 and 100,000 characters of mixed text (hanzi, kana, hangul,
 # Latin words) in lines of about 40 columns, as text, rainbow colour codes (--color=always), HTML and SVG, wrapped at 80,
-# to a file; and 500,000 hanzi (about 130 MB of art) to a file on disk and on /dev/shm.
+# to a file; and 1,000,000 hanzi (about 260 MB of art) to a file on disk and on /dev/shm.
 #
 #   bench/render_two_builds.sh BUILD_FOLDER OTHER_BUILD_FOLDER
 #   KITVU_BENCH_ROUNDS (default 15) rounds; in each, every command runs once with each build,
@@ -21,7 +21,7 @@ trap 'rm -rf "$work" "$shm"' EXIT
 
 source "$(dirname "$0")/bench_common.sh"
 hanzi 100000 10 >"$work/hanzi"
-hanzi 500000 10 >"$work/hanzi500k"
+hanzi 1000000 10 >"$work/hanzi1m"
 python3 - "$work/mixed" <<'PYTHON'
 import random, sys
 random.seed(1)
@@ -55,8 +55,8 @@ runs = [
     ('100k mixed, rainbow colour, file', 'mixed', ['--rainbow', '--color=always'], work),
     ('100k hanzi, html, file', 'hanzi', ['--format=html'], work),
     ('100k hanzi, svg, file', 'hanzi', ['--format=svg'], work),
-    ('500k hanzi, text, file on disk', 'hanzi500k', ['--ink=#'], work),
-    ('500k hanzi, text, /dev/shm', 'hanzi500k', ['--ink=#'], shm),
+    ('1m hanzi, text, file on disk', 'hanzi1m', ['--ink=#'], work),
+    ('1m hanzi, text, /dev/shm', 'hanzi1m', ['--ink=#'], shm),
 ]
 
 def run(build, name, options, folder):

@@ -14,9 +14,6 @@ namespace {
 
 // Text taken for a chunk that no worker has drawn yet, at most: a line of any length streams.
 constexpr std::size_t heldTextBytes = 1024 * 1024;
-constexpr std::size_t firstChunkBytes = 2 * 1024;
-constexpr std::size_t smallestChunkBytes = 1024;
-constexpr std::size_t largestChunkBytes = 1024 * 1024;
 // A worker more for each this much of a text of known length.
 constexpr std::size_t textBytesPerWorker = 16 * 1024;
 // The art written at once, at most (the pieces of one write, and their bytes).
@@ -50,7 +47,6 @@ struct ParallelRender::Chunk {
     bool taken = false;
     std::deque<std::string> art;  // made, not yet written
     std::size_t artBytes = 0;     // in `art`
-    std::size_t madeBytes = 0;    // all it made
     bool done = false;
     std::vector<MissingCharacter> missing;
     std::vector<GlyphChain::Drawn> drawn;
@@ -122,22 +118,7 @@ void ParallelRender::write(std::string_view text) {
             }
         }
         Chunk& chunk = *chunks_.back();
-        std::size_t target = settings_.chunkBytes;
-        if (target == 0) {
-            target = artDrawn_ == 0 ? firstChunkBytes
-                                    : std::clamp(settings_.chunkArtBytes * textDrawn_ / artDrawn_,
-                                                 smallestChunkBytes, largestChunkBytes);
-            // At most twice the chunk before: a worker's first chunk costs several times the
-            // next (each character it meets is looked up for the first time), and the chunks
-            // after the one being written wait for it.
-            target = std::min(target, std::max(2 * lastChunkBytes_, firstChunkBytes));
-            if (settings_.textBytes > textTaken_) {
-                // Near the end of a text of known length the chunks shrink, so that the
-                // workers end together.
-                const std::size_t share = (settings_.textBytes - textTaken_) / workersWanted_;
-                target = std::min(target, std::max(share, smallestChunkBytes));
-            }
-        }
+        const std::size_t target = settings_.chunkBytes;
         // The chunk ends at the first line end once it holds `target` bytes.
         std::size_t cut = std::string_view::npos;
         if (chunk.textBytes + text.size() >= target) {
@@ -162,7 +143,6 @@ void ParallelRender::write(std::string_view text) {
         text.remove_prefix(take);
         if (closes) {
             chunk.closed = true;  // with its last piece, so that its worker sees both at once
-            lastChunkBytes_ = chunk.textBytes;
         }
         chunk.changed.notify_one();
     }
@@ -326,8 +306,6 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
         std::unique_lock<std::mutex> lock(mutex_);
         chunk.missing = std::move(missing);
         chunk.drawn = std::move(drawn);
-        textDrawn_ += chunk.textBytes;
-        artDrawn_ += chunk.madeBytes;
         chunk.done = true;
         if (!writing_ && chunks_.front().get() == &chunk) {
             writeFront(lock);
@@ -349,7 +327,6 @@ void ParallelRender::deliver(Chunk& chunk, std::string& out) {
     if (stopped_) {
         throw Stop{};
     }
-    chunk.madeBytes += out.size();
     if (chunks_.front().get() == &chunk && !writing_ && chunk.art.empty()) {
         // The art written next goes out from here: no other thread to wake, and the buffer,
         // still in this core's cache, is filled again.

@@ -42,10 +42,8 @@ struct ParallelSettings {
     unsigned threads = 2;
     // The length of the whole text, if known (0: not), for fewer workers on a short one.
     std::size_t textBytes = 0;
-    // Input bytes of a chunk before it ends at the next line end; 0: as many as make about
-    // `chunkArtBytes` of art, measured as the chunks are drawn.
-    std::size_t chunkBytes = 0;
-    std::size_t chunkArtBytes = 512 * 1024;
+    // Input bytes of a chunk before it ends at the next line end.
+    std::size_t chunkBytes = 4 * 1024;
     // Chunks in flight (taken, drawn or being written); 0: four times the threads.
     std::size_t chunksInFlight = 0;
     // Art the chunks after the one being written hold between them before their workers wait.
@@ -158,10 +156,6 @@ class ParallelRender {
     std::vector<std::string> spare_;  // written buffers, for their room
     std::size_t heldArt_ = 0;         // made, not yet written
     unsigned budgetWaiters_ = 0;      // workers waiting for heldArt_ to fall
-    // The art each byte of text made so far, for the size of the next chunks.
-    std::size_t textDrawn_ = 0;
-    std::size_t artDrawn_ = 0;
-    std::size_t lastChunkBytes_ = 0;  // the text of the chunk closed last
 
     // Kept by the thread that writes (writing_), until the end.
     std::unordered_set<std::uint64_t> seenMissing_;

@@ -274,13 +274,12 @@ TEST(ParallelRender, TextsEndingWithoutALineEndOrInCrLfDrawAsWhole) {
     }
 }
 
-// Chunks cut by the art they make, smaller towards the end of a text of known length, with
-// little room for art held: the workers wait for room and end at different times.
-TEST(ParallelRender, ChunksSizedByTheirArtTowardsTheEndGiveTheBytesOfOneRenderer) {
+// Chunks of the size a run takes, of a text of known length (fewer workers), with little room
+// for art held: the workers wait for room and end at different times.
+TEST(ParallelRender, ChunksOfTheRunsSizeWithLittleRoomGiveTheBytesOfOneRenderer) {
     const std::string text = mixedText(1200);
     ParallelSettings settings = smallChunks();
-    settings.chunkBytes = 0;
-    settings.chunkArtBytes = 300000;
+    settings.chunkBytes = ParallelSettings{}.chunkBytes;
     settings.textBytes = text.size();
     for (const RenderFormat format : {RenderFormat::text, RenderFormat::html, RenderFormat::png}) {
         SCOPED_TRACE(static_cast<int>(format));
