@@ -13,8 +13,11 @@ constexpr std::size_t windowBytes = 32 * 1024;
 }  // namespace
 
 ParallelDeflate::ParallelDeflate(std::function<void(const std::uint8_t*, std::size_t)> out,
-                                 int threads)
-    : out_(std::move(out)), threads_(std::max(1, threads)), filling_(std::make_unique<Piece>()) {}
+                                 int threads, DeflateEffort effort)
+    : out_(std::move(out)),
+      threads_(std::max(1, threads)),
+      effort_(effort),
+      filling_(std::make_unique<Piece>()) {}
 
 ParallelDeflate::~ParallelDeflate() {
     {
@@ -75,7 +78,7 @@ void ParallelDeflate::cut(bool last) {
     lastInput_.assign(piece->input.end() - static_cast<std::ptrdiff_t>(keep), piece->input.end());
     const bool alone = workers_.empty() && (threads_ == 1 || last);
     if (alone) {
-        compress(*piece);
+        compress(*piece, effort_);
         piece->done = true;
     }
     {
@@ -93,7 +96,7 @@ void ParallelDeflate::cut(bool last) {
     writeDone(last ? 0 : static_cast<std::size_t>(threads_));
 }
 
-void ParallelDeflate::compress(Piece& piece) {
+void ParallelDeflate::compress(Piece& piece, DeflateEffort effort) {
     const auto run = [&piece](int level, int strategy) {
         z_stream stream{};
         if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) {
@@ -115,8 +118,11 @@ void ParallelDeflate::compress(Piece& piece) {
         deflateEnd(&stream);
         return fine;
     };
-    if (!run(1, Z_RLE) || (piece.output.size() < piece.input.size() / 2 &&
-                           !run(Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY))) {
+    const bool made = effort == DeflateEffort::fastest
+                          ? run(Z_BEST_SPEED, Z_DEFAULT_STRATEGY)
+                          : run(1, Z_RLE) && (piece.output.size() >= piece.input.size() / 2 ||
+                                              run(Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY));
+    if (!made) {
         piece.failed = true;
         return;
     }
@@ -141,7 +147,7 @@ void ParallelDeflate::work() {
         }
         next->started = true;
         lock.unlock();
-        compress(*next);
+        compress(*next, effort_);
         lock.lock();
         next->done = true;
         changed_.notify_all();

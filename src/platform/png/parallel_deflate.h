@@ -5,7 +5,8 @@
 // on the input, never on the number of threads. A piece is tried first with run-length
 // matches alone, which is fast and as small as any level on art that compresses little (a
 // text of few repeats); one that halves so is compressed again at zlib's default level, which
-// finds the repeats that make such art small.
+// finds the repeats that make such art small. A stream asked to be fast instead takes zlib's
+// fastest level in one pass, for small pictures that are made while someone waits (a frame).
 #pragma once
 
 #include <condition_variable>
@@ -20,10 +21,13 @@
 
 namespace kitvu {
 
+enum class DeflateEffort { smallest, fastest };
+
 class ParallelDeflate {
   public:
     // `out` takes the stream's bytes in order, the zlib header first; `threads` at most.
-    ParallelDeflate(std::function<void(const std::uint8_t*, std::size_t)> out, int threads);
+    ParallelDeflate(std::function<void(const std::uint8_t*, std::size_t)> out, int threads,
+                    DeflateEffort effort = DeflateEffort::smallest);
     ParallelDeflate(const ParallelDeflate&) = delete;
     ParallelDeflate& operator=(const ParallelDeflate&) = delete;
     ~ParallelDeflate();
@@ -49,7 +53,7 @@ class ParallelDeflate {
     };
 
     void cut(bool last);
-    static void compress(Piece& piece);
+    static void compress(Piece& piece, DeflateEffort effort);
     // Writes the pieces done at the front, waiting for them while more than `inFlight` are
     // left: a piece for each worker and the one being filled, so memory stays flat.
     void writeDone(std::size_t inFlight);
@@ -57,6 +61,7 @@ class ParallelDeflate {
 
     std::function<void(const std::uint8_t*, std::size_t)> out_;
     int threads_;
+    DeflateEffort effort_;
     bool failed_ = false;
     bool wroteHeader_ = false;
     unsigned long adler_ = 1;

@@ -26,11 +26,11 @@ std::size_t PngHeader::rowBytes() const {
     return (static_cast<std::size_t>(width) * channels * bitDepth + 7) / 8;
 }
 
-PngEncoder::PngEncoder(Sink out, const PngHeader& header, int threads)
+PngEncoder::PngEncoder(Sink out, const PngHeader& header, int threads, DeflateEffort effort)
     : out_(std::move(out)),
       rowBytes_(header.rowBytes()),
       deflate_([this](const std::uint8_t* bytes, std::size_t length) { take(bytes, length); },
-               threads) {
+               threads, effort) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     out_(signature, sizeof signature);
     std::uint8_t ihdr[13];

@@ -33,7 +33,8 @@ class PngEncoder {
 
     // Sends the signature, the header and the palette to `out` at once. An exception that
     // `out` throws leaves through the call that made the bytes.
-    PngEncoder(Sink out, const PngHeader& header, int threads = 1);
+    PngEncoder(Sink out, const PngHeader& header, int threads = 1,
+               DeflateEffort effort = DeflateEffort::smallest);
 
     // One row of header.rowBytes() bytes, unfiltered. False once zlib cannot be had or fails.
     bool row(const std::uint8_t* pixels);

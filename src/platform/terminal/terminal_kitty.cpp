@@ -33,7 +33,8 @@ std::string base64(const std::vector<unsigned char>& bytes) {
 
 // The pixels of a rectangle as a one-bit greyscale PNG, each a square of scale x scale: colour
 // 0 black, colour 1 white: one bit a pixel keeps a blink's box a small picture to compress and
-// send. The repeats of a row are filtered as "up", all zero bytes, which
+// send, at zlib's fastest level, as a frame is made while someone waits. The repeats of a row
+// are filtered as "up", all zero bytes, which
 // deflate takes to almost nothing.
 std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, const KittyRect& r,
                                              int scale) {
@@ -47,7 +48,7 @@ std::vector<unsigned char> onePixelPerBitPng(const DisplaySurface& surface, cons
     std::vector<unsigned char> png;
     PngEncoder encoder([&png](const std::uint8_t* bytes,
                               std::size_t length) { png.insert(png.end(), bytes, bytes + length); },
-                       header);
+                       header, 1, DeflateEffort::fastest);
     std::vector<unsigned char> bits(bytesPerRow);
     for (int y = r.top; y <= r.bottom; ++y) {
         const std::uint8_t* line = surface.pixels().data() + y * DisplaySurface::width + r.left;
