@@ -2,34 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <deque>
 #include <string>
 
 namespace kitvu {
 
-std::shared_ptr<SvgRowFragments> SvgRowFragments::forScale(int scale) {
-    // A few: a page that draws at one scale after another keeps no more than these.
-    constexpr std::size_t kept = 4;
-    static std::mutex mutex;
-    static std::deque<std::shared_ptr<SvgRowFragments>> recent;
-    const std::lock_guard<std::mutex> lock(mutex);
-    for (const std::shared_ptr<SvgRowFragments>& fragments : recent) {
-        if (fragments->scale_ == scale) {
-            return fragments;
-        }
-    }
-    if (recent.size() == kept) {
-        recent.pop_front();  // its writers keep it while they last
-    }
-    recent.push_back(std::make_shared<SvgRowFragments>(scale));
-    return recent.back();
-}
-
 SvgRowFragments::SvgRowFragments(int scale)
-    : scale_(scale), records_(std::make_unique<std::atomic<const char*>[]>(1 << 16)) {}
+    : scale_(scale), records_(std::make_unique<const char*[]>(1 << 16)) {}
 
 char* SvgRowFragments::room(std::size_t bytes) {
-    const std::lock_guard<std::mutex> lock(poolMutex_);
     if (freeBytes_ < bytes) {
         const std::size_t size = std::max(blockBytes, bytes);
         blocks_.push_back(std::make_unique<char[]>(size));
@@ -76,7 +56,7 @@ const char* SvgRowFragments::make(unsigned bits) {
         tail += 'z';
         previous = start;
     }
-    // The record, blanks after its text included, is all written before it is published.
+    // The record, with blanks after its text up to copyBytes.
     const std::size_t textRoom = std::max(tail.size(), copyBytes);
     char* record = room(headerBytes + textRoom);
     const auto length = static_cast<std::uint16_t>(tail.size());
@@ -85,13 +65,7 @@ const char* SvgRowFragments::make(unsigned bits) {
     record[3] = static_cast<char>(std::max(previous, 0));
     std::memcpy(record + headerBytes, tail.data(), tail.size());
     std::memset(record + headerBytes + tail.size(), 0, textRoom - tail.size());
-    const char* expected = nullptr;
-    // Another writer may have made the same row meanwhile: its record stands (this one's room
-    // is lost, a few bytes once).
-    if (!records_[bits].compare_exchange_strong(expected, record, std::memory_order_acq_rel,
-                                                std::memory_order_acquire)) {
-        return expected;
-    }
+    records_[bits] = record;
     return record;
 }
 

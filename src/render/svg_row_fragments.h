@@ -1,15 +1,12 @@
 // The path of each 16-pixel glyph row's runs, as an SVG writer writes it at one scale: made
-// the first time any writer of the process meets the row and shared from then on, so that
-// the writers of a text drawn on several threads make each row once between them, not once
-// each. Reading a row made is one load, without a lock.
+// the first time the writer meets the row and kept from then on, so that reading a row made
+// is one load.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace kitvu {
@@ -29,17 +26,13 @@ class SvgRowFragments {
         const char* text = nullptr;
     };
 
-    // The fragments of `scale` units a pixel, shared by the writers of the process: those of
-    // the last few scales asked for are kept for the next writer.
-    static std::shared_ptr<SvgRowFragments> forScale(int scale);
-
     explicit SvgRowFragments(int scale);
     SvgRowFragments(const SvgRowFragments&) = delete;
     SvgRowFragments& operator=(const SvgRowFragments&) = delete;
 
     // The fragment of a row's 16 bits, the leftmost pixel highest.
     Fragment fragment(unsigned bits) {
-        const char* record = records_[bits].load(std::memory_order_acquire);
+        const char* record = records_[bits];
         if (record == nullptr) [[unlikely]] {
             record = make(bits);
         }
@@ -60,8 +53,7 @@ class SvgRowFragments {
     char* room(std::size_t bytes);
 
     int scale_;
-    std::unique_ptr<std::atomic<const char*>[]> records_;
-    std::mutex poolMutex_;  // over the blocks and the room left in the last
+    std::unique_ptr<const char*[]> records_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
     std::size_t freeBytes_ = 0;

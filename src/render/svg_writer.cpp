@@ -136,7 +136,7 @@ SvgWriter::SvgWriter(const RenderOptions& options)
     : options_(options),
       plan_(options.effects.color, Paper::white),
       scale_(options.effects.scale),
-      fragments_(SvgRowFragments::forScale(options.effects.scale)) {
+      fragments_(std::make_unique<SvgRowFragments>(options.effects.scale)) {
     // The moves and runs of up to shortSpan pixels, as the path writes them (fewer where a
     // scale beyond the command line's would not fit the slots).
     for (std::size_t span = 0; span < static_cast<std::size_t>(shortSpan); ++span) {

@@ -58,7 +58,7 @@ class SvgWriter final : public FormatWriter {
     long long height_ = 0;  // pixels
     bool wroteBlock_ = false;
     long long gradients_ = 0;
-    std::shared_ptr<SvgRowFragments> fragments_;
+    std::unique_ptr<SvgRowFragments> fragments_;
     std::size_t longestFragment_ = 0;  // of the fragments this writer has met
     std::vector<char> pathBuffer_;     // the path being made
     // "m<units> 0" and "h<units>v<scale>h-<units>z" for spans of up to shortSpan pixels, at
