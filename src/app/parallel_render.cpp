@@ -31,9 +31,9 @@ bool addressSpaceBounded() {
     return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
-bool goesToThreads(const RenderOptions& options, bool ownGlyphsOnly, bool toAReader) {
-    return TextRenderer::continuesArt(options) && ownGlyphsOnly && !toAReader &&
-           parallelThreads() > 1 && !addressSpaceBounded();
+bool goesToThreads(const RenderOptions& options, const ThreadsQuestion& run) {
+    return TextRenderer::continuesArt(options) && run.ownGlyphsOnly && !run.namesSources &&
+           !run.toAReader && parallelThreads() > 1 && !addressSpaceBounded();
 }
 
 struct ParallelRender::Chunk {
@@ -49,7 +49,6 @@ struct ParallelRender::Chunk {
     std::size_t artBytes = 0;     // in `art`
     bool done = false;
     std::vector<MissingCharacter> missing;
-    std::vector<GlyphChain::Drawn> drawn;
     // Its worker waits here: for input, or to be the chunk written.
     std::condition_variable changed;
 };
@@ -255,7 +254,6 @@ void ParallelRender::work() {
 
 void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& out) {
     TextRenderer& renderer = *pipeline.renderer;
-    const std::size_t drawnBefore = pipeline.chain ? pipeline.chain->drawn().size() : 0;
     if (chunk.index == 0) {
         renderer.begin(out);
     } else {
@@ -298,14 +296,9 @@ void ParallelRender::draw(RenderPipeline& pipeline, Chunk& chunk, std::string& o
         deliver(chunk, out);
     }
     std::vector<MissingCharacter> missing = renderer.takeMissing();
-    std::vector<GlyphChain::Drawn> drawn;
-    if (pipeline.chain && settings_.keepDrawn) {
-        drawn = pipeline.chain->drawnSince(drawnBefore);
-    }
     {
         std::unique_lock<std::mutex> lock(mutex_);
         chunk.missing = std::move(missing);
-        chunk.drawn = std::move(drawn);
         chunk.done = true;
         if (!writing_ && chunks_.front().get() == &chunk) {
             writeFront(lock);
@@ -399,9 +392,8 @@ void ParallelRender::writeFront(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         const bool fine = batch.empty() || writeOut_(batch);
         for (const std::unique_ptr<Chunk>& chunk : written) {
-            // Thousands of characters that each worker met first: not under the lock that
-            // every thread takes.
-            if (!chunk->missing.empty() || !chunk->drawn.empty()) {
+            // Not under the lock that every thread takes.
+            if (!chunk->missing.empty()) {
                 merge(*chunk);
             }
         }
@@ -438,11 +430,6 @@ void ParallelRender::merge(Chunk& chunk) {
             (static_cast<std::uint64_t>(missing.invalidByte) << 32) | missing.value;
         if (seenMissing_.insert(key).second) {
             fresh.push_back(missing);
-        }
-    }
-    for (const GlyphChain::Drawn& one : chunk.drawn) {
-        if (seenDrawn_.insert(one.character).second) {
-            drawn_.push_back(one);
         }
     }
     if (!fresh.empty()) {

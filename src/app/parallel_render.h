@@ -30,7 +30,7 @@
 namespace kitvu {
 
 // What one worker draws with: its renderer, and the chain of sources the renderer asks (null
-// when no one asks which source drew what).
+// when the renderer owns its sources).
 struct RenderPipeline {
     std::unique_ptr<GlyphChain> chain;
     std::unique_ptr<TextRenderer> renderer;
@@ -50,8 +50,6 @@ struct ParallelSettings {
     std::size_t heldArtBytes = 8 * 1024 * 1024;
     // Art written, or held for writing, in pieces of about this much.
     std::size_t pieceBytes = 512 * 1024;
-    // Whether drawn() is wanted: each worker's first look-up of every character is merged.
-    bool keepDrawn = true;
 };
 
 // The machine's cores, up to 8: how many workers a long text gets.
@@ -63,11 +61,16 @@ bool addressSpaceBounded();
 
 // Whether a long text goes to threads: art that can be cut at line ends
 // (TextRenderer::continuesArt), drawn from kitvu.fnt's own sources at their own size (with a
-// typeface the time goes to its glyphs, which it draws on threads of its own), written where
-// no reader sets the pace (a file, not a pipe or a terminal), on a machine of several cores
-// and with no bound on the address space. Whether the text is long enough is known once its
-// first parallelStartBytes are read.
-bool goesToThreads(const RenderOptions& options, bool ownGlyphsOnly, bool toAReader);
+// typeface the time goes to its glyphs, which it draws on threads of its own), with no one
+// asking which source drew what (--verbose), written where no reader sets the pace (a file,
+// not a pipe or a terminal), on a machine of several cores and with no bound on the address
+// space. Whether the text is long enough is known once its first parallelStartBytes are read.
+struct ThreadsQuestion {
+    bool ownGlyphsOnly = false;
+    bool namesSources = false;
+    bool toAReader = false;
+};
+bool goesToThreads(const RenderOptions& options, const ThreadsQuestion& run);
 // A text this long goes to threads; below it, threads cost more than they win.
 constexpr std::size_t parallelStartBytes = 32 * 1024;
 
@@ -97,8 +100,6 @@ class ParallelRender {
     // order, each character once for the whole text.
     std::vector<MissingCharacter> takeMissing();
     bool anyMissing() const;
-    // After finish: which source drew what, in the order first drawn in the text.
-    const std::vector<GlyphChain::Drawn>& drawn() const { return drawn_; }
 
   private:
     struct Chunk;
@@ -116,8 +117,8 @@ class ParallelRender {
     // chunks as far as it is made, all there is in one write, and drops the chunks done. It
     // lets go of the lock while it writes; the art it finds meanwhile is written too.
     void writeFront(std::unique_lock<std::mutex>& lock);
-    // Adds what a chunk written could not show and drew to the run's lists (by the thread
-    // that writes, which alone keeps them until the end).
+    // Adds what a chunk written could not show to the run's list (by the thread that writes,
+    // which alone keeps it until the end).
     void merge(Chunk& chunk);
     void stopAll();
     // Runs a thread's work; what it throws stops the run and is kept for the caller.
@@ -159,8 +160,6 @@ class ParallelRender {
 
     // Kept by the thread that writes (writing_), until the end.
     std::unordered_set<std::uint64_t> seenMissing_;
-    std::vector<GlyphChain::Drawn> drawn_;
-    std::unordered_set<char32_t> seenDrawn_;
     // Under the lock: what is said next, and whether anything was.
     std::vector<MissingCharacter> newMissing_;
     bool anyMissing_ = false;

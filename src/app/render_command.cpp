@@ -408,8 +408,8 @@ std::size_t inputLeft() {
 // worker with its own chain over the run's sources (those that cannot serve several threads
 // behind one lock), written as one thread writes it.
 int renderInParallel(const std::string& head, const RenderOptions& options, GlyphChain& chain,
-                     const FaceConverter* faces, const DrawAhead& drawAhead, bool verbose,
-                     bool strict, LateHeaderOutput* late,
+                     const FaceConverter* faces, const DrawAhead& drawAhead, bool strict,
+                     LateHeaderOutput* late,
                      const std::function<int(const std::string&)>& finishLate) {
     const int outFd = late != nullptr ? late->fd() : STDOUT_FILENO;
     auto sourceLock = std::make_shared<std::mutex>();
@@ -449,7 +449,6 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     };
     ParallelSettings settings;
     settings.threads = parallelThreads();
-    settings.keepDrawn = verbose;
     const std::size_t left = inputLeft();
     settings.textBytes = left > 0 ? head.size() + left : 0;
     // Ended before the output kept aside is finished: a PNG is made after it, in memory of its
@@ -485,10 +484,6 @@ int renderInParallel(const std::string& head, const RenderOptions& options, Glyp
     sayMissing(parallel.takeMissing());
     if (parallel.stopped()) {
         return sayWriteFailure(state, writeError, late);
-    }
-    if (verbose) {
-        chain.noteDrawn(parallel.drawn());
-        sayWhereGlyphsCameFrom(chain);
     }
     const bool anyMissing = parallel.anyMissing();
     running.reset();
@@ -603,18 +598,19 @@ int runRenderCommand(int argc, char** argv) {
     } else {
         // A long text may go to several threads; a short one, and input that comes slowly (a
         // terminal), is drawn here as it comes.
-        const bool ownGlyphsOnly = chain->sourceCount() == defaultCount && request.size == 16;
         std::string head;
         InputEnd end = InputEnd::more;
         int readError = 0;
+        ThreadsQuestion run;
+        run.ownGlyphsOnly = chain->sourceCount() == defaultCount && request.size == 16;
+        run.namesSources = request.verbose;
         // A PNG's records are kept aside in a file, whatever reads the picture.
-        const bool reader = toAReader() && !(late && late->keptAside());
-        if (goesToThreads(options, ownGlyphsOnly, reader)) {
+        run.toAReader = toAReader() && !(late && late->keptAside());
+        if (goesToThreads(options, run)) {
             end = readHead(head, readError);
             if (end == InputEnd::more) {
-                return renderInParallel(head, options, *chain, fonts->faces(), drawAhead,
-                                        request.verbose, strict, late ? &*late : nullptr,
-                                        finishLate);
+                return renderInParallel(head, options, *chain, fonts->faces(), drawAhead, strict,
+                                        late ? &*late : nullptr, finishLate);
             }
         }
         // The head as the pieces it would have been read in; input that comes slowly is shown

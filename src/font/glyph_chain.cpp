@@ -98,20 +98,6 @@ std::unique_ptr<GlyphChain> GlyphChain::twin(
     return chain;
 }
 
-std::vector<GlyphChain::Drawn> GlyphChain::drawnSince(std::size_t from) const {
-    std::vector<Drawn> drawn;
-    for (std::size_t i = from; i < order_.size(); ++i) {
-        drawn.push_back({order_[i], drawnBy(order_[i]) - 1});
-    }
-    return drawn;
-}
-
-void GlyphChain::noteDrawn(const std::vector<Drawn>& drawn) {
-    for (const Drawn& one : drawn) {
-        noteDrawnBy(one.character, static_cast<std::size_t>(one.source));
-    }
-}
-
 void GlyphChain::forgetDrawn() {
     for (std::unique_ptr<DrawnPage>& page : drawnInPlaneZero_) {
         page.reset();

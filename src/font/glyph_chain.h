@@ -47,14 +47,6 @@ class GlyphChain : public GlyphSource {
     std::unique_ptr<GlyphChain> twin(
         const std::function<std::shared_ptr<const GlyphSource>(std::shared_ptr<const GlyphSource>)>&
             wrap) const;
-    // What was drawn from the `from`-th character drawn on, with the source that drew each;
-    // noteDrawn() records that in a chain of the same sources, for what it has not drawn.
-    struct Drawn {
-        char32_t character;
-        int source;
-    };
-    std::vector<Drawn> drawnSince(std::size_t from) const;
-    void noteDrawn(const std::vector<Drawn>& drawn);
 
   private:
     struct Entry {

@@ -70,8 +70,8 @@ class GlyphStage final : public CharacterSink {
     // costs one table read: the low 24 bits its glyph once looked up (index into placed_ + 2;
     // 0: not looked up yet, 1: no source holds it), the high 8 its kind once asked
     // (codes/character_width.h) + 1. Pages of 256 characters, each made when a character of
-    // it first comes: a renderer on each of several threads touches only the pages of the
-    // scripts it draws (a table of the whole plane would be cleared whole for each).
+    // it first comes: a renderer touches only the pages of the scripts it draws (a table of
+    // the whole plane would be cleared whole for each renderer).
     // Other planes go in a map.
     static constexpr std::size_t pageCharacters = 256;
     std::array<std::unique_ptr<std::uint32_t[]>, 0x10000 / pageCharacters> planeZero_;

@@ -1,7 +1,7 @@
 // A text drawn on several threads in chunks cut at line ends, against one renderer drawing it
 // whole: the same bytes for a table of options, what no source holds named in the same order,
-// which source drew what, sources that must not serve two threads at once, a write that fails,
-// and texts that end without a line end or with CR LF; a page titled by its first line.
+// sources that must not serve two threads at once, a write that fails, and texts that end
+// without a line end or with CR LF; a page titled by its first line.
 #include "app/parallel_render.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,6 @@ std::unique_ptr<GlyphChain> builtChain(FaceChoice face, const SourceWrap& wrap =
 struct Drawing {
     std::string art;
     std::vector<MissingCharacter> missing;
-    std::vector<std::string> drawnBy;  // each character drawn, in order, with its source
 };
 
 std::string describe(const std::vector<MissingCharacter>& missing) {
@@ -46,14 +45,6 @@ std::string describe(const std::vector<MissingCharacter>& missing) {
         text += (one.invalidByte ? "byte " : "U+") + std::to_string(one.value) + " ";
     }
     return text;
-}
-
-std::vector<std::string> drawnBy(const GlyphChain& chain) {
-    std::vector<std::string> drawn;
-    for (const char32_t c : chain.drawn()) {
-        drawn.push_back(std::to_string(c) + " " + chain.sourceOf(c));
-    }
-    return drawn;
 }
 
 // One renderer, the text in the pieces `kitvu render` reads.
@@ -70,7 +61,6 @@ Drawing drawnWhole(const std::string& text, const RenderOptions& options) {
     const std::string header = renderer.finalHeader();
     drawing.art.replace(0, header.size(), header);
     drawing.missing = renderer.takeMissing();
-    drawing.drawnBy = drawnBy(*chain);
     return drawing;
 }
 
@@ -113,8 +103,6 @@ Drawing drawnInChunks(const std::string& text, const RenderOptions& options,
     }
     parallel.finish();
     drawing.missing = parallel.takeMissing();
-    chain->noteDrawn(parallel.drawn());
-    drawing.drawnBy = drawnBy(*chain);
     return drawing;
 }
 
@@ -238,7 +226,6 @@ TEST(ParallelRender, ChunksDrawnOnSeveralThreadsGiveTheBytesOfOneRenderer) {
         EXPECT_EQ(chunks.art.size(), whole.art.size());
         EXPECT_TRUE(chunks.art == whole.art);
         EXPECT_EQ(describe(chunks.missing), describe(whole.missing));
-        EXPECT_EQ(chunks.drawnBy, whole.drawnBy);
     }
 }
 
