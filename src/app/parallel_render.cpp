@@ -360,9 +360,9 @@ void ParallelRender::writeFront(std::unique_lock<std::mutex>& lock) {
     std::vector<std::string> batch;
     std::vector<std::unique_ptr<Chunk>> written;  // dropped, merged once their art is out
     while (!stopped_) {
-        // All the art made in line, up to a limit, goes out in one write: a write costs
-        // about as much as 40 KB of art besides its bytes, and the early chunks and those
-        // near the end make less than a piece each.
+        // All the art made in line, up to a limit, goes out in one write: each write costs
+        // something of its own besides its bytes, and the early chunks and those near the end
+        // make less than a piece each.
         std::size_t batchBytes = 0;
         while (!chunks_.empty() && batchBytes < batchArtBytes && batch.size() < batchPieces) {
             Chunk& head = *chunks_.front();
