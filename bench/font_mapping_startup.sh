@@ -2,7 +2,7 @@
 # Start-up of `kitvu render 你好` with kitvu.fnt mapped (as the program does) against the same
 # program reading the font whole, to weigh the mapping against its one risk (a font cut short
 # by another program while a run reads it, which the mapping answers with a message of its own).
-# READ_BUILD is a build of the same tree whose readFontFile (src/app/render_fonts.cpp) skips the
+# READ_BUILD is a build of the same tree whose readFontFile (src/batch/render_fonts.cpp) skips the
 # mapping, so that every font goes to the loader that reads it. The two take turns in every
 # round; the ratio is the median of the paired ratios of read to mapped at the same place of the
 # same round, beside the median wall times.

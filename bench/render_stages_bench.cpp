@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/unicode_line_breaks.h"
+#include "batch/unicode_line_breaks.h"
 #include "codes/utf8.h"
 #include "font/default_glyph_sources.h"
 #include "font/font_loader.h"

@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
-#include "app/option_parser.h"
 #include "codes/shown_value.h"
+#include "options/option_parser.h"
 
 namespace kitvu {
 

@@ -3,25 +3,12 @@
 // choose the presenter and the font, script the keys and take a screenshot at the end.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal_mode.h"
+#include "options/program_options.h"
 
 namespace kitvu {
-
-enum class DisplayChoice { automatic, window, terminal, none };
-
-struct Options {
-    DisplayChoice display = DisplayChoice::automatic;
-    TerminalMode terminal = TerminalMode::automatic;
-    std::optional<std::vector<std::string>> keys;  // from --keys
-    std::string screenshot;                        // empty: none
-    std::string font;                              // from --font; empty: look for one
-    bool help = false;
-    bool version = false;
-};
 
 struct ParsedCommandLine {
     Options options;

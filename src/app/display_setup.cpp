@@ -7,9 +7,9 @@
 #if KITVU_HAS_WINDOW
 #include <array>
 
-#include "app/module_places.h"
 #include "platform/modules/window_loader.h"
 #include "platform/modules/window_presenter.h"
+#include "platform/places/module_places.h"
 #include "platform/window/window_environment.h"
 #endif
 

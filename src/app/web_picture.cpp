@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/picture_png.h"
-#include "app/render_command_line.h"
 #include "app/web_option_lines.h"
+#include "batch/picture_png.h"
+#include "batch/render_command_line.h"
 
 namespace {
 

@@ -26,16 +26,16 @@
 #include <variant>
 #include <vector>
 
-#include "app/option_table.h"
-#include "app/render_command_line.h"
-#include "app/render_engine.h"
-#include "app/unicode_line_breaks.h"
 #include "app/web_option_lines.h"
+#include "batch/render_command_line.h"
+#include "batch/render_engine.h"
+#include "batch/unicode_line_breaks.h"
 #include "codes/utf8.h"
 #include "font/default_glyph_sources.h"
 #include "font/font_loader.h"
 #include "font/glyph_chain.h"
 #include "font/glyph_data.h"
+#include "options/option_table.h"
 #include "render/face_table.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // PNG, as far as pure code goes: each block as the one-bit rows of its line, streamed out as
 // records that the front end gathers (out of memory, in a temporary file) and encodes into a
-// PNG once the widest line and the whole height are known (app/picture_png.h). A record is
+// PNG once the widest line and the whole height are known (batch/picture_png.h). A record is
 // self-contained, so a text drawn in parts gives the records of the whole text one after the
 // other; the frames, line gaps, scale, inversion and colours are the
 // encoder's, from the same options.

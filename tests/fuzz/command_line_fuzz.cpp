@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/font_command_line.h"
-#include "app/render_command_line.h"
+#include "batch/font_command_line.h"
+#include "batch/render_command_line.h"
 #include "fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

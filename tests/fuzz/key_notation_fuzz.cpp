@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/key_notation.h"
 #include "fuzz_checks.h"
+#include "options/key_notation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kitvu;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/unicode_line_breaks.h"
+#include "batch/unicode_line_breaks.h"
 #include "font/glyph_data.h"
 #include "support/rendered_text.h"
 

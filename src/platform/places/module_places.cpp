@@ -1,0 +1,22 @@
+#include "platform/places/module_places.h"
+
+#include "platform/places/font_search.h"
+#include "platform/places/install_dirs.h"
+
+namespace kitvu {
+
+std::vector<std::string> modulePlaces(const std::string& moduleFile) {
+    const std::string program = runningExecutable();
+    const std::string file = "/" + moduleFile;
+    if (program.empty()) {
+        std::vector<std::string> configured{install_dirs::installedModules + file};
+        if (std::string(install_dirs::packageModules) != install_dirs::installedModules) {
+            configured.push_back(install_dirs::packageModules + file);
+        }
+        return configured;
+    }
+    const std::string folder = program.substr(0, program.rfind('/'));
+    return {folder + file, folder + "/" + install_dirs::modulesFromProgram + file};
+}
+
+}  // namespace kitvu
