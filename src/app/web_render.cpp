@@ -150,11 +150,18 @@ kitvu::ParsedRenderCommandLine parseOptions(std::string_view options, std::strin
     return kitvu::parseRenderCommandLine(arguments);
 }
 
-// What the engine cannot show, noted for the page: the characters by code in hexadecimal.
+// The art, gathered whole into rendered(), and what the engine cannot show, noted for the page:
+// the characters by code in hexadecimal.
 class PageSink final : public kitvu::ArtSink {
   public:
-    explicit PageSink(Rendered& last) : last_(last), art_(last.art) {}
-    void take(std::string& art, bool now) override { art_.take(art, now); }
+    explicit PageSink(Rendered& last) : last_(last) {}
+    // All the art at the end, in one piece.
+    void take(std::string& art, bool now) override {
+        if (now) {
+            last_.art.empty() ? last_.art.swap(art) : void(last_.art += art);
+            art.clear();
+        }
+    }
     void missing(std::span<const kitvu::MissingCharacter> characters) override {
         for (const kitvu::MissingCharacter& missing : characters) {
             if (missing.invalidByte) {
@@ -179,7 +186,6 @@ class PageSink final : public kitvu::ArtSink {
 
   private:
     Rendered& last_;
-    kitvu::StringSink art_;
 };
 
 // Draws `text` as kitvu render does with the request's options, settled for the page (80
@@ -242,16 +248,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kitvu_render(const char* text, int l
     if (!startCall()) {
         return "";
     }
-    const kitvu::ParsedRenderCommandLine parsed = parseOptions(options, "--format=html-fragment");
+    kitvu::ParsedRenderCommandLine parsed = parseOptions(options, "--format=html-fragment");
     if (!parsed.error.empty()) {
         last.error = parsed.error;
         return "";
     }
     // The options that only pictures take (--scale) are left to the downloads.
-    kitvu::RenderRequest request = parsed.request;
-    request.scale = 1;
-    if (!draw(std::string_view(text, static_cast<std::size_t>(length < 0 ? 0 : length)), request,
-              kitvu::ColorDepth::trueColor, nullptr)) {
+    parsed.request.scale = 1;
+    if (!draw(std::string_view(text, static_cast<std::size_t>(length < 0 ? 0 : length)),
+              parsed.request, kitvu::ColorDepth::trueColor, nullptr)) {
         return "";
     }
     return last.art.c_str();

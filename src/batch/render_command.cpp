@@ -588,6 +588,7 @@ int runRenderCommand(int argc, char** argv) {
     };
     Output output(late ? late->fd() : STDOUT_FILENO, late ? &*late : nullptr);
     RenderEngine engine(options, *chain, fonts->faces(), output, drawAhead);
+    engine.handOnLongLines();
     if (!parsed.text.empty()) {
         std::string text;
         for (const std::string& argument : parsed.text) {

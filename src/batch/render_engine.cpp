@@ -97,13 +97,21 @@ void StringSink::take(std::string& art, bool now) {
 }
 
 RenderEngine::RenderEngine(const RenderOptions& options, GlyphChain& chain,
-                           const FaceConverter* faces, ArtSink& sink, DrawAhead drawAhead)
+                           const FaceConverter* faces, ArtSink& sink)
     : renderer_(options, std::vector<const GlyphSource*>{&chain}, faces, unicodeLineBreaks()),
-      sink_(sink),
-      drawAhead_(std::move(drawAhead)) {
+      sink_(sink) {
     pending_.reserve(2 * sink_.gathers());
     chain.forgetDrawn();  // the renderer's own look-up of □
-    // A long line goes out as its rows are made, not when the line ends.
+}
+
+RenderEngine::RenderEngine(const RenderOptions& options, GlyphChain& chain,
+                           const FaceConverter* faces, ArtSink& sink, DrawAhead drawAhead)
+    : RenderEngine(options, chain, faces, sink) {
+    drawAhead_ = std::move(drawAhead);
+    drawAheadStep_ = &drawAheadOf;
+}
+
+void RenderEngine::handOnLongLines() {
     renderer_.setHandOn([this](std::string& made) { sink_.take(made, false); });
 }
 
@@ -123,7 +131,9 @@ void RenderEngine::tellMissing() {
 
 void RenderEngine::write(std::string_view piece, bool now) {
     start();
-    drawAheadOf(piece, drawAhead_);
+    if (drawAheadStep_ != nullptr) {
+        drawAheadStep_(piece, drawAhead_);
+    }
     renderer_.write(piece, pending_);
     tellMissing();
     sink_.take(pending_, now);

@@ -84,11 +84,18 @@ void drawAheadOf(std::string_view piece, const DrawAhead& drawAhead);
 
 class RenderEngine {
   public:
-    // The chain, the converter and the sink must outlive the engine. `drawAhead` (a
-    // typeface's) is given each piece's characters before they are drawn.
+    // The chain, the converter and the sink must outlive the engine.
     RenderEngine(const RenderOptions& options, GlyphChain& chain, const FaceConverter* faces,
-                 ArtSink& sink, DrawAhead drawAhead = {});
+                 ArtSink& sink);
+    // With typefaces that draw ahead: `drawAhead` is given each piece's characters before they
+    // are drawn (a door without typefaces, the page, carries none of it).
+    RenderEngine(const RenderOptions& options, GlyphChain& chain, const FaceConverter* faces,
+                 ArtSink& sink, DrawAhead drawAhead);
 
+    // Lets the sink take the rows of a long line as they are made, not only when the line
+    // ends: for a sink that writes as it goes (standard output), so that a line of any length
+    // is not held whole. A sink that keeps all the art (the page's) needs none of it.
+    void handOnLongLines();
     // Takes the next piece of the text; `now` as for ArtSink::take.
     void write(std::string_view piece, bool now = false);
     // Hands over all the art made so far (before a run ends early).
@@ -108,6 +115,7 @@ class RenderEngine {
     TextRenderer renderer_;
     ArtSink& sink_;
     DrawAhead drawAhead_;
+    void (*drawAheadStep_)(std::string_view piece, const DrawAhead& drawAhead) = nullptr;
     std::string pending_;
     bool started_ = false;
 };

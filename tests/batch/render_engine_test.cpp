@@ -16,7 +16,7 @@ namespace {
 class RecordingSink final : public ArtSink {
   public:
     void take(std::string& art, bool now) override {
-        if (now || art.size() >= 4096) {  // gathers as standard output does
+        if (now || art.size() >= gathered) {  // gathers as standard output does
             events.push_back((now ? "now:" : "art:") + art);
             all += art;
             art.clear();
@@ -28,6 +28,7 @@ class RecordingSink final : public ArtSink {
         }
     }
 
+    std::size_t gathered = 4096;
     std::vector<std::string> events;
     std::string all;
 };
@@ -84,6 +85,33 @@ TEST(RenderEngine, TheSinkHearsWhatAPieceCannotShowBeforeItsLineIsShownAndTakesA
     EXPECT_EQ(sink.events.back().rfind("now:", 0), 0u);
     EXPECT_TRUE(engine.anyMissing());
     EXPECT_EQ(sink.all, artOf({"\xEE\x80\x80\n你"}, options));
+}
+
+TEST(RenderEngine, ASinkThatWritesAsItGoesTakesALongLineInPiecesNotWhole) {
+    std::string line;
+    for (int i = 0; i < 2000; ++i) {
+        line += "你";
+    }
+    RenderOptions options;
+    options.width = 0;
+    for (const bool handOn : {false, true}) {
+        SCOPED_TRACE(handOn);
+        const std::unique_ptr<GlyphChain> chain = builtChain();
+        RecordingSink sink;
+        sink.gathered = 1;
+        RenderEngine engine(options, *chain, nullptr, sink);
+        if (handOn) {
+            engine.handOnLongLines();
+        }
+        engine.write(line);
+        engine.finish();
+        std::size_t largest = 0;
+        for (const std::string& event : sink.events) {
+            largest = std::max(largest, event.size());
+        }
+        EXPECT_EQ(largest < sink.all.size() / 4, handOn) << sink.events.size() << " pieces";
+        EXPECT_EQ(sink.all, artOf({line}, options));
+    }
 }
 
 TEST(RenderGlyphChain, AtAnotherSizeTheDefaultGlyphsAreScaledToIt) {
