@@ -271,8 +271,17 @@ test('Copy puts the text and the coloured HTML page on the clipboard', async () 
   const text = '彩';
   const options = {style: 'half', rainbow: true};
   await setBox(page, text, options);
+  // The notice shows for a moment only: watched from before the click, so that a slow machine
+  // cannot miss it between the click and the first look.
+  await page.evaluate(() => {
+    const notice = document.getElementById('render-copied');
+    window.copiedSeen = new Promise((resolve) => {
+      new MutationObserver(() => notice.textContent !== '' && resolve())
+          .observe(notice, {childList: true, characterData: true, subtree: true});
+    });
+  });
   await page.click('#render-copy');
-  await page.waitForFunction(() => document.getElementById('render-copied').textContent !== '');
+  await page.evaluate(() => window.copiedSeen);
   const copied = await page.evaluate(async () => {
     const [item] = await navigator.clipboard.read();
     const read = async (type) => (await item.getType(type)).text();
