@@ -5,27 +5,16 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, nativeBuild, openProgram, startServer, typeKeys } from './web_page.mjs';
+import { nativeBuild, openProgram, serveAndLaunch, typeKeys } from './web_page.mjs';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const served = serveAndLaunch();
 
 async function withProgram(use, options) {
-  const program = await openProgram(browser, server.url, options);
+  const program = await openProgram(served.browser, served.server.url, options);
   try {
     await program.page.waitForFunction(() => kitvuPage.state && kitvuPage.state.step === 120);
     await use(program);

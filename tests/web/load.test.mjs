@@ -5,25 +5,14 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, nativeBuild, openProgram, startServer } from './web_page.mjs';
+import { nativeBuild, openProgram, serveAndLaunch } from './web_page.mjs';
 
 // The first load, gzipped, at most: the page, the program, its font and the narrow glyphs.
 export const firstLoadBudget = 400 * 1000;
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const served = serveAndLaunch();
 
 // Never wrapped, so that where lines break does not come into it.
 function nativeRender(text) {
@@ -43,7 +32,7 @@ async function artOf(page, text) {
 }
 
 test(`the first load is at most ${firstLoadBudget / 1000} KB gzipped and draws Latin text at once`, async () => {
-  const context = await browser.newContext({serviceWorkers: 'block'});
+  const context = await served.browser.newContext({serviceWorkers: 'block'});
   const page = await context.newPage();
   const bodies = new Map();
   page.on('response', async (response) => {
@@ -51,7 +40,7 @@ test(`the first load is at most ${firstLoadBudget / 1000} KB gzipped and draws L
       bodies.set(response.url(), response.body().catch(() => Buffer.alloc(0)));
     }
   });
-  await page.goto(server.url + 'index.html');
+  await page.goto(served.server.url + 'index.html');
   await page.waitForFunction(() => kitvuPage.state !== null);
   const text = 'Hello, «wonderful» world — 1–2 €, naïve café!\n汉字 “quoted” … ½ ©';
   assert.equal(await artOf(page, text), nativeRender(text));
@@ -61,7 +50,7 @@ test(`the first load is at most ${firstLoadBudget / 1000} KB gzipped and draws L
   for (const [url, body] of bodies) {
     const size = gzipSync(await body, {level: 9}).length;
     gzipped += size;
-    files.push(`${url.slice(server.url.length)} ${size}`);
+    files.push(`${url.slice(served.server.url.length)} ${size}`);
   }
   assert.ok(!files.some((file) => file.startsWith('kitvu.glyphs')), files.join(', '));
   assert.ok(gzipped <= firstLoadBudget, `${gzipped} bytes gzipped: ${files.join(', ')}`);
@@ -70,7 +59,7 @@ test(`the first load is at most ${firstLoadBudget / 1000} KB gzipped and draws L
 
 test('a glyph file that fails is tried again with a notice, the art saying it waits', async () => {
   // The page's own requests only: those of its service worker are not routed.
-  const context = await browser.newContext({serviceWorkers: 'block'});
+  const context = await served.browser.newContext({serviceWorkers: 'block'});
   let refusals = 0;
   await context.route('**/kitvu.glyphs', (route) => {
     if (refusals < 1) {
@@ -80,7 +69,7 @@ test('a glyph file that fails is tried again with a notice, the art saying it wa
     return route.continue();
   });
   const page = await context.newPage();
-  await page.goto(server.url + 'index.html');
+  await page.goto(served.server.url + 'index.html');
   await page.waitForFunction(() => kitvuPage.state !== null);
   const text = '안녕 ok';
   await page.fill('#render-width', '0');
@@ -98,7 +87,7 @@ test('a glyph file that fails is tried again with a notice, the art saying it wa
 });
 
 test('after a first visit the page and the glyphs it fetched work offline', async () => {
-  const program = await openProgram(browser, server.url);
+  const program = await openProgram(served.browser, served.server.url);
   const {page, context} = program;
   try {
     await page.evaluate(() => navigator.serviceWorker.ready);
@@ -118,7 +107,7 @@ test('after a first visit the page and the glyphs it fetched work offline', asyn
 });
 
 test('the page is installable: a manifest with the icons, and a service worker', async () => {
-  const program = await openProgram(browser, server.url);
+  const program = await openProgram(served.browser, served.server.url);
   try {
     const {page} = program;
     const manifest = await page.evaluate(async () => {

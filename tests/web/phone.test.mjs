@@ -3,28 +3,17 @@
 // strip make the same file as the keys do in the native program.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, openProgram, runNative, startServer } from './web_page.mjs';
+import { openProgram, runNative, serveAndLaunch } from './web_page.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const served = serveAndLaunch();
 
 const phone = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true,
                deviceScaleFactor: 3};
 
 async function withPhone(use) {
-  const program = await openProgram(browser, server.url, {contextOptions: phone});
+  const program = await openProgram(served.browser, served.server.url, {contextOptions: phone});
   try {
     // A tap on the screen counts as a key, as a key-down does (see openProgram); the listener
     // runs before the page's own.
@@ -170,7 +159,7 @@ async function targets(page) {
 for (const [orientation, viewport] of [['portrait', {width: 390, height: 844}],
                                        ['landscape', {width: 844, height: 390}]]) {
   test(`in ${orientation} the screen fits the window and every target takes a finger`, async () => {
-    const program = await openProgram(browser, server.url,
+    const program = await openProgram(served.browser, served.server.url,
                                       {contextOptions: {...phone, viewport}});
     try {
       const {page} = program;

@@ -3,27 +3,16 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
-import { height, keyScreenPixels, launchBrowser, nativeBuild, openProgram, pixelDifference,
-         runNative, startServer, typeKeys, width } from './web_page.mjs';
+import { height, keyScreenPixels, nativeBuild, openProgram, pixelDifference, runNative,
+         serveAndLaunch, typeKeys, width } from './web_page.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const served = serveAndLaunch();
 
 // Runs the keys on a fresh page; the page is closed when `use` is done with it.
 async function withProgram(use) {
-  const program = await openProgram(browser, server.url);
+  const program = await openProgram(served.browser, served.server.url);
   try {
     await use(program);
     assert.deepEqual(program.errors, [], 'the page threw');
@@ -168,7 +157,7 @@ test('the page fetches nothing once it has loaded', async () => {
     assert.deepEqual(requests.slice(loaded), []);
     // Everything it loaded came from the one static folder.
     for (const url of requests) {
-      assert.ok(url.startsWith(server.url) || url.startsWith('data:'), url);
+      assert.ok(url.startsWith(served.server.url) || url.startsWith('data:'), url);
     }
   });
 });
@@ -214,7 +203,7 @@ test('the bell sounds a tone for each refused key and for none other', async () 
 
 test('Copy puts the text box\'s art on the clipboard', async () => {
   await withProgram(async ({page, context}) => {
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(server.url).origin});
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(served.server.url).origin});
     await page.fill('#render-text', '字');
     await page.click('#render-copy');
     await page.waitForFunction(() => document.getElementById('render-copied').textContent !== '');
@@ -234,7 +223,7 @@ test('the canvas is given only the rows that changed', async () => {
       return put.apply(this, args);
     };
   };
-  const program = await openProgram(browser, server.url, {initScript});
+  const program = await openProgram(served.browser, served.server.url, {initScript});
   try {
     const {page} = program;
     // The first frame draws the whole screen.

@@ -6,6 +6,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from 'node
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { inflateSync } from 'node:zlib';
 
 import { chromium } from 'playwright-core';
@@ -41,6 +42,22 @@ export async function startServer(folder = webBuild) {
     server.on('exit', (code) => failed(new Error(`the static server ended (${code})`)));
   });
   return {url: `http://127.0.0.1:${port}/`, stop: () => server.kill()};
+}
+
+// The static server and the browser that the tests of one file share, started before its first
+// test and stopped after its last: `served.server` and `served.browser` are there while the
+// tests run.
+export function serveAndLaunch() {
+  const served = {};
+  before(async () => {
+    served.server = await startServer();
+    served.browser = await launchBrowser();
+  });
+  after(async () => {
+    await served.browser?.close();
+    served.server?.stop();
+  });
+  return served;
 }
 
 export function launchBrowser() {
