@@ -10,6 +10,7 @@
 #   (needs hyperfine, figlet, jq) KITVU_STARTUP_ROUNDS (default 10) rounds of
 #   KITVU_STARTUP_RUNS (default 30) runs each.
 set -euo pipefail
+source "$(dirname "$0")/bench_common.sh"
 
 build=$(cd "${1:-build}" && pwd)
 before=${2:+$(cd "$2" && pwd)}
@@ -26,36 +27,18 @@ if [[ -n $before ]]; then
     commands+=("$before/kitvu render 你好" "$before/kitvu render Hello")
 fi
 commands+=("$build/kitvu render --face=traditional 你好")
-for ((round = 1; round <= rounds; ++round)); do
-    if ! hyperfine --shell=none --style=none --warmup 3 --runs "$runs" \
-        --export-json "round-$round.json" "$figlet" "${commands[@]}" >hyperfine.log 2>&1; then
-        cat hyperfine.log >&2
-        exit 1
-    fi
-done
+hyperfine_rounds "$rounds" "$runs" "$figlet" "${commands[@]}"
 
-median_ms() {
-    jq -s --arg c "$1" '[.[].results[] | select(.command == $c) | .times[]]
-        | sort | (length / 2 | floor) as $h
-        | (if length % 2 == 1 then .[$h] else (.[$h - 1] + .[$h]) / 2 end) * 1000' round-*.json
-}
-median_ratio() {
-    jq -s --arg c "$1" --arg f "$figlet" '[.[] | (.results[] | select(.command == $c) | .times)
-            as $k | (.results[] | select(.command == $f) | .times) as $g
-            | range(0; [$k, $g] | map(length) | min) | $k[.] / $g[.]]
-        | sort | (length / 2 | floor) as $h
-        | if length % 2 == 1 then .[$h] else (.[$h - 1] + .[$h]) / 2 end' round-*.json
-}
 
 echo "| command | build | median | against figlet hello |"
 echo "|---|---|---|---|"
-printf '| %s | | %.2f ms | |\n' "$figlet" "$(median_ms "$figlet")"
+printf '| %s | | %.2f ms | |\n' "$figlet" "$(rounds_median_ms "$figlet")"
 for command in "${commands[@]}"; do
     which=now
     [[ -n $before && $command == "$before/"* ]] && which=before
     shown=${command#"$build/"}
     shown=${shown#"${before:-//}/"}
-    printf '| %s | %s | %.2f ms | %.2f× |\n' "$shown" "$which" "$(median_ms "$command")" \
-        "$(median_ratio "$command")"
+    printf '| %s | %s | %.2f ms | %.2f× |\n' "$shown" "$which" "$(rounds_median_ms "$command")" \
+        "$(rounds_median_ratio "$command" "$figlet")"
 done
 echo "(medians of $((rounds * runs)) runs each, the commands taking turns)"

@@ -20,6 +20,7 @@
 #   bench/startup_vs_figlet.sh [BUILD_FOLDER]    (default: build; needs hyperfine, figlet, jq)
 #   KITVU_STARTUP_ROUNDS (default 10) rounds of KITVU_STARTUP_RUNS (default 30) runs each.
 set -euo pipefail
+source "$(dirname "$0")/bench_common.sh"
 
 build=$(cd "${1:-build}" && pwd)
 rounds=${KITVU_STARTUP_ROUNDS:-10}
@@ -39,36 +40,15 @@ commands=("$build/kitvu --version" "$build/kitvu render 你好" "$build/kitvu --
     "$build/kitvu render --typeface=kai 中国" "$build/kitvu render --face=traditional 为什么"
     "$build/kitvu render --face=hongkong 为什么" "$build/kitvu render --face=simplified 為什麼")
 goals=(1.0 1.2 1.7 2.0 2.0 2.0 2.0 2.0 1.5)
-for ((round = 1; round <= rounds; ++round)); do
-    # Its warnings about outliers are left out; a failing command shows what hyperfine said.
-    if ! hyperfine --shell=none --style=none --warmup 3 --runs "$runs" \
-        --export-json "round-$round.json" "$figlet" "${commands[@]}" >hyperfine.log 2>&1; then
-        cat hyperfine.log >&2
-        exit 1
-    fi
-done
+hyperfine_rounds "$rounds" "$runs" "$figlet" "${commands[@]}"
 
-# Over all rounds: the median wall time of COMMAND in milliseconds, and the median of its runs'
-# ratios to figlet's runs at the same place of the same round.
-median_ms() {
-    jq -s --arg c "$1" '[.[].results[] | select(.command == $c) | .times[]]
-        | sort | (length / 2 | floor) as $h
-        | (if length % 2 == 1 then .[$h] else (.[$h - 1] + .[$h]) / 2 end) * 1000' round-*.json
-}
-median_ratio() {
-    jq -s --arg c "$1" --arg f "$figlet" '[.[] | (.results[] | select(.command == $c) | .times)
-            as $k | (.results[] | select(.command == $f) | .times) as $g
-            | range(0; [$k, $g] | map(length) | min) | $k[.] / $g[.]]
-        | sort | (length / 2 | floor) as $h
-        | if length % 2 == 1 then .[$h] else (.[$h - 1] + .[$h]) / 2 end' round-*.json
-}
 
 printf '%-45s %9s %8s %6s\n' "command (against: $figlet)" "median" "ratio" "goal"
-printf '%-45s %6.2f ms\n' "$figlet" "$(median_ms "$figlet")"
+printf '%-45s %6.2f ms\n' "$figlet" "$(rounds_median_ms "$figlet")"
 for i in "${!commands[@]}"; do
     command=${commands[$i]}
     shown=${command#"$build/"}
-    printf '%-45s %6.2f ms %7.2f× %5s×\n' "$shown" "$(median_ms "$command")" \
-        "$(median_ratio "$command")" "${goals[$i]}"
+    printf '%-45s %6.2f ms %7.2f× %5s×\n' "$shown" "$(rounds_median_ms "$command")" \
+        "$(rounds_median_ratio "$command" "$figlet")" "${goals[$i]}"
 done
 echo "(medians of $((rounds * runs)) runs each, the ${#commands[@]} commands and figlet taking turns)"
