@@ -20,17 +20,6 @@ namespace {
 constexpr int artLength = 810;
 constexpr uid_t nobody = 65534;
 
-// Saves `artLength` bytes of art as `name` through the save's own steps; the error raised.
-int saveArt(Program& p, const std::string& name) {
-    return errorOf([&] {
-        openReplacement(p, name, 2);
-        for (int i = 0; i < artLength; ++i) {
-            writeByte(p, 2, '+');
-        }
-        commitReplacement(p, 2);
-    });
-}
-
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -106,7 +95,7 @@ TEST(SaveRights, AnotherUsersFileIsReplacedOnlyWhereTheSystemLetsThisUserWriteIt
 
         EXPECT_EQ(asNobody([] {
                       FaultyMachine machine;
-                      return saveArt(machine.program, "D/TEMP.TXT");
+                      return saveArt(machine.program, "D/TEMP.TXT", artLength);
                   }),
                   c.number);
 
@@ -154,7 +143,7 @@ TEST(SaveRights, ALinkAtTheOutputNameIsWrittenThroughAndStays) {
         ASSERT_EQ(::symlink(leadsTo.c_str(), c.link), 0);
         FaultyMachine machine;
 
-        EXPECT_EQ(saveArt(machine.program, c.link), 0);
+        EXPECT_EQ(saveArt(machine.program, c.link, artLength), 0);
 
         EXPECT_EQ(kindOf(c.link), S_IFLNK);
         EXPECT_EQ(kindOf("hop"), S_IFLNK);
@@ -190,7 +179,7 @@ TEST(SaveRights, ALinkThatLeadsToNoFileIsRefusedAndStays) {
         ASSERT_EQ(::symlink(c.leadsTo, "TEMP.TXT"), 0);
         FaultyMachine machine;
 
-        EXPECT_EQ(saveArt(machine.program, "TEMP.TXT"), 75);
+        EXPECT_EQ(saveArt(machine.program, "TEMP.TXT", artLength), 75);
 
         EXPECT_TRUE(machine.program.files.empty());
         EXPECT_EQ(kindOf("TEMP.TXT"), S_IFLNK);

@@ -18,17 +18,6 @@ namespace {
 
 constexpr int artLength = 810;
 
-// Replaces `name` with `artLength` bytes of art through the save's own steps; the error raised.
-int saveArt(Program& p, const std::string& name) {
-    return errorOf([&] {
-        openReplacement(p, name, 2);
-        for (int i = 0; i < artLength; ++i) {
-            writeByte(p, 2, '+');
-        }
-        commitReplacement(p, 2);
-    });
-}
-
 std::set<std::string> namesHere() {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -49,7 +38,7 @@ TEST(SpecialFiles, AFifoWithAReaderReceivesTheArtAndStaysAFifo) {
     const int reader = ::open("TEMP.TXT", O_RDONLY | O_NONBLOCK);  // the pipe holds the art
     ASSERT_GE(reader, 0);
 
-    EXPECT_EQ(saveArt(machine.program, "TEMP.TXT"), 0);
+    EXPECT_EQ(saveArt(machine.program, "TEMP.TXT", artLength), 0);
 
     char received[2 * artLength] = {};
     EXPECT_EQ(::read(reader, received, sizeof received), artLength);
@@ -64,7 +53,7 @@ TEST(SpecialFiles, AFifoWithoutAReaderIsADeviceUnavailableAtOnce) {
     FaultyMachine machine;
     ASSERT_EQ(::mkfifo("TEMP.TXT", 0644), 0);
 
-    EXPECT_EQ(saveArt(machine.program, "TEMP.TXT"), 68);
+    EXPECT_EQ(saveArt(machine.program, "TEMP.TXT", artLength), 68);
 
     EXPECT_TRUE(machine.program.files.empty());
     EXPECT_EQ(kindOf("TEMP.TXT"), S_IFIFO);
@@ -82,7 +71,7 @@ TEST(SpecialFiles, ADeviceIsWrittenInPlaceAndStaysADevice) {
         device = "null";
     }
 
-    EXPECT_EQ(saveArt(machine.program, device), 0);
+    EXPECT_EQ(saveArt(machine.program, device, artLength), 0);
 
     EXPECT_EQ(kindOf(device), S_IFCHR);
     EXPECT_EQ(namesHere(),
@@ -121,7 +110,7 @@ TEST(SpecialFiles, TheFontIsNeverReplacedThroughAnotherSpellingOfItsName) {
                 openBinary(machine.program, c.fontName, 1);
             }
 
-            EXPECT_EQ(saveArt(machine.program, c.typed), 55);
+            EXPECT_EQ(saveArt(machine.program, c.typed, artLength), 55);
             EXPECT_EQ(errorOf([&] { deleteFile(machine.program, c.typed); }), 55);
 
             closeAllFiles(machine.program);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/file_access.h"
+
 namespace kitvu::test {
 
 void FakeKeyboard::typeAll(const std::string& keys) {
@@ -50,6 +52,16 @@ int errorOf(const std::function<void()>& action) {
         return error.number;
     }
     return 0;
+}
+
+int saveArt(Program& p, const std::string& name, int length) {
+    return errorOf([&] {
+        openReplacement(p, name, 2);
+        for (int i = 0; i < length; ++i) {
+            writeByte(p, 2, '+');
+        }
+        commitReplacement(p, 2);
+    });
 }
 
 std::vector<std::int16_t> openNumbers(const Program& p) {

@@ -139,6 +139,10 @@ class TemporaryFolder {
 // The number of the error that `action` raises, or 0 when it raises none.
 int errorOf(const std::function<void()>& action);
 
+// Saves `length` bytes of art ('+') as `name` through the save's own steps, as file 2: the
+// replacement opened, written byte by byte and committed. The error raised, or 0.
+int saveArt(Program& p, const std::string& name, int length);
+
 // The file numbers that are open, in order.
 std::vector<std::int16_t> openNumbers(const Program& p);
 
