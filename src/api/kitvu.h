@@ -78,10 +78,10 @@ typedef enum kitvu_status {
 } kitvu_status;
 
 /* The library's version, "1.1.0": the version of the kitvu it comes with. */
-const char *kitvu_version(void);
+const char* kitvu_version(void);
 
 /* Releases what the library allocated for the caller (art, messages, lists); NULL is fine. */
-void kitvu_free(void *memory);
+void kitvu_free(void* memory);
 
 /* A renderer: options settled and glyph sources opened once, for any number of texts. */
 typedef struct kitvu_renderer kitvu_renderer;
@@ -89,32 +89,32 @@ typedef struct kitvu_renderer kitvu_renderer;
 /* Makes a renderer from `count` options (NULL when count is 0). KITVU_OK sets *renderer. Any
  * other status sets *renderer to NULL and, when `message` is not NULL, *message to a
  * NUL-terminated text saying why, to be released with kitvu_free. */
-int kitvu_renderer_new(const char *const *options, size_t count, kitvu_renderer **renderer,
-                       char **message);
+int kitvu_renderer_new(const char* const* options, size_t count, kitvu_renderer** renderer,
+                       char** message);
 
 /* Frees the renderer; NULL is fine. */
-void kitvu_renderer_free(kitvu_renderer *renderer);
+void kitvu_renderer_free(kitvu_renderer* renderer);
 
 /* Draws the `length` bytes of UTF-8 at `text` (a NUL among them is drawn as `kitvu render`
  * draws it; invalid bytes show as U+25A1) as the whole of a text, as `kitvu render` draws its
  * standard input. *art gets the output (for png the picture's bytes), with a NUL after its
  * *size bytes, to be released with kitvu_free; on a status other than KITVU_OK and
  * KITVU_ERROR_MISSING, *art is NULL and *size 0. */
-int kitvu_render(kitvu_renderer *renderer, const char *text, size_t length, char **art,
-                 size_t *size);
+int kitvu_render(kitvu_renderer* renderer, const char* text, size_t length, char** art,
+                 size_t* size);
 
 /* Why the renderer's last call did not give KITVU_OK: "" after KITVU_OK. Valid until the
  * renderer's next call. */
-const char *kitvu_renderer_message(const kitvu_renderer *renderer);
+const char* kitvu_renderer_message(const kitvu_renderer* renderer);
 
 /* The characters of the renderer's last text that no source holds, each once, in the order
  * first met; *count gets how many. A byte that is not UTF-8 is given as U+DC80 + the byte (as
  * Python's "surrogateescape" writes it). Valid until the renderer's next call. */
-const uint32_t *kitvu_renderer_missing(const kitvu_renderer *renderer, size_t *count);
+const uint32_t* kitvu_renderer_missing(const kitvu_renderer* renderer, size_t* count);
 
 /* Where streamed art goes: `size` bytes at `bytes`, valid only during the call. Return 0 to go
  * on; anything else stops the stream (KITVU_ERROR_SINK). */
-typedef int (*kitvu_sink)(void *context, const char *bytes, size_t size);
+typedef int (*kitvu_sink)(void* context, const char* bytes, size_t size);
 
 /* A text in pieces: begin, any number of writes, end. A piece may be cut anywhere, even inside
  * a character. After each write the sink has had the art of every line that the text so far
@@ -122,15 +122,15 @@ typedef int (*kitvu_sink)(void *context, const char *bytes, size_t size);
  * gives, in any cut. svg and png, whose start is known only at the end, reach the sink whole at
  * the end. kitvu_renderer_missing() tells after each write; a new begin forgets an unended
  * stream. */
-int kitvu_stream_begin(kitvu_renderer *renderer, kitvu_sink sink, void *context);
-int kitvu_stream_write(kitvu_renderer *renderer, const char *piece, size_t length);
-int kitvu_stream_end(kitvu_renderer *renderer);
+int kitvu_stream_begin(kitvu_renderer* renderer, kitvu_sink sink, void* context);
+int kitvu_stream_write(kitvu_renderer* renderer, const char* piece, size_t length);
+int kitvu_stream_end(kitvu_renderer* renderer);
 
 /* The installed typefaces that hold CJK, as `kitvu render --list-typefaces` prints them: one
  * line each, the family, a tab and what it has ("outline, bitmap 12 16 px"). *list gets the
  * lines (NUL-terminated, to be released with kitvu_free); on a failure *list is NULL and, when
  * `message` is not NULL, *message says why (release it with kitvu_free). */
-int kitvu_typefaces(char **list, size_t *size, char **message);
+int kitvu_typefaces(char** list, size_t* size, char** message);
 
 #ifdef __cplusplus
 }

@@ -31,6 +31,7 @@
 #include "batch/render_command_line.h"
 #include "batch/render_engine.h"
 #include "batch/render_fonts.h"
+#include "batch/requested_glyph_chain.h"
 #include "batch/unicode_line_breaks.h"
 #include "codes/shown_value.h"
 #include "codes/utf8.h"
@@ -314,42 +315,22 @@ int listTypefaces() {
     return sayWriteFailure(writeAll(text, error), error);
 }
 
-// The chain of glyph sources for the request: at 16 pixels with no typeface, kitvu.fnt (the
-// default sources); otherwise what the typeface module chooses, then the default sources
-// scaled to the size. nullptr after the problem is said.
+// The chain of glyph sources for the request, its notices said; nullptr after the problem is
+// said.
 std::unique_ptr<GlyphChain> openGlyphChain(const RenderRequest& request,
                                            std::vector<NamedGlyphSource> defaults,
                                            DrawAhead& drawAhead) {
-    if (request.size == 16 && request.typeface.empty() && request.typefaceFile.empty()) {
-        return renderGlyphChain(16, std::move(defaults));
-    }
-    const auto& found = typefaceModule(modulePlaces(typefaceModuleFile));
-    const kitvu_typeface_table* module = found.table;
-    if (module == nullptr) {
-        std::cerr << "kitvu: " << found.problem << "\n";
+    RequestedGlyphChain opened =
+        openRequestedGlyphChain(request, std::move(defaults), modulePlaces(typefaceModuleFile));
+    if (!opened.chain) {
+        std::cerr << "kitvu: " << opened.problem << "\n";
         return nullptr;
     }
-    // The typefaces of one region come in the forms the text is converted to.
-    const FaceChoice face = request.options.face;
-    const TypefaceRegion region = face == FaceChoice::traditional ? TypefaceRegion::taiwan
-                                  : face == FaceChoice::hongkong  ? TypefaceRegion::hongkong
-                                  : face == FaceChoice::japanese  ? TypefaceRegion::japan
-                                                                  : TypefaceRegion::simplified;
-    TypefaceSources typefaces =
-        openTypefaces(*module, {request.size, request.typeface, request.typefaceFile, region});
-    if (!typefaces.problem.empty()) {
-        std::cerr << "kitvu: "
-                  << (typefaces.problemFile.empty() ? "" : shownValue(typefaces.problemFile) + ": ")
-                  << typefaces.problem << "\n";
-        return nullptr;
-    }
-    for (const std::string& notice : typefaces.notices) {
+    for (const std::string& notice : opened.notices) {
         std::cerr << "kitvu: " << notice << "\n";
     }
-    drawAhead = typefaces.drawAhead;
-    const OpenedTypefaces opened{std::move(typefaces.sources), typefaces.lineHeight,
-                                 typefaces.baseline};
-    return renderGlyphChain(request.size, std::move(defaults), opened);
+    drawAhead = std::move(opened.drawAhead);
+    return std::move(opened.chain);
 }
 
 // How reading the start of the input ended: with more to come at once, at its end, with input

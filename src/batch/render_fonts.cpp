@@ -67,14 +67,25 @@ RenderFonts LoadedFonts::view() const {
 }
 
 std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, FaceChoice face) {
-    const std::string executable = runningExecutable();
-    std::vector<std::string> passedOver;
-    const std::optional<FontLocation> location = findFont(fontOption, executable, &passedOver);
-    for (const std::string& line : passedOver) {
+    FontsProblem problem;
+    std::optional<LoadedFonts> fonts = load(fontOption, face, runningExecutable(), problem);
+    for (const std::string& line : problem.passedOver) {
         std::cerr << "kitvu: " << line << "\n";
     }
+    if (!fonts) {
+        std::cerr << "kitvu: " << problem.problem << "\n" << problem.searchHelp;
+    }
+    return fonts;
+}
+
+std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, FaceChoice face,
+                                             const std::string& programPath,
+                                             FontsProblem& problem) {
+    const std::optional<FontLocation> location =
+        findFont(fontOption, programPath, &problem.passedOver);
     if (!location) {
-        std::cerr << "kitvu: kitvu.fnt: no font file found\n" << fontSearchHelp(executable);
+        problem.problem = "kitvu.fnt: no font file found";
+        problem.searchHelp = fontSearchHelp(programPath);
         return std::nullopt;
     }
     // Opened without waiting, so that a FIFO or a device is refused at once.
@@ -82,35 +93,33 @@ std::optional<LoadedFonts> LoadedFonts::load(const std::string& fontOption, Face
     std::string openProblem;
     const int fd = openFontFile(fontPath, openProblem);
     if (fd < 0) {
-        std::cerr << "kitvu: " << shownValue(fontPath) << ": " << openProblem << "\n";
+        problem.problem = shownValue(fontPath) + ": " + openProblem;
         return std::nullopt;
     }
     std::variant<FontImage, std::string> loaded = readFontFile(fd, fontPath);
-    if (const std::string* problem = std::get_if<std::string>(&loaded)) {
-        std::cerr << "kitvu: " << shownValue(fontPath) << ": " << *problem << "\n";
+    if (const std::string* wrong = std::get_if<std::string>(&loaded)) {
+        problem.problem = shownValue(fontPath) + ": " + *wrong;
         return std::nullopt;
     }
     LoadedFonts fonts;
     fonts.font_ = std::get<FontImage>(std::move(loaded));
 
     // Without glyph data kitvu.fnt draws alone, and what it lacks is named as ever.
-    if (const std::optional<std::string> path = findGlyphData(location->path, executable)) {
-        std::string problem;
-        std::optional<MappedFile> mapping = mapFontFile(*path, problem);
+    if (const std::optional<std::string> path = findGlyphData(location->path, programPath)) {
+        std::string why;
+        std::optional<MappedFile> mapping = mapFontFile(*path, why);
         if (mapping) {
             fonts.mapping_ = std::make_unique<MappedFile>(std::move(*mapping));
-            fonts.data_ = GlyphData::open(fonts.mapping_->bytes(), problem);
+            fonts.data_ = GlyphData::open(fonts.mapping_->bytes(), why);
         }
         if (!fonts.data_) {
-            std::cerr << "kitvu: " << shownValue(*path) << ": " << problem << "\n";
+            problem.problem = shownValue(*path) + ": " + why;
             return std::nullopt;
         }
     }
 
-    std::string problem;
-    fonts.faces_ = openFaceConverter(face, location->path, executable, problem);
-    if (!problem.empty()) {
-        std::cerr << "kitvu: " << problem << "\n";
+    fonts.faces_ = openFaceConverter(face, location->path, programPath, problem.problem);
+    if (!problem.problem.empty()) {
         return std::nullopt;
     }
     return fonts;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "font/font_image.h"
 #include "font/glyph_data.h"
@@ -16,11 +17,22 @@
 
 namespace kitvu {
 
+// What a load could not do, for the caller to say: each line as `FILE: reason`.
+struct FontsProblem {
+    std::vector<std::string> passedOver;  // places of $KITVU_FONT passed over, said in any case
+    std::string problem;                  // empty when the fonts were loaded
+    std::string searchHelp;               // where fonts are looked for, when none was found
+};
+
 class LoadedFonts {
   public:
     // Says what is wrong on standard error (`kitvu: FILE: reason`) and gives nullopt when the
     // font, the glyph data or the face's converter cannot serve.
     static std::optional<LoadedFonts> load(const std::string& fontOption, FaceChoice face);
+    // The same for a caller that says it itself; `programPath` is the file that the places
+    // beside the program are found from (runningExecutable() for the program).
+    static std::optional<LoadedFonts> load(const std::string& fontOption, FaceChoice face,
+                                           const std::string& programPath, FontsProblem& problem);
 
     RenderFonts view() const;
     const FontImage& font() const { return font_; }

@@ -6,7 +6,10 @@
 namespace kitvu {
 
 std::vector<std::string> modulePlaces(const std::string& moduleFile) {
-    const std::string program = runningExecutable();
+    return modulePlaces(moduleFile, runningExecutable());
+}
+
+std::vector<std::string> modulePlaces(const std::string& moduleFile, const std::string& program) {
     const std::string file = "/" + moduleFile;
     if (program.empty()) {
         std::vector<std::string> configured{install_dirs::installedModules + file};

@@ -13,5 +13,8 @@
 namespace kitvu {
 
 std::vector<std::string> modulePlaces(const std::string& moduleFile);
+// The same as seen from `programPath` in place of the running program (empty: not known).
+std::vector<std::string> modulePlaces(const std::string& moduleFile,
+                                      const std::string& programPath);
 
 }  // namespace kitvu
