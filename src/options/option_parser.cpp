@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "codes/shown_value.h"
 #include "codes/utf8.h"
@@ -90,6 +91,35 @@ std::string checkValue(const OptionEntry& entry, const char* text, GivenValue& v
     return "";
 }
 
+// getopt_long keeps its place in globals: one parse at a time in the process (the library's
+// renderers are made on any thread), and the globals are put back after it, for a program
+// around the library that parses its own command line with getopt.
+class GetoptTurn {
+  public:
+    GetoptTurn()
+        : lock_(mutex()), index_(optind), report_(opterr), option_(optopt), value_(optarg) {}
+    GetoptTurn(const GetoptTurn&) = delete;
+    GetoptTurn& operator=(const GetoptTurn&) = delete;
+    ~GetoptTurn() {
+        optind = index_;
+        opterr = report_;
+        optopt = option_;
+        optarg = value_;
+    }
+
+  private:
+    static std::mutex& mutex() {
+        static std::mutex one;
+        return one;
+    }
+
+    std::lock_guard<std::mutex> lock_;
+    int index_;
+    int report_;
+    int option_;
+    char* value_;
+};
+
 // What getopt_long would have said of a bad option, had it been let to print. `missing`: the
 // option needs a value and none came; `code`: getopt_long's optopt.
 std::string badOption(std::span<const OptionEntry> entries, bool missing, int code,
@@ -148,6 +178,7 @@ ParsedOptions parseOptions(Command command, const std::vector<std::string>& argu
     }
     argv.push_back(nullptr);
     const int argc = static_cast<int>(copies.size());
+    const GetoptTurn turn;
     optind = 0;  // glibc: start over, including its scan of the option string
     opterr = 0;
 
