@@ -12,9 +12,11 @@
 #include "codes/shown_value.h"
 #include "codes/utf8.h"
 #include "font/default_glyph_sources.h"
-#include "platform/modules/typeface_loader.h"
 #include "platform/places/library_place.h"
 #include "platform/places/module_places.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/modules/typeface_loader.h"
+#endif
 
 namespace kitvu {
 
@@ -35,6 +37,15 @@ const std::string& standIn() {
 std::mutex& typefaceOpening() {
     static std::mutex mutex;
     return mutex;
+}
+
+// Where the typeface module is looked for; WebAssembly has none (requested_glyph_chain.h).
+std::vector<std::string> typefaceModulePlaces() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    return modulePlaces(typefaceModuleFile, standIn());
+#endif
 }
 
 bool heldToTheEnd(RenderFormat format) {
@@ -171,7 +182,7 @@ LibraryRenderer::Made LibraryRenderer::make(std::span<const std::string> options
         {
             const std::lock_guard<std::mutex> lock(typefaceOpening());
             chain = openRequestedGlyphChain(renderer->request_, std::move(defaults),
-                                            modulePlaces(typefaceModuleFile, standIn()));
+                                            typefaceModulePlaces());
         }
         if (!chain.chain) {
             made.status = LibraryStatus::data;
@@ -295,6 +306,11 @@ LibraryStatus LibraryRenderer::endLocked() {
 }
 
 bool libraryTypefaces(std::string& list, std::string& problem) {
+#ifdef __EMSCRIPTEN__
+    (void)list;
+    problem = "installed typefaces are not in this build of kitvu";
+    return false;
+#else
     const std::lock_guard<std::mutex> lock(typefaceOpening());
     const auto& found = typefaceModule(modulePlaces(typefaceModuleFile, standIn()));
     if (found.table == nullptr) {
@@ -310,6 +326,7 @@ bool libraryTypefaces(std::string& list, std::string& problem) {
         list += line + "\n";
     }
     return true;
+#endif
 }
 
 }  // namespace kitvu

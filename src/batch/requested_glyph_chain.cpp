@@ -1,7 +1,9 @@
 #include "batch/requested_glyph_chain.h"
 
 #include "codes/shown_value.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/modules/typeface_loader.h"
+#endif
 
 namespace kitvu {
 
@@ -13,6 +15,19 @@ RequestedGlyphChain openRequestedGlyphChain(const RenderRequest& request,
         opened.chain = renderGlyphChain(16, std::move(defaults));
         return opened;
     }
+#ifdef __EMSCRIPTEN__
+    // WebAssembly has no typeface module: another size is the default sources scaled, as on a
+    // machine without typefaces, and a typeface or a font file cannot be had.
+    (void)modulePlaces;
+    if (request.typeface.empty() && request.typefaceFile.empty()) {
+        opened.chain = renderGlyphChain(request.size, std::move(defaults));
+    } else {
+        opened.problem =
+            "installed typefaces and font files (--typeface, --font-file) are not "
+            "in this build of kitvu; --size draws kitvu's glyphs scaled";
+    }
+    return opened;
+#else
     const auto& found = typefaceModule(modulePlaces);
     const kitvu_typeface_table* module = found.table;
     if (module == nullptr) {
@@ -39,6 +54,7 @@ RequestedGlyphChain openRequestedGlyphChain(const RenderRequest& request,
                                   typefaces.baseline};
     opened.chain = renderGlyphChain(request.size, std::move(defaults), sources);
     return opened;
+#endif
 }
 
 }  // namespace kitvu
