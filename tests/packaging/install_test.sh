@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The installed program as a user gets it: `cmake --install` into a temporary prefix, and the
-# two Debian packages made by cpack (kitvu and kitvu-window), unpacked with dpkg-deb. From an
-# empty folder each finds its installed font, leaves no kitvu.fnt behind, writes the same art
-# as the build folder's program and never opens its font for writing; a font in the current
-# folder still wins and --font wins over all. The kitvu package alone needs no window, sound or
-# C++ library and refuses the window naming the package that brings it; with kitvu-window
-# beside it the window opens. With /proc hidden the installed program still finds its font.
-# Both packages install to /usr and lintian finds no error in them.
+# Debian packages made by cpack (kitvu with the kitvu-data and kitvu-typefaces it depends on,
+# and kitvu-window), unpacked with dpkg-deb. From an empty folder each finds its installed font,
+# leaves no kitvu.fnt behind, writes the same art as the build folder's program and never opens
+# its font for writing; a font in the current folder still wins and --font wins over all. The
+# kitvu package and what it depends on need no window, sound or C++ library, and it refuses the
+# window naming the package that brings it; with kitvu-window beside it the window opens. With
+# /proc hidden the installed program still finds its font. Every package cpack makes (the
+# library's too, which tests/packaging/library_test.sh checks) installs to /usr, and lintian
+# finds no error or warning in them.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -186,14 +188,16 @@ version=$("$build/kitvu" --version | sed -n 's/^kitvu //p')
 (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) ||
     fail "cpack failed: $(cat "$scratch/cpack.log")"
 deb=$scratch/package/kitvu_${version}_amd64.deb
+data_deb=$scratch/package/kitvu-data_${version}_all.deb
+typefaces_deb=$scratch/package/kitvu-typefaces_${version}_amd64.deb
 window_deb=$scratch/package/kitvu-window_${version}_amd64.deb
-debs=("$deb")
-[[ $with_window == ON ]] && debs+=("$window_deb")
+expected_debs=("$deb" "$data_deb" "$typefaces_deb")
+[[ $with_window == ON ]] && expected_debs+=("$window_deb")
+for package in "${expected_debs[@]}"; do
+    [[ -f $package ]] || fail "cpack made no $(basename "$package"): $(ls "$scratch/package")"
+done
+debs=("$scratch"/package/*.deb)
 for package in "${debs[@]}"; do
-    if [[ ! -f $package ]]; then
-        fail "cpack made no $(basename "$package"): $(ls "$scratch/package")"
-        continue
-    fi
     [[ $(dpkg-deb -f "$package" Version) == "$version" ]] ||
         fail "$(basename "$package"): the version is not $version"
     [[ $(dpkg-deb -f "$package" Maintainer) == "kitvu developers <"*@*">" ]] ||
@@ -233,15 +237,23 @@ pulled_in() {
 names() { tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep .; }
 windowish='sdl|x11|xcb|xext|xrandr|xcursor|xi6|xss|xfixes|wayland|pulse|asound|pipewire|decor|drm|gbm|egl|gl1|vulkan|dbus'
 
-if [[ -f $deb ]]; then
+if [[ -f $deb && -f $data_deb && -f $typefaces_deb ]]; then
     depends=$(dpkg-deb -f "$deb" Depends)
     for needed in libc6 zlib1g; do
         names <<<"$depends" | grep -qx "$needed" || fail "kitvu does not depend on $needed: $depends"
     done
-    names <<<"$depends" | grep -E "$windowish" &&
+    for needed in kitvu-data kitvu-typefaces; do
+        grep -qF "$needed (= $version)" <<<"$depends" ||
+            fail "kitvu does not depend on this $needed: $depends"
+    done
+    # What the program's own packages depend on, theirs left out.
+    depends=$(for package in "$deb" "$data_deb" "$typefaces_deb"; do
+        dpkg-deb -f "$package" Depends | names | grep -v '^kitvu-'
+    done | sort -u)
+    grep -E "$windowish" <<<"$depends" &&
         fail "kitvu depends on a window or sound library: $depends"
-    # Nor does anything it depends on, down to the bottom, as apt would install it.
-    if pulled=$(pulled_in $(names <<<"$depends")) && [[ -n $pulled ]]; then
+    # Nor does anything they depend on, down to the bottom, as apt would install it.
+    if pulled=$(pulled_in $depends) && [[ -n $pulled ]]; then
         grep -E "$windowish" <<<"$pulled" &&
             fail "kitvu pulls in a window or sound library through its dependencies"
     else
@@ -256,11 +268,20 @@ if [[ -f $deb ]]; then
     dpkg-deb -c "$deb" | grep -E 'kitvu-window\.so|applications|icons' &&
         fail "kitvu holds the window's files"
 
-    dpkg-deb -x "$deb" "$scratch/deb"
-    # The whole data folder goes with the program, whatever lies in it.
+    dpkg-deb -c "$deb" | grep -E 'share/kitvu/|kitvu-typefaces\.so' &&
+        fail "kitvu holds the files of kitvu-data or kitvu-typefaces"
+    # The whole data folder goes into kitvu-data, whatever lies in it, and nothing else does.
+    dpkg-deb -x "$data_deb" "$scratch/data"
     [[ $(cd "$scratch/prefix" && find share/kitvu -type f | sort) == \
-        $(cd "$scratch/deb/usr" && find share/kitvu -type f | sort) ]] ||
-        fail "the kitvu package does not hold the whole installed data folder"
+        $(cd "$scratch/data/usr" && find share/kitvu -type f | sort) ]] ||
+        fail "kitvu-data does not hold the whole installed data folder"
+    [[ -z $(cd "$scratch/data/usr" && find . -type f ! -path './share/kitvu/*' \
+        ! -path './share/doc/kitvu-data/*') ]] || fail "kitvu-data holds more than the data"
+    dpkg-deb -c "$typefaces_deb" | grep '/kitvu/kitvu-typefaces\.so$' >/dev/null ||
+        fail "kitvu-typefaces holds no typeface module"
+    for package in "$deb" "$data_deb" "$typefaces_deb"; do
+        dpkg-deb -x "$package" "$scratch/deb"
+    done
     # What the program links, as shipped: the C library alone, not even libm, whose loading
     # is a tenth of a start (a sanitised build links the sanitizers' run-times and the C++
     # and maths libraries as well).
