@@ -1,5 +1,7 @@
 #include "platform/places/module_places.h"
 
+#include <filesystem>
+
 #include "platform/places/font_search.h"
 #include "platform/places/install_dirs.h"
 
@@ -19,7 +21,14 @@ std::vector<std::string> modulePlaces(const std::string& moduleFile, const std::
         return configured;
     }
     const std::string folder = program.substr(0, program.rfind('/'));
-    return {folder + file, folder + "/" + install_dirs::modulesFromProgram + file};
+    // Folded by name, as the data folder is: the program's folder need not be there (the
+    // library stands in a program at <prefix>/bin/kitvu, and a tree of the library's packages
+    // alone has no bin/).
+    const std::string installed =
+        std::filesystem::path(folder + "/" + install_dirs::modulesFromProgram + file)
+            .lexically_normal()
+            .string();
+    return {folder + file, installed};
 }
 
 }  // namespace kitvu
