@@ -9,14 +9,14 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const webBuild = resolve(process.env.KITVU_WEB_BUILD || join(root, 'build-web'));
-export const packageFolder = join(webBuild, 'npm', 'kitvu');
+export const npmBuild = resolve(process.env.KITVU_NPM_BUILD || join(root, 'build-npm'));
+export const packageFolder = join(npmBuild, 'npm', 'kitvu');
 export const packageVersion =
     JSON.parse(readFileSync(join(packageFolder, 'package.json'), 'utf8')).version;
-export const tarball = join(webBuild, `kitvu-${packageVersion}.tgz`);
+export const tarball = join(npmBuild, `kitvu-${packageVersion}.tgz`);
 
 export function nativeBuild() {
-  const cache = readFileSync(join(webBuild, 'CMakeCache.txt'), 'latin1');
+  const cache = readFileSync(join(npmBuild, 'CMakeCache.txt'), 'latin1');
   const line = /^KITVU_NATIVE_BUILD:PATH=(.*)$/m.exec(cache);
   return line ? line[1] : join(root, 'build');
 }
