@@ -29,11 +29,12 @@ const statusCodes = ['KITVU_OK', 'KITVU_ERROR_OPTION', 'KITVU_ERROR_DATA', 'KITV
 const statusOption = 1;
 const statusMissing = 3;
 
-// What went wrong, other than an option; `code` is the library's status by name.
+// What went wrong, other than an option; `code` is the library's status by name. The names
+// are written out, as a bundler may rename the classes.
 class KitvuError extends Error {
   constructor(message, code = 'KITVU_ERROR_USAGE', details = {}) {
     super(message);
-    this.name = new.target.name;
+    this.name = 'KitvuError';
     this.code = code;
     Object.assign(this, details);
   }
@@ -43,6 +44,7 @@ class KitvuError extends Error {
 class OptionError extends KitvuError {
   constructor(message) {
     super(message, 'KITVU_ERROR_OPTION');
+    this.name = 'OptionError';
   }
 }
 

@@ -23,6 +23,15 @@ describe('the entries', () => {
     assert.equal(kitvu.version, packageVersion);
   });
 
+  test('loading leaves the process\'s handlers of uncaught errors to the program', () => {
+    const run = spawnSync(process.execPath, ['-e', `
+      const kitvu = require(${JSON.stringify(packageFolder)});
+      kitvu.ready.then(() => console.log(process.listenerCount('uncaughtException'),
+                                         process.listenerCount('unhandledRejection')));`],
+                          {encoding: 'utf8'});
+    assert.equal(run.stdout, '0 0\n');
+  });
+
   test('a render before ready is loaded says to await it', () => {
     const run = spawnSync(process.execPath, ['-e', `
       const kitvu = require(${JSON.stringify(packageFolder)});
