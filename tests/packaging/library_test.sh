@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The C library as a program's author gets it: the packages libkitvu1 and libkitvu-dev made by
 # cpack, with the kitvu-data and kitvu-typefaces they depend on and without the program's
-# package, unpacked into a folder of their own. The example of the docs (docs/examples/demo.c)
-# builds there with `pkg-config --cflags --libs kitvu` alone, as C and as C++, warning of
-# nothing; run from an empty folder it draws what `kitvu render` draws, from the tree's own data
-# and typeface module, and says a bad option as `kitvu render` says it. The library's soname is
-# libkitvu.so.1, its file carries the whole version, and it exports the functions of kitvu.h and
-# nothing else. libkitvu1 has an ldconfig trigger and no script, a shlibs file asking for this
-# version or later, a symbols file of exactly its exports, and Multi-Arch: same. With the Python module's package beside them, `import
-# kitvu` draws as `kitvu render` does.
+# package, unpacked into a folder of their own. The example of the docs (docs/examples/demo.c,
+# shown whole in docs/library.md) builds there with `pkg-config --cflags --libs kitvu` alone,
+# as C and as C++, warning of nothing; run from an empty folder it draws what `kitvu render`
+# draws, from the tree's own data and typeface module, and says a bad option as `kitvu render`
+# says it. The library's soname is libkitvu.so.1, its file carries the whole version, and it
+# exports the functions of kitvu.h and nothing else. libkitvu1 has an ldconfig trigger and no
+# script, a shlibs file asking for this version or later, a symbols file of exactly its
+# exports, and Multi-Arch: same. With the Python module's package beside them, `import kitvu`
+# draws as `kitvu render` does.
 # Usage: library_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -96,7 +97,12 @@ dpkg-deb -f "$library_deb" Depends | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//
 grep -qF "libkitvu1 (= $version)" <<<"$(dpkg-deb -f "$dev_deb" Depends)" ||
     fail "libkitvu-dev does not depend on this libkitvu1"
 
-# The example, built from the tree by pkg-config alone (kitvu.pc names the folders it lies in).
+# The example, as the library's guide shows it, built from the tree by pkg-config alone
+# (kitvu.pc names the folders it lies in).
+documented=$(awk '/^```c$/ { inside = 1; next } inside && /^```$/ { exit } inside' \
+    "$source/docs/library.md")
+[[ $documented == "$(cat "$source/docs/examples/demo.c")" ]] ||
+    fail "the first C example of docs/library.md is not docs/examples/demo.c"
 flags=$(PKG_CONFIG_LIBDIR=$lib/pkgconfig pkg-config --cflags --libs kitvu) ||
     fail "pkg-config knows no kitvu in the tree"
 sanitizers=()
