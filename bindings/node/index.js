@@ -60,6 +60,7 @@ let scratch = 0;     // room for the out-values of the library's calls
 let sink = 0;        // the one sink function of every stream
 const streams = new Map();  // what each streaming renderer's sink gathers, by its handle
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 async function readFile(name) {
   if (inNode) {
@@ -141,14 +142,45 @@ function copyIn(lib, bytes) {
   return at;
 }
 
-function utf8(text) {
+// The room in the library's memory that a call's text is put into, kept from call to call
+// unless a long text made it big.
+let input = 0;
+let inputRoom = 0;
+const inputKept = 1 << 16;
+
+function makeRoom(lib, size) {
+  if (size > inputRoom) {
+    lib._free(input);
+    inputRoom = 0;
+    input = lib._malloc(Math.max(size, 256));
+    if (!input) {
+      throw new KitvuError('out of memory', 'KITVU_ERROR_OUTPUT');
+    }
+    inputRoom = Math.max(size, 256);
+  }
+}
+
+// Puts `text` (a string, or bytes of UTF-8) at `input`; gives its size in bytes.
+function putText(lib, text) {
   if (text instanceof Uint8Array) {
-    return text;
+    makeRoom(lib, text.length);
+    lib.HEAPU8.set(text, input);
+    return text.length;
   }
   if (typeof text !== 'string') {
     throw new TypeError('kitvu: the text is a string or a Uint8Array of UTF-8');
   }
-  return encoder.encode(text);
+  // At most three bytes of UTF-8 for each UTF-16 unit.
+  makeRoom(lib, text.length * 3);
+  return encoder.encodeInto(text, lib.HEAPU8.subarray(input, input + inputRoom)).written;
+}
+
+function releaseRoom(lib) {
+  if (inputRoom > inputKept) {
+    lib._free(input);
+    input = 0;
+    inputRoom = 0;
+  }
 }
 
 function pointerAt(lib, at) {
@@ -193,23 +225,22 @@ class Renderer {
     return loaded();
   }
 
-  #art(bytes) {
-    return this.#png ? bytes : new TextDecoder().decode(bytes);
-  }
-
   render(text) {
     const lib = this.#live();
-    const bytes = utf8(text);
-    const textAt = copyIn(lib, bytes);
-    const status = lib._kitvu_render(this.#handle, textAt, bytes.length, scratch, scratch + 4);
-    lib._free(textAt);
+    const size = putText(lib, text);
+    const status = lib._kitvu_render(this.#handle, input, size, scratch, scratch + 4);
+    releaseRoom(lib);
     const artAt = pointerAt(lib, scratch);
-    const art = artAt ? lib.HEAPU8.slice(artAt, artAt + pointerAt(lib, scratch + 4)) : null;
-    lib._kitvu_free(artAt);
-    if (status === 0) {
-      return this.#art(art);
+    let art;
+    if (artAt) {
+      const bytes = lib.HEAPU8.subarray(artAt, artAt + pointerAt(lib, scratch + 4));
+      art = this.#png ? bytes.slice() : decoder.decode(bytes);
+      lib._kitvu_free(artAt);
     }
-    throw this.#failure(status, status === statusMissing ? this.#art(art) : undefined);
+    if (status === 0) {
+      return art;
+    }
+    throw this.#failure(status, status === statusMissing ? art : undefined);
   }
 
   #failure(status, art) {
@@ -246,10 +277,8 @@ class Renderer {
       this.#held = last >= 0xd800 && last < 0xdc00 ? piece.slice(-1) : '';
       piece = this.#held ? piece.slice(0, -1) : piece;
     }
-    const bytes = utf8(piece);
-    const pieceAt = copyIn(lib, bytes);
-    const status = lib._kitvu_stream_write(this.#handle, pieceAt, bytes.length);
-    lib._free(pieceAt);
+    const status = lib._kitvu_stream_write(this.#handle, input, putText(lib, piece));
+    releaseRoom(lib);
     return this.#gathered(status, false);
   }
 
@@ -260,10 +289,7 @@ class Renderer {
       this.write('');
     }
     if (this.#held) {
-      const held = encoder.encode(this.#held);
-      const heldAt = copyIn(lib, held);
-      lib._kitvu_stream_write(this.#handle, heldAt, held.length);
-      lib._free(heldAt);
+      lib._kitvu_stream_write(this.#handle, input, putText(lib, this.#held));
       this.#held = '';
     }
     return this.#gathered(lib._kitvu_stream_end(this.#handle), true);
@@ -299,8 +325,13 @@ class Renderer {
 const recent = new Map();
 const recentKept = 8;
 
+let newest = null;  // the key and the renderer of the last call, asked again at once
+
 function rendererFor(options) {
-  const key = JSON.stringify(optionList(options)) + (isPng(options) ? 'png' : '');
+  const key = optionList(options).join('\n');
+  if (newest && newest.key === key) {
+    return newest.renderer;
+  }
   let renderer = recent.get(key);
   if (renderer) {
     recent.delete(key);
@@ -313,6 +344,7 @@ function rendererFor(options) {
     }
   }
   recent.set(key, renderer);
+  newest = {key, renderer};
   return renderer;
 }
 
