@@ -32,8 +32,10 @@
  * The font, the glyph data and the face tables are found as the program finds them: the
  * "font" option; kitvu.fnt in the current folder; $KITVU_FONT; beside this library (a build
  * folder); the installed data folder. The other data files are looked for beside the font.
- * They are mapped, not read: a data file cut short while a renderer uses it ends the process
- * with SIGBUS, as with any mapped file; the library installs no signal handler.
+ * They are mapped, not read: a data file cut short by another program while a renderer uses
+ * it ends the process with a message naming the file, where a mapped file would end it with
+ * SIGBUS. For that the library adds a SIGBUS handler the first time it maps a file, which hands
+ * any other SIGBUS on to the handler that was there before.
  *
  * Errors come back as a status and a message, never as an exit, a print or an exception.
  *
