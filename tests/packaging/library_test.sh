@@ -97,8 +97,11 @@ dpkg-deb -f "$library_deb" Depends | tr ',' '\n' | sed 's/(.*//; s/[[:space:]]//
 grep -qF "libkitvu1 (= $version)" <<<"$(dpkg-deb -f "$dev_deb" Depends)" ||
     fail "libkitvu-dev does not depend on this libkitvu1"
 
-# The example, as the library's guide shows it, built from the tree by pkg-config alone
-# (kitvu.pc names the folders it lies in).
+# The example, as the library's guide shows it and libkitvu-dev installs it, built from the
+# tree by pkg-config alone (kitvu.pc names the folders it lies in).
+example=$tree/usr/share/doc/libkitvu-dev/examples/demo.c
+cmp -s "$example" "$source/docs/examples/demo.c" ||
+    fail "libkitvu-dev does not hold docs/examples/demo.c as its example"
 documented=$(awk '/^```c$/ { inside = 1; next } inside && /^```$/ { exit } inside' \
     "$source/docs/library.md")
 [[ $documented == "$(cat "$source/docs/examples/demo.c")" ]] ||
@@ -108,10 +111,10 @@ flags=$(PKG_CONFIG_LIBDIR=$lib/pkgconfig pkg-config --cflags --libs kitvu) ||
 sanitizers=()
 [[ $sanitised == ON ]] && sanitizers=(-fsanitize=address,undefined)
 # shellcheck disable=SC2086 # pkg-config's flags are words
-cc -std=c99 -Wall -Wextra -Werror -pedantic "${sanitizers[@]}" "$source/docs/examples/demo.c" \
+cc -std=c99 -Wall -Wextra -Werror -pedantic "${sanitizers[@]}" "$example" \
     $flags -o "$scratch/demo" || fail "the example does not build as C"
 # shellcheck disable=SC2086
-c++ -x c++ -std=c++17 -Wall -Wextra -Werror "${sanitizers[@]}" "$source/docs/examples/demo.c" \
+c++ -x c++ -std=c++17 -Wall -Wextra -Werror "${sanitizers[@]}" "$example" \
     $flags -o "$scratch/demo-c++" || fail "the example does not build as C++"
 
 # Runs the example with ARGS... from an empty folder on the tree's library; its output in
