@@ -349,8 +349,12 @@ function rendererFor(options) {
 }
 
 const kitvu = {
+  // Loaded once; after a failure (a page whose network went away) asked again, it tries again.
   get ready() {
-    loading = loading || load();
+    loading = loading || load().catch((error) => {
+      loading = null;
+      throw error;
+    });
     return loading;
   },
   version,

@@ -41,20 +41,23 @@ describe('the entries', () => {
     assert.equal(run.stdout, 'true kitvu is not loaded yet: await kitvu.ready first\n');
   });
 
-  test('a package whose data is missing fails ready with a KitvuError naming the file', () => {
+  test('missing data fails ready with a KitvuError naming the file; asked again, it loads', () => {
     const run = spawnSync(process.execPath, ['-e', `
       const fs = require('fs'), path = require('path'), os = require('os');
+      const from = ${JSON.stringify(packageFolder)};
       const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'kitvu-node-cut-'));
-      for (const name of fs.readdirSync(${JSON.stringify(packageFolder)})) {
-        if (name !== 'kitvu.glyphs') {
-          fs.copyFileSync(path.join(${JSON.stringify(packageFolder)}, name), path.join(copy, name));
-        }
+      for (const name of fs.readdirSync(from).filter((name) => name !== 'kitvu.glyphs')) {
+        fs.copyFileSync(path.join(from, name), path.join(copy, name));
       }
       const kitvu = require(copy);
-      kitvu.ready.then(() => console.log('ready'), (error) => {
+      kitvu.ready.catch((error) => {
         console.log(error instanceof kitvu.KitvuError, error.code, error.message);
-      }).finally(() => fs.rmSync(copy, {recursive: true}));`], {encoding: 'utf8'});
-    assert.match(run.stdout, /^true KITVU_ERROR_DATA kitvu cannot be loaded: .*kitvu\.glyphs/);
+        fs.copyFileSync(path.join(from, 'kitvu.glyphs'), path.join(copy, 'kitvu.glyphs'));
+        return kitvu.ready;
+      }).then(() => console.log(kitvu.render('字').includes('+') ? 'drawn' : 'blank'))
+        .finally(() => fs.rmSync(copy, {recursive: true}));`], {encoding: 'utf8'});
+    assert.match(run.stdout,
+                 /^true KITVU_ERROR_DATA kitvu cannot be loaded: .*kitvu\.glyphs.*\ndrawn\n$/);
   });
 });
 
