@@ -28,13 +28,16 @@ const common = `
 const half: string = kitvu.render('你好', {style: 'half', face: 'traditional', width: 40});
 const picture: Uint8Array = kitvu.render('你好', {format: 'png', scale: 2});
 const either: string | Uint8Array = kitvu.render('你好', {} as kitvu.RenderOptions);
-const renderer = new kitvu.Renderer({lineGap: 2, gradientDirection: 'diagonal', border: true});
+const renderer = new kitvu.Renderer({lineGap: 2, gradientDirection: 'diagonal', border: true,
+                                     padding: [1, 2], trim: false, fg: null});
 const piece: string = renderer.write(new Uint8Array([0xe4])) + renderer.end();
 const missing: string[] = renderer.missing;
 // @ts-expect-error not a style
 kitvu.render('你', {style: 'thin'});
 // @ts-expect-error not an option
 kitvu.render('你', {stlye: 'half'});
+// @ts-expect-error not a list of styles
+kitvu.render('你', {style: ['half', 'thin']});
 // @ts-expect-error a PNG is not text
 const notText: string = kitvu.render('你', {format: 'png'});
 async function main(): Promise<void> {

@@ -1,8 +1,9 @@
 // Writes the npm package's TypeScript types from the option table: the template's line
 // "@RENDER_OPTIONS@" becomes one property of the render options for each option that
 // `kitvu render` and the library both take, its name in camel case (line-gap: lineGap), its
-// type from its value (a choice: its choices; a number: number; a switch: boolean) and its line
-// of --help as its comment. Every other line of the template is copied as it is.
+// type from its value (a choice: its choices; a number: number; a switch: boolean; each also
+// as a list, or left out: the template's Given) and its line of --help as its comment. Every other
+// line of the template is copied as it is.
 //
 //   mknodetypes TEMPLATE OUTPUT
 #include <algorithm>
@@ -76,8 +77,10 @@ std::string comment(const kitvu::OptionEntry& entry) {
     for (std::size_t at; (at = help.find("*/")) != std::string::npos;) {
         help.replace(at, 2, "* /");
     }
-    if (entry.value == kitvu::OptionValue::number) {
-        help += " (" + std::to_string(entry.minimum) + " to " + std::to_string(entry.maximum) + ")";
+    const std::string range =
+        std::to_string(entry.minimum) + " to " + std::to_string(entry.maximum);
+    if (entry.value == kitvu::OptionValue::number && help.find(range) == std::string::npos) {
+        help += " (" + range + ")";
     }
     return help;
 }
@@ -91,7 +94,7 @@ std::string renderOptions() {
             continue;
         }
         out << (first ? "" : "\n") << "    /** " << comment(entry) << " */\n    "
-            << camelCase(entry.name) << "?: " << typeOf(entry) << ";\n";
+            << camelCase(entry.name) << "?: Given<" << typeOf(entry) << ">;\n";
         first = false;
     }
     return out.str();
