@@ -179,8 +179,10 @@ if [[ -f $python_deb ]]; then
         [[ $drawn == "$(render --style=half 你好)" ]] ||
             fail "the Python module does not draw what kitvu render --style=half draws"
     fi
+elif [[ -d $source/bindings/python ]]; then
+    fail "cpack made no python3-kitvu (is bindings/python added before packaging/?)"
 else
-    echo "note: this build makes no python3-kitvu"
+    echo "note: this tree has no Python module"
 fi
 
 if ((failures > 0)); then
