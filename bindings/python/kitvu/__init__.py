@@ -1,11 +1,11 @@
 """Text art of Chinese, Japanese, Korean and any other text: kitvu's renderer in Python.
 
     import kitvu
-    print(kitvu.render("你好", style="half"))
+    print(kitvu.render("你好", style="half"), end="")   # the art ends its last line
     html = kitvu.render("你好", format="html", rainbow=True)
     png = kitvu.render("你好", format="png", scale=4)          # bytes
     banner = kitvu.Renderer(style="braille", face="traditional", border="rounded")
-    print(banner.render("为什么"))
+    print(banner.render("为什么"), end="")
 
 kitvu.render(text, **options) gives what `kitvu render` prints for the same text and options,
 byte for byte: a str, or bytes for format="png". The options are the command line's
@@ -63,6 +63,11 @@ __all__ = [
 ]
 
 __version__ = _library.version().decode("ascii")
+
+# Named as users meet them, in help() and in tracebacks.
+for _public in (Error, MissingCharacterWarning, Renderer, Typeface):
+    _public.__module__ = __name__
+del _public
 
 # The renderers of kitvu.render, per thread and keyed by their options: a C renderer serves
 # one call at a time, so sharing one between threads would make them take turns. A few are

@@ -32,6 +32,9 @@ class Error(Exception):
         self.art = art
         self.missing = missing
 
+    def __reduce__(self):
+        return (type(self), (self.status, self.message, self.art, self.missing))
+
 
 class MissingCharacterWarning(UserWarning):
     """Some characters of a text are in no source and are shown as U+25A1.
@@ -109,7 +112,7 @@ class Renderer:
     """A renderer of text art, made once from options and used for any number of texts.
 
         renderer = kitvu.Renderer(style="half", face="traditional", border="rounded")
-        print(renderer.render("你好"))
+        print(renderer.render("你好"), end="")
         for art in renderer.stream(open("poem.txt")):
             sys.stdout.write(art)
 
@@ -170,7 +173,7 @@ class Renderer:
         return self._options
 
     def __repr__(self):
-        return f"kitvu.Renderer({', '.join(map(repr, self._options))})"
+        return f"<kitvu.Renderer {' '.join(self._options)}>" if self._options else "<kitvu.Renderer>"
 
     def close(self):
         """Frees the renderer's resources now (they are freed anyway when it is collected)."""
