@@ -107,6 +107,8 @@ def test_a_renderer_in_a_stream_or_closed_draws_nothing_else():
         pass
     with pytest.raises(kitvu.Error, match="closed"):
         renderer.render("x")
+    with pytest.raises(kitvu.Error, match="closed"):
+        next(renderer.stream(["x"]))
 
 
 def test_a_picture_comes_as_bytes_however_its_format_is_named():

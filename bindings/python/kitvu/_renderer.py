@@ -135,7 +135,7 @@ class Renderer:
     which keeps renderers per thread.
     """
 
-    __slots__ = ("_handle", "_options", "_lock", "_streaming", "_art", "_size",
+    __slots__ = ("_handle", "_options", "_lock", "_streaming", "_art", "_size", "_sink",
                  "missing", "__weakref__")
 
     def __init__(self, **options):
@@ -165,6 +165,7 @@ class Renderer:
         self._streaming = False
         self._art = c_void_p()
         self._size = c_size_t()
+        self._sink = None
         self.missing = ""
 
     @property
@@ -236,12 +237,19 @@ class Renderer:
 
     def _stream(self, pieces):
         made = []
+        failed = []
 
         def sink(context, address, size):
-            made.append(ctypes.string_at(address, size))
-            return 0
+            try:
+                made.append(ctypes.string_at(address, size))
+                return 0
+            except BaseException as error:  # (memory) stops the stream, raised after it
+                failed.append(error)
+                return 1
 
-        callback = _library.Sink(sink)
+        # Kept by the renderer for as long as the library may call it: past a stream left
+        # unended, until the next one or the renderer's end.
+        self._sink = _library.Sink(sink)
         # A PNG picture comes whole at the end; text art may be cut anywhere between pieces.
         decoder = codecs.getincrementaldecoder("utf-8")("surrogateescape")
         missed = False
@@ -253,28 +261,28 @@ class Renderer:
                 return joined
             return decoder.decode(joined, final)
 
-        with self._lock:
-            status = _library.stream_begin(self._handle, callback, None)
-            self.missing = ""
-            self._check(status, self._message(status))
-        for piece in pieces:
-            data = encoded(piece)
+        def step(function, *arguments):
+            nonlocal missed
             with self._lock:
-                status = _library.stream_write(self._handle, data, len(data))
+                if not self._handle:
+                    raise Error(ERROR_USAGE, "the renderer is closed")
+                status = function(self._handle, *arguments)
                 message = self._message(status)
                 self.missing = self._missing()
+            if failed:
+                raise failed[0]
             missed = missed or status == ERROR_MISSING
             if status != ERROR_MISSING:
                 self._check(status, message)
+            return message
+
+        step(_library.stream_begin, self._sink, None)
+        for piece in pieces:
+            data = encoded(piece)
+            step(_library.stream_write, data, len(data))
             if made:
                 yield art()
-        with self._lock:
-            status = _library.stream_end(self._handle)
-            message = self._message(status)
-            self.missing = self._missing()
-        missed = missed or status == ERROR_MISSING
-        if status != ERROR_MISSING:
-            self._check(status, message)
+        message = step(_library.stream_end)
         rest = art(final=True)
         if rest:
             yield rest
