@@ -21,9 +21,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# The package as an installed one is: its bytecode compiled (Debian compiles it on install).
+# The package as an installed one is: its bytecode compiled (Debian compiles it on install);
+# and a copy without, as a package left uncompiled is for a user who cannot write beside it.
 cp -r "$root/bindings/python/kitvu" "$work/kitvu"
 "$python" -m compileall -q "$work/kitvu"
+mkdir "$work/uncompiled"
+cp -r "$root/bindings/python/kitvu" "$work/uncompiled/kitvu"
 export PYTHONPATH=$work LD_LIBRARY_PATH=$build
 
 "$python" - "$build/kitvu" "${KITVU_PYTHON_ROUNDS:-15}" "${KITVU_PYTHON_CALLS:-2000}" \
@@ -64,9 +67,12 @@ EOF
 
 bare="$python -c pass"
 importing="$python -c 'import kitvu'"
-hyperfine_rounds "${KITVU_STARTUP_ROUNDS:-5}" "${KITVU_STARTUP_RUNS:-40}" "$bare" "$importing"
+uncompiled="$python -B -c 'import sys; sys.path.insert(0, \"$work/uncompiled\"); import kitvu'"
+hyperfine_rounds "${KITVU_STARTUP_ROUNDS:-5}" "${KITVU_STARTUP_RUNS:-40}" "$bare" "$importing" \
+    "$uncompiled"
 bare_ms=$(rounds_median_ms "$bare")
 importing_ms=$(rounds_median_ms "$importing")
+uncompiled_ms=$(rounds_median_ms "$uncompiled")
 # The module's own, cumulative, microseconds: the median of 20 fresh interpreters.
 for ((run = 0; run < 20; ++run)); do
     "$python" -X importtime -c 'import kitvu' 2>&1 | awk -F'|' '$3 ~ /^ kitvu$/ { print $2 + 0 }'
@@ -76,5 +82,9 @@ echo "| interpreter | median |"
 echo "|---|---|"
 printf '| python3 -c pass | %.2f ms |\n' "$bare_ms"
 printf "| python3 -c 'import kitvu' | %.2f ms |\n" "$importing_ms"
-printf 'import kitvu: %.2f ms more than a bare interpreter; %.2f ms by -X importtime (goal 20 ms)\n' \
-    "$(jq -n "$importing_ms - $bare_ms")" "$(jq -n "$(median importtime.txt) / 1000")"
+printf "| python3 -B -c 'import kitvu', no bytecode | %.2f ms |\n" "$uncompiled_ms"
+printf 'import kitvu: %.2f ms more than a bare interpreter, %.2f ms without bytecode' \
+    "$(jq -n "$importing_ms - $bare_ms")" "$(jq -n "$uncompiled_ms - $bare_ms")"
+echo " (goal 20 ms)"
+printf 'import kitvu by -X importtime: %.2f ms (the median of 20 interpreters)\n' \
+    "$(jq -n "$(median importtime.txt) / 1000")"
