@@ -39,6 +39,11 @@ def test_a_value_of_another_type_is_a_type_error(value):
         kitvu.render("你", style=value)
 
 
+def test_an_option_is_never_cut_short_at_a_nul():
+    with pytest.raises(ValueError, match="ink: .*NUL"):
+        kitvu.render("你", ink="#\0x")
+
+
 @pytest.mark.parametrize("option", ["help", "list_typefaces", "verbose"])
 def test_the_command_lines_own_options_are_refused(option):
     with pytest.raises(ValueError, match="of the command alone"):

@@ -92,8 +92,8 @@ def option_strings(options):
             strings.append(f"{name}={','.join(map(str, value))}")
         else:
             raise TypeError(
-                f"kitvu: {keyword}={value!r}: give an option a str, an int, True, or a list "
-                "or tuple of them"
+                f"kitvu: {keyword}={value!r}: give an option a str, a number, True, or a "
+                "list or tuple of them"
             )
     return tuple(strings)
 
@@ -150,6 +150,10 @@ class Renderer:
         return renderer
 
     def _set_up(self, strings):
+        # The library takes C strings, which a NUL would cut short without a word.
+        for string in strings:
+            if "\0" in string:
+                raise ValueError(f"{string.partition('=')[0]}: an option's value holds no NUL")
         array = (c_char_p * max(len(strings), 1))(*(s.encode() for s in strings))
         handle = c_void_p()
         message = c_void_p()
