@@ -178,7 +178,7 @@ class Renderer:
         return self._options
 
     def __repr__(self):
-        return f"<kitvu.Renderer {' '.join(self._options)}>" if self._options else "<kitvu.Renderer>"
+        return " ".join(("<kitvu.Renderer", *self._options)) + ">"
 
     def close(self):
         """Frees the renderer's resources now (they are freed anyway when it is collected)."""
