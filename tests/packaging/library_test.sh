@@ -98,7 +98,7 @@ grep -qF "libkitvu1 (= $version)" <<<"$(dpkg-deb -f "$dev_deb" Depends)" ||
     fail "libkitvu-dev does not depend on this libkitvu1"
 
 # The example, as the library's guide shows it and libkitvu-dev installs it, built from the
-# tree by pkg-config alone (kitvu.pc names the folders it lies in).
+# tree by pkg-config alone (kitvu.pc names /usr; the tree is reached as a system root).
 example=$tree/usr/share/doc/libkitvu-dev/examples/demo.c
 cmp -s "$example" "$source/docs/examples/demo.c" ||
     fail "libkitvu-dev does not hold docs/examples/demo.c as its example"
@@ -106,7 +106,8 @@ documented=$(awk '/^```c$/ { inside = 1; next } inside && /^```$/ { exit } insid
     "$source/docs/library.md")
 [[ $documented == "$(cat "$source/docs/examples/demo.c")" ]] ||
     fail "the first C example of docs/library.md is not docs/examples/demo.c"
-flags=$(PKG_CONFIG_LIBDIR=$lib/pkgconfig pkg-config --cflags --libs kitvu) ||
+grep -qx 'prefix=/usr' "$lib/pkgconfig/kitvu.pc" || fail "kitvu.pc does not name the packages' /usr"
+flags=$(PKG_CONFIG_LIBDIR=$lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=$tree pkg-config --cflags --libs kitvu) ||
     fail "pkg-config knows no kitvu in the tree"
 sanitizers=()
 [[ $sanitised == ON ]] && sanitizers=(-fsanitize=address,undefined)
