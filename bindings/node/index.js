@@ -118,21 +118,21 @@ function optionList(options) {
       if (typeof value === 'object' || typeof value === 'function' || typeof value === 'symbol') {
         throw new OptionError(`--${name}: give a string, a number or a boolean`);
       }
+      // The library takes C strings: a NUL would end the value there, unsaid.
+      if (String(value).includes('\0')) {
+        throw new OptionError(`--${name}: a value holds no NUL`);
+      }
       list.push(value === true ? name : `${name}=${value}`);
     }
   }
   return list;
 }
 
-function isPng(options) {
-  let png = false;
-  for (const [key, given] of Object.entries(options || {})) {
-    if (key === 'format') {
-      const values = Array.isArray(given) ? given : [given];
-      png = values.length ? values[values.length - 1] === 'png' : png;
-    }
-  }
-  return png;
+// A PNG's bytes, by its signature: no text that the library writes starts with 0x89 (not a first
+// byte of UTF-8).
+function isPng(bytes) {
+  return bytes.length >= 8 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e &&
+         bytes[3] === 0x47;
 }
 
 // Copies bytes into the library's memory; the caller frees the pointer.
@@ -214,8 +214,20 @@ class Renderer {
       throw failure(status, message);
     }
     this.#handle = pointerAt(lib, scratch);
-    this.#png = isPng(options);
     finalizer?.register(this, this.#handle, this);
+    this.#png = this.#drawsPictures(lib);
+  }
+
+  // Whether the renderer makes PNG pictures, as it says itself by the art of no text (a PNG is
+  // never empty): the format option may be spelled in any way the command line takes
+  // ("forma=png"), and given more than once.
+  #drawsPictures(lib) {
+    lib._kitvu_render(this.#handle, input, 0, scratch, scratch + 4);
+    const artAt = pointerAt(lib, scratch);
+    const picture =
+        artAt !== 0 && isPng(lib.HEAPU8.subarray(artAt, artAt + pointerAt(lib, scratch + 4)));
+    lib._kitvu_free(artAt);
+    return picture;
   }
 
   #live() {

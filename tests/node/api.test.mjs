@@ -83,6 +83,24 @@ describe('options', () => {
                   {name: 'OptionError', message: '--style: give a string, a number or a boolean'});
   });
 
+  test('a value with a NUL is an OptionError, not a value cut short', () => {
+    assert.throws(() => kitvu.render('字', {ink: '#\0x'}),
+                  {name: 'OptionError', message: '--ink: a value holds no NUL'});
+  });
+
+  test('a picture is bytes however the format option is spelled', () => {
+    for (const options of [{format: 'png'}, {forma: 'png'}, {format: ['text', 'png']}]) {
+      const art = kitvu.render('字', options);
+      assert.ok(art instanceof Uint8Array);
+      assert.deepEqual(Buffer.from(art), nativeRender(Buffer.from('字'), ['format=png']).stdout);
+    }
+    assert.equal(typeof kitvu.render('字', {format: ['png', 'text']}), 'string');
+    const renderer = new kitvu.Renderer({forma: 'png'});
+    assert.deepEqual(renderer.write('字'), new Uint8Array(0));
+    assert.ok(renderer.end() instanceof Uint8Array);
+    renderer.free();
+  });
+
   test('a typeface or a font file cannot be had in the package', () => {
     for (const options of [{typeface: 'kai'}, {fontFile: '/usr/share/fonts/x.ttf'}]) {
       assert.throws(() => kitvu.render('字', options), kitvu.KitvuError);
