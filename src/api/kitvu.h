@@ -110,8 +110,8 @@ int kitvu_render(kitvu_renderer* renderer, const char* text, size_t length, char
 const char* kitvu_renderer_message(const kitvu_renderer* renderer);
 
 /* The characters of the renderer's last text that no source holds, each once, in the order
- * first met; *count gets how many. A byte that is not UTF-8 (0x80 to 0xFF) is given as U+DC00 + the byte,
- * U+DC80 to U+DCFF, as Python's "surrogateescape" writes it. Valid until the renderer's next
+ * first met; *count gets how many. A byte that is not UTF-8 (0x80 to 0xFF) is given as U+DC00 + the
+ * byte, U+DC80 to U+DCFF, as Python's "surrogateescape" writes it. Valid until the renderer's next
  * call. */
 const uint32_t* kitvu_renderer_missing(const kitvu_renderer* renderer, size_t* count);
 

@@ -6,14 +6,14 @@
 #include <string.h>
 
 struct gathered {
-    char *bytes;
+    char* bytes;
     size_t size;
     size_t calls;
 };
 
-static int gather(void *context, const char *bytes, size_t size) {
-    struct gathered *into = context;
-    char *grown = realloc(into->bytes, into->size + size + 1);
+static int gather(void* context, const char* bytes, size_t size) {
+    struct gathered* into = context;
+    char* grown = realloc(into->bytes, into->size + size + 1);
     if (grown == NULL) {
         return 1;
     }
@@ -25,8 +25,8 @@ static int gather(void *context, const char *bytes, size_t size) {
     return 0;
 }
 
-int kitvu_test_draw_in_pieces(kitvu_renderer *renderer, const char *text, size_t length,
-                              size_t piece, char **art, size_t *size, size_t *calls) {
+int kitvu_test_draw_in_pieces(kitvu_renderer* renderer, const char* text, size_t length,
+                              size_t piece, char** art, size_t* size, size_t* calls) {
     struct gathered into = {NULL, 0, 0};
     int status = kitvu_stream_begin(renderer, gather, &into);
     for (size_t at = 0; status == KITVU_OK && at < length; at += piece) {
